@@ -1,0 +1,42 @@
+# Shared flags and helpers for the project's own targets.
+add_library(zintar_flags INTERFACE)
+target_compile_options(zintar_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+  -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+if(ZINTAR_WERROR)
+  target_compile_options(zintar_flags INTERFACE -Werror)
+endif()
+if(ZINTAR_SANITIZE)
+  target_compile_options(zintar_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(zintar_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# zintar_module(<name> [DEPENDS targets...]): a static library from every .cpp in the calling folder
+# (recursively). Include paths are rooted at src/, so headers are included as "platform/core/Engine.h".
+function(zintar_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE zintar_flags)
+endfunction()
+
+# zintar_tests(<name> [DEPENDS targets...]): one GoogleTest executable from every .cpp in the calling
+# folder (recursively), registered with CTest. Tests run from the source root so content/ is found.
+function(zintar_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} zintar_flags GTest::gtest GTest::gtest_main GTest::gmock)
+  include(GoogleTest)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZINTAR_CONTENT=${PROJECT_SOURCE_DIR}/content")
+endfunction()
+
+# zintar_bench(<name> <source> [DEPENDS targets...]): a Google Benchmark program.
+function(zintar_bench name source)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  add_executable(${name} ${source})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} zintar_flags benchmark::benchmark)
+endfunction()
