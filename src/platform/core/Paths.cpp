@@ -1,0 +1,41 @@
+#include "platform/core/Paths.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace zt::paths {
+namespace fs = std::filesystem;
+
+namespace {
+fs::path fromEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? fs::path(v) : fs::path();
+}
+
+fs::path userDir(const char* overrideVar, const char* xdgVar, const char* homeSub) {
+    if (auto p = fromEnv(overrideVar); !p.empty()) return p;
+    if (auto p = fromEnv(xdgVar); !p.empty()) return p / "zintar";
+    if (auto home = fromEnv("HOME"); !home.empty()) return home / homeSub / "zintar";
+    return fs::temp_directory_path() / "zintar";
+}
+}  // namespace
+
+fs::path configDir() { return userDir("ZINTAR_CONFIG_DIR", "XDG_CONFIG_HOME", ".config"); }
+fs::path cacheDir() { return userDir("ZINTAR_CACHE_DIR", "XDG_CACHE_HOME", ".cache"); }
+
+fs::path contentDir() {
+    if (auto p = fromEnv("ZINTAR_CONTENT"); !p.empty()) return p;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const fs::path& candidate :
+             {exe.parent_path() / ".." / "content", exe.parent_path() / ".." / ".." / "content",
+              exe.parent_path() / ".." / "share" / "zintar" / "content"})
+            if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
+    }
+    return fs::current_path(ec) / "content";
+}
+
+fs::path content(const fs::path& relative) { return contentDir() / relative; }
+
+}  // namespace zt::paths

@@ -1,0 +1,17 @@
+#pragma once
+// Where the game keeps its files. Every directory can be overridden through the environment, which is
+// how tests keep away from a real user's files.
+#include <filesystem>
+
+namespace zt::paths {
+
+/// $ZINTAR_CONFIG_DIR, else $XDG_CONFIG_HOME/zintar, else ~/.config/zintar.
+std::filesystem::path configDir();
+/// $ZINTAR_CACHE_DIR, else $XDG_CACHE_HOME/zintar, else ~/.cache/zintar.
+std::filesystem::path cacheDir();
+/// $ZINTAR_CONTENT, else the first of <exe>/../content, <exe>/../../content, ./content that exists.
+std::filesystem::path contentDir();
+/// contentDir() / relative.
+std::filesystem::path content(const std::filesystem::path& relative);
+
+}  // namespace zt::paths

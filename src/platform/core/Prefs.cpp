@@ -1,0 +1,162 @@
+#include "platform/core/Prefs.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+namespace zt {
+namespace fs = std::filesystem;
+
+namespace {
+Prefs* gPrefs = nullptr;
+constexpr int kFormatVersion = 1;
+}  // namespace
+
+void setGlobalPrefs(Prefs* prefs) { gPrefs = prefs; }
+
+Prefs& Prefs::global() {
+    static Prefs memoryOnly;
+    return gPrefs ? *gPrefs : memoryOnly;
+}
+
+Prefs::Prefs(fs::path file) : _file(std::move(file)) {
+    if (!_file.empty()) load();
+}
+
+Prefs::~Prefs() {
+    if (_dirty) save();
+}
+
+void Prefs::load() {
+    std::error_code ec;
+    if (!fs::exists(_file, ec)) return;
+    std::string reason;
+    try {
+        std::ifstream in(_file, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot be opened");
+        std::stringstream text;
+        text << in.rdbuf();
+        const nlohmann::json doc = nlohmann::json::parse(text.str());
+        if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
+            throw std::runtime_error("no \"values\" object");
+        std::map<std::string, Value> values;
+        for (const auto& [key, v] : doc["values"].items()) {
+            if (v.is_string())
+                values[key] = v.get<std::string>();
+            else if (v.is_number() && std::isfinite(v.get<double>()))
+                values[key] = v.get<float>();
+            else
+                log::warn("preferences: ignoring key '{}' of unexpected type in {}", key, _file.string());
+        }
+        _values = std::move(values);
+        return;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    // Keep the unreadable file for the user, under a name that does not clash with an earlier one.
+    fs::path aside = _file;
+    aside += ".corrupt";
+    for (int n = 2; fs::exists(aside, ec); ++n) {
+        aside = _file;
+        aside += ".corrupt-" + std::to_string(n);
+    }
+    fs::rename(_file, aside, ec);
+    log::warn("preferences file {} is unreadable ({}); moved it to {} and started from defaults", _file.string(),
+              reason, aside.string());
+}
+
+bool Prefs::save() {
+    _dirty = false;
+    if (_file.empty()) return true;
+    nlohmann::json values = nlohmann::json::object();
+    for (const auto& [key, v] : _values) {
+        if (const auto* s = std::get_if<std::string>(&v))
+            values[key] = *s;
+        else
+            values[key] = std::get<float>(v);
+    }
+    const nlohmann::json doc = {{"version", kFormatVersion}, {"values", values}};
+    const std::string text = doc.dump(2) + "\n";
+
+    std::error_code ec;
+    fs::create_directories(_file.parent_path(), ec);
+    fs::path temp = _file;
+    temp += ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        log::warn("preferences: cannot write {}", temp.string());
+        _dirty = true;
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
+                         ::fsync(fileno(f)) == 0;
+    std::fclose(f);
+    if (!written) {
+        log::warn("preferences: writing {} failed", temp.string());
+        fs::remove(temp, ec);
+        _dirty = true;
+        return false;
+    }
+    fs::rename(temp, _file, ec);
+    if (ec) {
+        log::warn("preferences: cannot replace {}: {}", _file.string(), ec.message());
+        fs::remove(temp, ec);
+        _dirty = true;
+        return false;
+    }
+    return true;
+}
+
+bool Prefs::hasKey(const std::string& key) const { return _values.count(key) != 0; }
+
+std::string Prefs::getString(const std::string& key, const std::string& defaultValue) const {
+    auto it = _values.find(key);
+    if (it == _values.end()) return defaultValue;
+    if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return defaultValue;
+}
+
+float Prefs::getFloat(const std::string& key, float defaultValue) const {
+    auto it = _values.find(key);
+    if (it == _values.end()) return defaultValue;
+    if (const auto* f = std::get_if<float>(&it->second)) return *f;
+    return defaultValue;
+}
+
+void Prefs::setString(const std::string& key, std::string value) {
+    auto it = _values.find(key);
+    if (it != _values.end() && std::holds_alternative<std::string>(it->second) &&
+        std::get<std::string>(it->second) == value)
+        return;
+    _values[key] = std::move(value);
+    _dirty = true;
+}
+
+void Prefs::setFloat(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        log::warn("preferences: refusing to store a non-finite value for '{}'", key);
+        return;
+    }
+    auto it = _values.find(key);
+    if (it != _values.end() && std::holds_alternative<float>(it->second) && std::get<float>(it->second) == value)
+        return;
+    _values[key] = value;
+    _dirty = true;
+}
+
+void Prefs::deleteKey(const std::string& key) {
+    if (_values.erase(key)) _dirty = true;
+}
+
+void Prefs::deleteAll() {
+    if (!_values.empty()) _dirty = true;
+    _values.clear();
+}
+
+}  // namespace zt
