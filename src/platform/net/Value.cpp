@@ -1,0 +1,134 @@
+#include "platform/net/Value.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace zt::net {
+
+namespace {
+
+auto lowerBound(const std::vector<ValueTable::Entry>& entries, std::string_view key) {
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const ValueTable::Entry& e, std::string_view k) { return e.first < k; });
+}
+
+constexpr std::size_t kMaxLogLength = 200;
+
+void appendTo(std::string& out, const Value& value, int depth) {
+    if (out.size() > kMaxLogLength) return;
+    switch (value.type()) {
+        case ValueType::nil: out += "nil"; break;
+        case ValueType::boolean: out += *value.as<bool>() ? "true" : "false"; break;
+        case ValueType::byte: out += fmt::format("{}b", *value.as<uint8_t>()); break;
+        case ValueType::int32: out += fmt::format("{}", *value.as<int32_t>()); break;
+        case ValueType::float32: out += fmt::format("{}f", *value.as<float>()); break;
+        case ValueType::float64: out += fmt::format("{}d", *value.as<double>()); break;
+        case ValueType::string: out += fmt::format("\"{}\"", *value.as<std::string>()); break;
+        case ValueType::vec3: {
+            const Vec3& v = *value.as<Vec3>();
+            out += fmt::format("({}, {}, {})", v.x, v.y, v.z);
+            break;
+        }
+        case ValueType::array: {
+            if (depth > 4) {
+                out += "[..]";
+                break;
+            }
+            out += '[';
+            bool first = true;
+            for (const Value& element : *value.as<ValueArray>()) {
+                if (!first) out += ", ";
+                first = false;
+                appendTo(out, element, depth + 1);
+                if (out.size() > kMaxLogLength) break;
+            }
+            out += ']';
+            break;
+        }
+        case ValueType::table: {
+            if (depth > 4) {
+                out += "{..}";
+                break;
+            }
+            out += '{';
+            bool first = true;
+            for (const auto& [key, element] : *value.as<ValueTable>()) {
+                if (!first) out += ", ";
+                first = false;
+                out += fmt::format("\"{}\": ", key);
+                appendTo(out, element, depth + 1);
+                if (out.size() > kMaxLogLength) break;
+            }
+            out += '}';
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+ValueTable::ValueTable(std::initializer_list<Entry> entries) {
+    for (const Entry& e : entries) set(e.first, e.second);
+}
+
+const Value* ValueTable::find(std::string_view key) const {
+    auto it = lowerBound(_entries, key);
+    return it != _entries.end() && it->first == key ? &it->second : nullptr;
+}
+
+void ValueTable::set(std::string key, Value value) {
+    auto it = lowerBound(_entries, key);
+    if (it != _entries.end() && it->first == key) {
+        _entries[static_cast<std::size_t>(it - _entries.begin())].second = std::move(value);
+    } else {
+        _entries.emplace(it, std::move(key), std::move(value));
+    }
+}
+
+bool ValueTable::erase(std::string_view key) {
+    auto it = lowerBound(_entries, key);
+    if (it == _entries.end() || it->first != key) return false;
+    _entries.erase(it);
+    return true;
+}
+
+void ValueTable::merge(const ValueTable& changes) {
+    for (const auto& [key, value] : changes) {
+        if (value.isNil()) {
+            erase(key);
+        } else {
+            set(key, value);
+        }
+    }
+}
+
+bool operator==(const ValueTable& a, const ValueTable& b) { return a._entries == b._entries; }
+
+std::string_view toString(ValueType type) {
+    switch (type) {
+        case ValueType::nil: return "nil";
+        case ValueType::boolean: return "bool";
+        case ValueType::byte: return "byte";
+        case ValueType::int32: return "int";
+        case ValueType::float32: return "float";
+        case ValueType::float64: return "double";
+        case ValueType::string: return "string";
+        case ValueType::vec3: return "vector";
+        case ValueType::array: return "array";
+        case ValueType::table: return "table";
+    }
+    return "?";
+}
+
+std::string toString(const Value& value) {
+    std::string out;
+    appendTo(out, value, 0);
+    if (out.size() > kMaxLogLength) {
+        out.resize(kMaxLogLength);
+        out += "...";
+    }
+    return out;
+}
+
+}  // namespace zt::net
