@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
         printHelp();
         return 0;
     }
-    const std::string verb = args.positional().empty() ? "" : args.positional().front();
+    std::string verb = args.positional().empty() ? "" : args.positional().front();
+    // Options that select a whole mode of the program behave like commands.
+    if (verb.empty() && args.has("screenshot")) verb = "screenshot";
     for (const auto& c : zt::app::commands()) {
         if (c.name != verb) continue;
         try {
