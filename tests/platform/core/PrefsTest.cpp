@@ -1,0 +1,95 @@
+// The preferences store: round trip, atomic replacement, and recovery from a damaged file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Prefs.h"
+#include "support/LogCapture.h"
+
+namespace zt {
+namespace {
+namespace fs = std::filesystem;
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zintar-prefs-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        file = dir / "prefs.json";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const std::string& text) {
+        fs::create_directories(dir);
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    fs::path dir, file;
+};
+
+TEST_F(PrefsTest, ValuesSurviveAReopen) {
+    {
+        Prefs p(file);
+        p.setString("Nickname", "Ünïcode ✓");
+        p.setFloat("InputSensitivity", 1.5f);
+        ASSERT_TRUE(p.save());
+    }
+    Prefs p(file);
+    EXPECT_EQ(p.getString("Nickname"), "Ünïcode ✓");
+    EXPECT_FLOAT_EQ(p.getFloat("InputSensitivity"), 1.5f);
+    EXPECT_FLOAT_EQ(p.getFloat("missing", 0.105f), 0.105f);
+    EXPECT_EQ(p.getString("InputSensitivity", "fallback"), "fallback");  // wrong type reads as absent
+}
+
+TEST_F(PrefsTest, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
+    write(R"({"version":1,"values":{"Nickname":"old"}})");
+    Prefs p(file);
+    p.setString("Nickname", "new");
+    ASSERT_TRUE(p.save());
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+    Prefs reread(file);
+    EXPECT_EQ(reread.getString("Nickname"), "new");
+}
+
+TEST_F(PrefsTest, CorruptFilesAreMovedAsideAndDefaultsUsed) {
+    const std::vector<std::string> damaged = {"{\"version\":1,\"values\":{\"Nick", "[1,2,3]", "", "\x01\x02garbage",
+                                              R"({"version":1})"};
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        fs::remove_all(dir);
+        write(damaged[i]);
+        test::LogCapture capture;
+        Prefs p(file);
+        EXPECT_FALSE(p.hasKey("Nickname"));
+        EXPECT_EQ(capture.warnings.size(), 1u);
+        EXPECT_TRUE(fs::exists(dir / "prefs.json.corrupt"));  // the user's bytes are kept
+        EXPECT_FALSE(fs::exists(file));
+        p.setString("Nickname", "fresh");
+        EXPECT_TRUE(p.save());
+    }
+}
+
+TEST_F(PrefsTest, ASecondCorruptFileDoesNotOverwriteTheFirstOneMovedAside) {
+    write("first bad");
+    { Prefs p(file); }
+    write("second bad");
+    test::LogCapture capture;
+    { Prefs p(file); }
+    std::ifstream first(dir / "prefs.json.corrupt"), second(dir / "prefs.json.corrupt-2");
+    std::string a((std::istreambuf_iterator<char>(first)), {}), b((std::istreambuf_iterator<char>(second)), {});
+    EXPECT_EQ(a, "first bad");
+    EXPECT_EQ(b, "second bad");
+}
+
+TEST_F(PrefsTest, ValuesOfAnUnexpectedTypeAreSkippedNotFatal) {
+    write(R"({"version":1,"values":{"Nickname":"kept","InputSmooth":[1],"InputSensitivity":2.5}})");
+    test::LogCapture capture;
+    Prefs p(file);
+    EXPECT_EQ(p.getString("Nickname"), "kept");
+    EXPECT_FLOAT_EQ(p.getFloat("InputSensitivity"), 2.5f);
+    EXPECT_FALSE(p.hasKey("InputSmooth"));
+    EXPECT_TRUE(capture.contains("InputSmooth"));
+}
+
+}  // namespace
+}  // namespace zt
