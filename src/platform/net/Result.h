@@ -8,7 +8,7 @@ namespace zt::net {
 
 template <typename T>
 class Result {
-public:
+  public:
     Result(T value) : _value(std::move(value)) {}
     static Result failure(std::string message) {
         Result r;
@@ -26,7 +26,7 @@ public:
     /// Empty when ok().
     const std::string& error() const { return _error; }
 
-private:
+  private:
     Result() = default;
     std::optional<T> _value;
     std::string _error;

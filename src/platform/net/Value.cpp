@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace zt::net {
 
@@ -17,59 +18,68 @@ constexpr std::size_t kMaxLogLength = 200;
 
 void appendTo(std::string& out, const Value& value, int depth) {
     if (out.size() > kMaxLogLength) return;
-    switch (value.type()) {
-        case ValueType::nil: out += "nil"; break;
-        case ValueType::boolean: out += *value.as<bool>() ? "true" : "false"; break;
-        case ValueType::byte: out += fmt::format("{}b", *value.as<uint8_t>()); break;
-        case ValueType::int32: out += fmt::format("{}", *value.as<int32_t>()); break;
-        case ValueType::float32: out += fmt::format("{}f", *value.as<float>()); break;
-        case ValueType::float64: out += fmt::format("{}d", *value.as<double>()); break;
-        case ValueType::string: out += fmt::format("\"{}\"", *value.as<std::string>()); break;
-        case ValueType::vec3: {
-            const Vec3& v = *value.as<Vec3>();
+    value.visit([&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+            out += "nil";
+        } else if constexpr (std::is_same_v<T, bool>) {
+            out += v ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, uint8_t>) {
+            out += fmt::format("{}b", v);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+            out += fmt::format("{}", v);
+        } else if constexpr (std::is_same_v<T, float>) {
+            out += fmt::format("{}f", v);
+        } else if constexpr (std::is_same_v<T, double>) {
+            out += fmt::format("{}d", v);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            // Strings come from other members: keep control characters out of the log.
+            out += '"';
+            for (char c : v.substr(0, kMaxLogLength))
+                out += (static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+            out += '"';
+        } else if constexpr (std::is_same_v<T, Vec3>) {
             out += fmt::format("({}, {}, {})", v.x, v.y, v.z);
-            break;
-        }
-        case ValueType::array: {
+        } else if constexpr (std::is_same_v<T, ValueArray>) {
             if (depth > 4) {
                 out += "[..]";
-                break;
+                return;
             }
             out += '[';
             bool first = true;
-            for (const Value& element : *value.as<ValueArray>()) {
+            for (const Value& element : v) {
                 if (!first) out += ", ";
                 first = false;
                 appendTo(out, element, depth + 1);
                 if (out.size() > kMaxLogLength) break;
             }
             out += ']';
-            break;
-        }
-        case ValueType::table: {
+        } else {
+            static_assert(std::is_same_v<T, ValueTable>);
             if (depth > 4) {
                 out += "{..}";
-                break;
+                return;
             }
             out += '{';
             bool first = true;
-            for (const auto& [key, element] : *value.as<ValueTable>()) {
+            for (const auto& [key, element] : v) {
                 if (!first) out += ", ";
                 first = false;
-                out += fmt::format("\"{}\": ", key);
+                appendTo(out, Value(key), depth + 1);
+                out += ": ";
                 appendTo(out, element, depth + 1);
                 if (out.size() > kMaxLogLength) break;
             }
             out += '}';
-            break;
         }
-    }
+    });
 }
 
 }  // namespace
 
 ValueTable::ValueTable(std::initializer_list<Entry> entries) {
-    for (const Entry& e : entries) set(e.first, e.second);
+    for (const Entry& e : entries)
+        set(e.first, e.second);
 }
 
 const Value* ValueTable::find(std::string_view key) const {
@@ -103,20 +113,32 @@ void ValueTable::merge(const ValueTable& changes) {
     }
 }
 
-bool operator==(const ValueTable& a, const ValueTable& b) { return a._entries == b._entries; }
+bool operator==(const ValueTable& a, const ValueTable& b) {
+    return a._entries == b._entries;
+}
 
 std::string_view toString(ValueType type) {
     switch (type) {
-        case ValueType::nil: return "nil";
-        case ValueType::boolean: return "bool";
-        case ValueType::byte: return "byte";
-        case ValueType::int32: return "int";
-        case ValueType::float32: return "float";
-        case ValueType::float64: return "double";
-        case ValueType::string: return "string";
-        case ValueType::vec3: return "vector";
-        case ValueType::array: return "array";
-        case ValueType::table: return "table";
+        case ValueType::nil:
+            return "nil";
+        case ValueType::boolean:
+            return "bool";
+        case ValueType::byte:
+            return "byte";
+        case ValueType::int32:
+            return "int";
+        case ValueType::float32:
+            return "float";
+        case ValueType::float64:
+            return "double";
+        case ValueType::string:
+            return "string";
+        case ValueType::vec3:
+            return "vector";
+        case ValueType::array:
+            return "array";
+        case ValueType::table:
+            return "table";
     }
     return "?";
 }

@@ -27,7 +27,7 @@ using ValueArray = std::vector<Value>;
 /// A table of string keys to values. Entries are kept sorted by key, so two equal tables encode to the
 /// same bytes and lookups are a binary search.
 class ValueTable {
-public:
+  public:
     using Entry = std::pair<std::string, Value>;
     using const_iterator = const Entry*;
 
@@ -52,7 +52,7 @@ public:
 
     friend bool operator==(const ValueTable& a, const ValueTable& b);
 
-private:
+  private:
     std::vector<Entry> _entries;
 };
 
@@ -63,7 +63,7 @@ std::string_view toString(ValueType type);
 /// One typed value. Construct from the C++ type that names the wire type: `Value(5)` is an int,
 /// `Value(5.0f)` a float, `Value(5.0)` a double, `Value::byte(5)` a byte, `Value()` nil (nothing).
 class Value {
-public:
+  public:
     Value() = default;
     Value(bool b) : _data(b) {}
     Value(int32_t i) : _data(i) {}
@@ -101,18 +101,32 @@ public:
         return std::get_if<T>(&_data);
     }
 
+    /// Calls `f` with the held alternative (std::monostate for nil).
+    template <typename F>
+    decltype(auto) visit(F&& f) const {
+        return std::visit(std::forward<F>(f), _data);
+    }
+
     friend bool operator==(const Value& a, const Value& b) { return a._data == b._data; }
 
-private:
+  private:
     std::variant<std::monostate, bool, uint8_t, int32_t, float, double, std::string, Vec3, ValueArray,
                  ValueTable>
         _data;
 };
 
-inline std::size_t ValueTable::size() const { return _entries.size(); }
-inline bool ValueTable::empty() const { return _entries.empty(); }
-inline ValueTable::const_iterator ValueTable::begin() const { return _entries.data(); }
-inline ValueTable::const_iterator ValueTable::end() const { return _entries.data() + _entries.size(); }
+inline std::size_t ValueTable::size() const {
+    return _entries.size();
+}
+inline bool ValueTable::empty() const {
+    return _entries.empty();
+}
+inline ValueTable::const_iterator ValueTable::begin() const {
+    return _entries.data();
+}
+inline ValueTable::const_iterator ValueTable::end() const {
+    return _entries.data() + _entries.size();
+}
 
 /// A short human-readable form for log lines: 5, 2.5f, "text", (1, 2, 3), [..], {key: ..}. Long
 /// contents are cut.

@@ -6,6 +6,7 @@
 #include <bit>
 #include <exception>
 #include <new>
+#include <type_traits>
 
 namespace zt::net {
 
@@ -52,49 +53,44 @@ void putDouble(Bytes& out, double d) {
 }
 
 void encode(const Value& value, Bytes& out, msgpack::packer<ByteSink>& pk) {
-    switch (value.type()) {
-        case ValueType::nil: pk.pack_nil(); break;
-        case ValueType::boolean: *value.as<bool>() ? pk.pack_true() : pk.pack_false(); break;
-        case ValueType::byte: {
+    value.visit([&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+            pk.pack_nil();
+        } else if constexpr (std::is_same_v<T, bool>) {
+            v ? pk.pack_true() : pk.pack_false();
+        } else if constexpr (std::is_same_v<T, uint8_t>) {
             pk.pack_ext(1, kExtByte);
-            const auto b = static_cast<char>(*value.as<uint8_t>());
+            const auto b = static_cast<char>(v);
             pk.pack_ext_body(&b, 1);
-            break;
-        }
-        case ValueType::int32: pk.pack_int32(*value.as<int32_t>()); break;
-        case ValueType::float32: putFloat(out, *value.as<float>()); break;
-        case ValueType::float64: putDouble(out, *value.as<double>()); break;
-        case ValueType::string: {
-            const std::string& s = *value.as<std::string>();
-            pk.pack_str(static_cast<uint32_t>(s.size()));
-            pk.pack_str_body(s.data(), static_cast<uint32_t>(s.size()));
-            break;
-        }
-        case ValueType::vec3: {
-            const Vec3& v = *value.as<Vec3>();
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+            pk.pack_int32(v);
+        } else if constexpr (std::is_same_v<T, float>) {
+            putFloat(out, v);
+        } else if constexpr (std::is_same_v<T, double>) {
+            putDouble(out, v);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            pk.pack_str(static_cast<uint32_t>(v.size()));
+            pk.pack_str_body(v.data(), static_cast<uint32_t>(v.size()));
+        } else if constexpr (std::is_same_v<T, Vec3>) {
             pk.pack_ext(12, kExtVec3);
             putBigEndian32(out, std::bit_cast<uint32_t>(v.x));
             putBigEndian32(out, std::bit_cast<uint32_t>(v.y));
             putBigEndian32(out, std::bit_cast<uint32_t>(v.z));
-            break;
-        }
-        case ValueType::array: {
-            const ValueArray& a = *value.as<ValueArray>();
-            pk.pack_array(static_cast<uint32_t>(a.size()));
-            for (const Value& element : a) encode(element, out, pk);
-            break;
-        }
-        case ValueType::table: {
-            const ValueTable& t = *value.as<ValueTable>();
-            pk.pack_map(static_cast<uint32_t>(t.size()));
-            for (const auto& [key, element] : t) {
+        } else if constexpr (std::is_same_v<T, ValueArray>) {
+            pk.pack_array(static_cast<uint32_t>(v.size()));
+            for (const Value& element : v)
+                encode(element, out, pk);
+        } else {
+            static_assert(std::is_same_v<T, ValueTable>);
+            pk.pack_map(static_cast<uint32_t>(v.size()));
+            for (const auto& [key, element] : v) {
                 pk.pack_str(static_cast<uint32_t>(key.size()));
                 pk.pack_str_body(key.data(), static_cast<uint32_t>(key.size()));
                 encode(element, out, pk);
             }
-            break;
         }
-    }
+    });
 }
 
 /// Converts a parsed object. Depth is already bounded by the parser's limit; it is checked again here
@@ -103,8 +99,10 @@ Result<Value> convert(const msgpack::object& o, std::size_t depth, const DecodeL
     using Fail = Result<Value>;
     if (depth > limits.maxDepth) return Fail::failure("nesting too deep");
     switch (o.type) {
-        case msgpack::type::NIL: return Value();
-        case msgpack::type::BOOLEAN: return Value(o.via.boolean);
+        case msgpack::type::NIL:
+            return Value();
+        case msgpack::type::BOOLEAN:
+            return Value(o.via.boolean);
         case msgpack::type::POSITIVE_INTEGER:
             if (o.via.u64 > static_cast<uint64_t>(INT32_MAX)) {
                 return Fail::failure(fmt::format("integer {} does not fit 32 bits", o.via.u64));
@@ -115,9 +113,12 @@ Result<Value> convert(const msgpack::object& o, std::size_t depth, const DecodeL
                 return Fail::failure(fmt::format("integer {} does not fit 32 bits", o.via.i64));
             }
             return Value(static_cast<int32_t>(o.via.i64));
-        case msgpack::type::FLOAT32: return Value(static_cast<float>(o.via.f64));
-        case msgpack::type::FLOAT64: return Value(o.via.f64);
-        case msgpack::type::STR: return Value(std::string(o.via.str.ptr, o.via.str.size));
+        case msgpack::type::FLOAT32:
+            return Value(static_cast<float>(o.via.f64));
+        case msgpack::type::FLOAT64:
+            return Value(o.via.f64);
+        case msgpack::type::STR:
+            return Value(std::string(o.via.str.ptr, o.via.str.size));
         case msgpack::type::EXT: {
             const msgpack::object_ext& ext = o.via.ext;
             if (ext.type() == kExtByte && ext.size == 1) {
@@ -154,7 +155,8 @@ Result<Value> convert(const msgpack::object& o, std::size_t depth, const DecodeL
             }
             return Value(std::move(table));
         }
-        case msgpack::type::BIN: return Fail::failure("binary data is not a value type");
+        case msgpack::type::BIN:
+            return Fail::failure("binary data is not a value type");
     }
     return Fail::failure("unknown type");
 }
@@ -177,8 +179,8 @@ Result<Value> decodeValue(std::span<const uint8_t> bytes, const DecodeLimits& li
     using Fail = Result<Value>;
     if (bytes.empty()) return Fail::failure("empty input");
     if (bytes.size() > limits.maxBytes) {
-        return Fail::failure(fmt::format("input of {} bytes is over the limit of {}", bytes.size(),
-                                         limits.maxBytes));
+        return Fail::failure(
+            fmt::format("input of {} bytes is over the limit of {}", bytes.size(), limits.maxBytes));
     }
     // Extension payloads are at most 12 bytes; binary data is never valid.
     const msgpack::unpack_limit unpackLimit(limits.maxElements, limits.maxElements, limits.maxStringBytes, 0,

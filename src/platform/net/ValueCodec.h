@@ -17,9 +17,9 @@ using Bytes = std::vector<uint8_t>;
 /// Bounds for decoding untrusted input. The defaults are generous for room traffic and keep the memory
 /// that one message can make the decoder allocate to a few megabytes.
 struct DecodeLimits {
-    std::size_t maxBytes = 512 * 1024;    ///< whole input
-    std::size_t maxDepth = 16;            ///< nesting of arrays and tables
-    std::size_t maxElements = 4096;       ///< elements of one array or entries of one table
+    std::size_t maxBytes = 512 * 1024;  ///< whole input
+    std::size_t maxDepth = 16;          ///< nesting of arrays and tables
+    std::size_t maxElements = 4096;     ///< elements of one array or entries of one table
     std::size_t maxStringBytes = 64 * 1024;
 };
 

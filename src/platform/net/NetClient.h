@@ -1,0 +1,272 @@
+#pragma once
+// The networking service as game code sees it: connection, offline mode, rooms with properties and an
+// event cache, members with actor numbers and a master client, custom events, networked views with
+// observed streams and remote calls, a shared clock, and scene loads with message delivery paused.
+//
+// One NetClient per game process (several in tests). Behind it sits a NetTransport (the in-memory hub,
+// the network) or nothing; game code never knows which. Nothing is delivered from inside a call: every
+// notification, event, stream record and remote call waits in a queue until service(), which the
+// engine calls at the start of each frame on the main thread (beginFrame). The two exceptions are
+// spelled out where they happen (switching offline mode on).
+#include "platform/core/Subsystem.h"
+#include "platform/net/NetListener.h"
+#include "platform/net/NetTransport.h"
+#include "platform/net/NetView.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zt::net {
+
+enum class ConnectionState {
+    disconnected,
+    connecting,         ///< transport opening, or waiting for the service's welcome
+    connectedToMaster,  ///< connected, not in a room
+    joining,
+    inRoom,
+    leaving,
+};
+std::string_view toString(ConnectionState state);
+
+struct RoomOptions {
+    uint8_t maxMembers = 0;  ///< 0: the service's limit
+    bool open = true;        ///< others may join
+    bool visible = true;     ///< random joins may pick it
+    ValueTable properties;   ///< initial custom properties
+};
+
+/// The current room as this client sees it.
+struct NetRoom {
+    std::string name;
+    uint8_t maxMembers = 0;
+    bool open = true;
+    bool visible = true;
+    ValueTable properties;
+    std::vector<NetMember> members;  ///< in actor-number order (the service's member order)
+    int32_t masterActor = 0;
+    int32_t localActor = 0;
+    bool offline = false;
+};
+
+struct RaiseEventOptions {
+    Receivers receivers = Receivers::others;
+    EventCaching caching = EventCaching::doNotCache;
+    /// Custom events are always sent reliably; kept for the call sites that say so.
+    bool reliable = true;
+};
+
+class NetClient : public Subsystem {
+  public:
+    /// `transport` may be null: then only offline mode works and connect() reports a disconnection.
+    explicit NetClient(std::unique_ptr<NetTransport> transport = nullptr,
+                       TimeSource time = steadyTimeSource());
+    ~NetClient() override;
+    NetClient(const NetClient&) = delete;
+    NetClient& operator=(const NetClient&) = delete;
+
+    // ---- Connection ----
+
+    /// Announced to the service; members of different versions never share a room.
+    const std::string& gameVersion() const { return _gameVersion; }
+    void gameVersion(std::string version) { _gameVersion = std::move(version); }
+    /// Whether the master client's scene loads are followed by the others. This service never does
+    /// that (every member loads its scene itself); asking for it logs a warning.
+    bool automaticallySyncScene() const { return false; }
+    void automaticallySyncScene(bool enabled);
+
+    /// Starts connecting; onConnectedToMaster or onDisconnected follows. False when not allowed now
+    /// (already connected or connecting, or in offline mode).
+    bool connect(const NetSettings& settings);
+    /// Ends the connection (or offline mode): onLeftRoom (when in a room) and onDisconnected follow.
+    void disconnect();
+    ConnectionState state() const { return _state; }
+    /// Connected to the service, in or out of a room; always true in offline mode.
+    bool connected() const;
+    DisconnectCause lastDisconnectCause() const { return _lastCause; }
+
+    /// Offline mode: no service, the local member is alone in a local room and master client with actor
+    /// number 1. Switching it on (when not connected) makes the client connected at once and calls
+    /// onConnectedToMaster before returning. Switching it off leaves the local room quietly.
+    bool offlineMode() const { return _offline; }
+    void offlineMode(bool enabled);
+
+    // ---- The local member ----
+
+    const std::string& nickname() const { return _nickname; }
+    /// What other members see; sent at once when connected.
+    void nickname(std::string name);
+    /// 0 outside a room.
+    int32_t localActor() const { return _room ? _room->localActor : 0; }
+    const NetMember* localMember() const;
+    bool isMasterClient() const { return _room && _room->masterActor == _room->localActor; }
+
+    // ---- Rooms ----
+
+    /// Joins the oldest open, visible room with space (onJoinedRoom), or fails (onJoinRandomFailed).
+    /// In offline mode it enters a local room at once: inRoom() is true when it returns.
+    bool joinRandomRoom();
+    /// An empty name lets the service name the room.
+    bool createRoom(std::string name = {}, RoomOptions options = {});
+    bool joinRoom(std::string name);
+    bool leaveRoom();
+    bool inRoom() const { return _state == ConnectionState::inRoom; }
+    /// nullptr outside a room.
+    const NetRoom* room() const { return inRoom() ? &*_room : nullptr; }
+    /// In actor-number order; empty outside a room.
+    const std::vector<NetMember>& members() const;
+    const NetMember* member(int32_t actor) const;
+    const NetMember* masterClient() const;
+
+    const ValueTable& roomProperties() const;
+    /// Merges `changes` into the room's properties (a nil value removes a key); every member, this one
+    /// included, gets onRoomPropertiesChanged. Without `expected` the change shows locally at once.
+    /// With `expected`, it applies only if each expected key holds that value (nil: absent); otherwise
+    /// onSetRoomPropertiesFailed.
+    bool setRoomProperties(const ValueTable& changes, const ValueTable& expected = {});
+    bool setLocalMemberProperties(const ValueTable& changes);
+    bool roomOpen() const { return _room && _room->open; }
+    /// Master client only: a closed room takes no new members.
+    void roomOpen(bool open);
+    bool roomVisible() const { return _room && _room->visible; }
+    void roomVisible(bool visible);
+    /// Master client only: ends another member's connection.
+    bool disconnectMember(int32_t actor);
+
+    // ---- Custom events ----
+
+    /// Sends a custom event with a one-byte code. Every member that receives it gets onEvent with this
+    /// client's actor number as sender. See Receivers and EventCaching for the options.
+    bool raiseEvent(uint8_t code, const Value& content, const RaiseEventOptions& options = {});
+
+    // ---- Networked views ----
+
+    void registerView(NetView& view);
+    void unregisterView(NetView& view);
+    /// Gives `view` a fresh id in the local member's block (registering it if needed). False outside a
+    /// room or when every id of the block is taken.
+    bool allocateViewId(NetView& view);
+    /// The registered view with this id (the last one to take it), or nullptr.
+    NetView* findView(int32_t viewId) const;
+    /// Registered views in registration order.
+    std::vector<NetView*> views() const { return _views; }
+    /// See NetView::rpc.
+    bool rpc(const NetView& view, std::string_view method, RpcTarget target, ValueArray args);
+
+    // ---- Listeners ----
+
+    void addListener(NetListener& listener);
+    void removeListener(NetListener& listener);
+
+    // ---- The shared clock ----
+
+    /// The service's clock in milliseconds, the same on every member of a room (within the measured
+    /// latency), never running backwards; the local clock in offline mode.
+    double serverTimeMs() const;
+    double serverTime() const { return serverTimeMs() / 1000.0; }
+
+    // ---- Frame and scene loading ----
+
+    /// Polls the transport, delivers what is queued (unless delivery is paused), writes the owned
+    /// views' stream records at the serialisation rate and keeps the clock measured.
+    void service();
+    void beginFrame() override { service(); }
+
+    /// While false, received messages and local notifications are held in order (never dropped) and
+    /// no stream records are written.
+    bool messageQueueRunning() const { return _queueRunning; }
+    void messageQueueRunning(bool running);
+
+    /// How the client asks the engine to load a scene by build index.
+    void sceneLoader(std::function<void(int)> loader) { _sceneLoader = std::move(loader); }
+    /// Pauses delivery and asks the engine to load scene `buildIndex`; delivery resumes when the engine
+    /// reports the new scene built (sceneLoaded), so no message falls between two scenes' listeners.
+    void loadScene(int buildIndex);
+    void sceneLoaded() override;
+
+    NetTransport* transport() const { return _transport.get(); }
+    const NetSettings& settings() const { return _settings; }
+
+  private:
+    friend class NetView;
+
+    /// One queued delivery: something from the transport, or a local notification (offline mode, a
+    /// client-side disconnect).
+    struct Pending {
+        std::optional<TransportEvent> transport;
+        std::function<void()> local;
+    };
+
+    void queueLocal(std::function<void()> action) {
+        _queue.push_back(Pending{std::nullopt, std::move(action)});
+    }
+    void deliverQueued();
+    void process(TransportEvent& event);
+    void process(ServerMessage& message);
+    void connectionLost(DisconnectCause cause);
+    void send(const Request& request);
+    bool requireRoom(std::string_view operation) const;
+    bool requireMaster(std::string_view operation) const;
+
+    void onWelcome(const WelcomeMessage& m);
+    void onOperationFailed(const OperationFailedMessage& m);
+    void onJoined(JoinedMessage& m);
+    void onMemberEntered(MemberEnteredMessage& m);
+    void onMemberLeft(const MemberLeftMessage& m);
+    void onMemberChanged(MemberChangedMessage& m);
+
+    void enterOfflineRoom(std::string name, const RoomOptions& options);
+    void deliverEvent(const NetEvent& event);
+    void deliverRecords(const ViewRecordsMessage& m);
+    void deliverRpc(int32_t viewId, const std::string& method, const ValueArray& args, int32_t sender);
+    void writeViewRecords(double nowMs);
+    void clockSample(double serverMs, double sentAtLocalMs);
+    void reindexView(NetView& view, int32_t oldId);
+    NetMember* findMember(int32_t actor);
+
+    template <typename F>
+    void notify(F&& f);
+
+    std::unique_ptr<NetTransport> _transport;
+    TimeSource _time;
+    NetSettings _settings;
+    std::string _gameVersion;
+    std::string _nickname;
+    ConnectionState _state = ConnectionState::disconnected;
+    bool _greeted = false;
+    bool _offline = false;
+    DisconnectCause _lastCause = DisconnectCause::none;
+    double _connectDeadline = 0;
+    double _helloSentAt = 0;
+
+    std::optional<NetRoom> _room;
+    std::deque<Pending> _queue;
+    std::vector<TransportEvent> _polled;
+    bool _queueRunning = true;
+    bool _pausedForSceneLoad = false;
+    bool _delivering = false;
+    std::function<void(int)> _sceneLoader;
+
+    std::vector<NetListener*> _listeners;
+    int _notifyDepth = 0;
+
+    std::vector<NetView*> _views;
+    std::unordered_map<int32_t, NetView*> _viewsById;
+    int32_t _nextViewNumber = 1;
+    double _nextSerializeAt = 0;
+
+    struct ClockSample {
+        double offsetMs;
+        double rttMs;
+    };
+    std::vector<ClockSample> _clockSamples;  ///< the most recent few
+    double _clockOffsetMs = 0;
+    double _nextClockSyncAt = 0;
+    mutable double _lastServerTimeMs = 0;
+};
+
+}  // namespace zt::net

@@ -1,0 +1,44 @@
+#pragma once
+// The connection behind a NetClient: the in-memory hub in tests, the network in the game. A transport
+// moves whole messages; it never interprets them. Single-threaded: every call comes from the client's
+// thread, and received messages wait in the transport until poll().
+#include "platform/net/Protocol.h"
+
+#include <string>
+#include <vector>
+
+namespace zt::net {
+
+/// Where and how a client connects.
+struct NetSettings {
+    std::string appId = "zintar";  ///< the application; with the game version it keeps players apart
+    std::string host = "127.0.0.1";
+    uint16_t port = 27015;
+    double connectTimeoutMs = 5000;
+    /// Observed-stream records per second written for each owned view.
+    int serializationRate = 10;
+    /// How often the shared clock is re-measured.
+    double clockSyncIntervalMs = 2000;
+};
+
+struct TransportEvent {
+    enum class Kind { connected, message, disconnected };
+    Kind kind = Kind::message;
+    ServerMessage message;                          ///< for `message`
+    DisconnectCause cause = DisconnectCause::none;  ///< for `disconnected`
+};
+
+class NetTransport {
+  public:
+    virtual ~NetTransport() = default;
+    /// Starts connecting. Exactly one `connected` or `disconnected` event follows through poll().
+    virtual void open(const NetSettings& settings) = 0;
+    /// Ends the connection at once; no further events arrive for it.
+    virtual void close() = 0;
+    /// Sends one request (only between `connected` and the end of the connection).
+    virtual void send(const Request& request) = 0;
+    /// Appends what arrived since the last call, in order.
+    virtual void poll(std::vector<TransportEvent>& out) = 0;
+};
+
+}  // namespace zt::net

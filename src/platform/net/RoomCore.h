@@ -1,0 +1,142 @@
+#pragma once
+// The room service's logic, free of any transport, thread or clock: the server executable, the
+// in-memory hub and the tests all drive this same code. Input is "this peer sent these bytes (or this
+// request) at this time"; output is a list of messages for peers, taken with takeOutgoing().
+//
+// Authority lives here. Every message passed on carries the actor number of the member that really
+// sent it; a member can only stream and call others through the views it owns, and only the master
+// client can close the room, disconnect a member or edit other members' cached events.
+#include "platform/net/Protocol.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zt::net {
+
+/// The transport's name for one connection. Opaque to the core.
+using PeerId = uint64_t;
+
+struct RoomCoreConfig {
+    /// Upper bound of members in any room; a room created with 0 (no limit of its own) gets this.
+    uint8_t maxMembersPerRoom = 64;
+    /// Seeds the generator of room names.
+    uint64_t seed = 0x5eed;
+    DecodeLimits limits;
+};
+
+/// One message for one or more peers. `closeAfter`: the transport ends those connections once the
+/// message is sent (the core has already forgotten the peers).
+struct Outgoing {
+    std::vector<PeerId> to;
+    ServerMessage message;
+    bool closeAfter = false;
+};
+
+class RoomCore {
+  public:
+    explicit RoomCore(RoomCoreConfig config = {});
+    ~RoomCore();
+    RoomCore(const RoomCore&) = delete;
+    RoomCore& operator=(const RoomCore&) = delete;
+
+    /// A transport accepted a connection.
+    void peerConnected(PeerId peer, double nowMs);
+    /// The connection ended (closed or dropped): the member leaves its room. Unknown peers are ignored.
+    void peerDisconnected(PeerId peer, double nowMs);
+    /// Bytes from a peer: decoded under the configured limits and handled. Malformed input is logged
+    /// and dropped; nothing a peer sends can crash the core.
+    void receive(PeerId peer, std::span<const uint8_t> bytes, double nowMs);
+    /// An already decoded request from a peer.
+    void handle(PeerId peer, const Request& request, double nowMs);
+
+    /// Everything produced since the last call, in order.
+    std::vector<Outgoing> takeOutgoing();
+
+    // Inspection, for status pages and tests.
+    std::size_t peerCount() const { return _peers.size(); }
+    std::size_t roomCount() const { return _rooms.size(); }
+    struct RoomSummary {
+        std::string appKey;
+        std::string name;
+        std::vector<int32_t> actors;
+        int32_t masterActor = 0;
+        std::size_t cachedEvents = 0;
+        bool open = true;
+        bool visible = true;
+    };
+    std::vector<RoomSummary> rooms() const;
+
+  private:
+    struct Member {
+        int32_t actor = 0;
+        PeerId peer = 0;
+        std::string nickname;
+        ValueTable properties;
+    };
+    struct CachedEvent {
+        int32_t sender = 0;
+        uint8_t code = 0;
+        Value content;
+    };
+    struct Room {
+        uint64_t serial = 0;
+        std::string appKey;
+        std::string name;
+        uint8_t maxMembers = 0;
+        bool open = true;
+        bool visible = true;
+        ValueTable properties;
+        std::vector<Member> members;  ///< in actor-number order, which is join order
+        int32_t nextActor = 1;
+        int32_t masterActor = 0;
+        std::vector<CachedEvent> cache;
+
+        Member* member(int32_t actor);
+    };
+    struct Peer {
+        bool greeted = false;
+        std::string appKey;  ///< application id and game version: rooms of other keys are invisible
+        std::string nickname;
+        Room* room = nullptr;
+        int32_t actor = 0;
+    };
+
+    void hello(PeerId id, Peer& peer, const HelloRequest& r, double nowMs);
+    void joinRandom(PeerId id, Peer& peer, double nowMs);
+    void create(PeerId id, Peer& peer, const CreateRoomRequest& r, double nowMs);
+    void joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, double nowMs);
+    void enter(PeerId id, Peer& peer, Room& room, double nowMs);
+    /// Takes the peer's member out of its room: cache, master, notices, and the room itself when empty.
+    void removeFromRoom(Peer& peer);
+    void setNickname(Peer& peer, const SetNicknameRequest& r);
+    void setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesRequest& r);
+    void setMemberProperties(Peer& peer, const SetMemberPropertiesRequest& r);
+    void setRoomFlags(Peer& peer, const SetRoomFlagsRequest& r);
+    void raiseEvent(Peer& peer, const RaiseEventRequest& r);
+    void viewRecords(Peer& peer, ViewRecordsRequest r, double nowMs);
+    void rpc(Peer& peer, const RpcRequest& r);
+    void disconnectMember(Peer& peer, const DisconnectMemberRequest& r);
+
+    void send(PeerId to, ServerMessage message, bool closeAfter = false);
+    void sendTo(std::vector<PeerId> to, ServerMessage message);
+    /// Peers of every member of `room`, except the one with actor number `except` (0: none).
+    std::vector<PeerId> membersOf(const Room& room, int32_t except = 0) const;
+    void fail(PeerId to, Operation operation, std::string reason);
+    std::string newRoomName(const std::string& appKey);
+
+    RoomCoreConfig _config;
+    std::unordered_map<PeerId, Peer> _peers;
+    /// Rooms in creation order; a random join fills the oldest room with space.
+    std::map<uint64_t, std::unique_ptr<Room>> _rooms;
+    std::map<std::pair<std::string, std::string>, Room*> _roomsByName;  ///< (app key, name)
+    uint64_t _nextRoomSerial = 1;
+    uint64_t _nameState;
+    std::vector<Outgoing> _outgoing;
+};
+
+}  // namespace zt::net
