@@ -20,7 +20,7 @@ struct OverlayContext {
 
 /// Drawn after the 3D scene with depth test off and alpha blending on; the GL context is current.
 class OverlayPass {
-public:
+  public:
     virtual ~OverlayPass() = default;
     virtual void drawOverlay(const OverlayContext& context) = 0;
     /// Lower orders draw first.
@@ -28,7 +28,7 @@ public:
 };
 
 class WindowEventListener {
-public:
+  public:
     virtual ~WindowEventListener() = default;
     virtual void onWindowEvent(const SDL_Event& event) = 0;
 };
@@ -41,9 +41,12 @@ inline std::vector<OverlayPass*>& overlayPasses() {
 inline void addOverlayPass(OverlayPass* pass) {
     auto& v = overlayPasses();
     if (std::find(v.begin(), v.end(), pass) == v.end()) v.push_back(pass);
-    std::stable_sort(v.begin(), v.end(), [](auto* a, auto* b) { return a->overlayOrder() < b->overlayOrder(); });
+    std::stable_sort(v.begin(), v.end(),
+                     [](auto* a, auto* b) { return a->overlayOrder() < b->overlayOrder(); });
 }
-inline void removeOverlayPass(OverlayPass* pass) { std::erase(overlayPasses(), pass); }
+inline void removeOverlayPass(OverlayPass* pass) {
+    std::erase(overlayPasses(), pass);
+}
 
 inline std::vector<WindowEventListener*>& windowEventListeners() {
     static std::vector<WindowEventListener*> listeners;
@@ -53,7 +56,9 @@ inline void addWindowEventListener(WindowEventListener* l) {
     auto& v = windowEventListeners();
     if (std::find(v.begin(), v.end(), l) == v.end()) v.push_back(l);
 }
-inline void removeWindowEventListener(WindowEventListener* l) { std::erase(windowEventListeners(), l); }
+inline void removeWindowEventListener(WindowEventListener* l) {
+    std::erase(windowEventListeners(), l);
+}
 }  // namespace hooks
 
 }  // namespace zt

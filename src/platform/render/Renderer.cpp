@@ -1,0 +1,381 @@
+#include "platform/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Decal.h"
+#include "platform/render/FrameHooks.h"
+#include "platform/render/Lighting.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderRegistry.h"
+#include "platform/render/Screen.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/render/gl/GlMesh.h"
+#include "platform/render/gl/GlProgram.h"
+
+namespace zt {
+
+namespace {
+
+struct SpriteVertex {
+    glm::vec3 position;
+    glm::vec2 corner;
+    glm::vec4 color;
+};
+
+struct Plane {
+    glm::vec3 n;
+    float d;
+};
+
+/// The six planes of a view-projection matrix (normals point inside).
+std::array<Plane, 6> frustumPlanes(const glm::mat4& m) {
+    std::array<Plane, 6> planes{};
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    const glm::vec4 rows[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        const float len = glm::length(glm::vec3(rows[i]));
+        planes[static_cast<std::size_t>(i)] = {glm::vec3(rows[i]) / len, rows[i].w / len};
+    }
+    return planes;
+}
+
+bool sphereVisible(const std::array<Plane, 6>& planes, glm::vec3 center, float radius) {
+    for (const auto& p : planes)
+        if (glm::dot(p.n, center) + p.d < -radius) return false;
+    return true;
+}
+
+}  // namespace
+
+struct Renderer::Backend {
+    gl::Program lit{"lit"};
+    gl::Program sky{"sky"};
+    gl::Program sprite{"sprite"};
+    GLuint emptyVao = 0;
+    GLuint spriteVao = 0, spriteVbo = 0;
+    uint64_t context = 0;
+    std::vector<glm::mat4> bones;
+    std::vector<SpriteVertex> sprites;
+
+    Backend() {
+        context = Window::contextGeneration();
+        glGenVertexArrays(1, &emptyVao);
+        glGenVertexArrays(1, &spriteVao);
+        glGenBuffers(1, &spriteVbo);
+        glBindVertexArray(spriteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                              reinterpret_cast<const void*>(offsetof(SpriteVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                              reinterpret_cast<const void*>(offsetof(SpriteVertex, corner)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                              reinterpret_cast<const void*>(offsetof(SpriteVertex, color)));
+        glBindVertexArray(0);
+    }
+    ~Backend() {
+        if (context != Window::contextGeneration()) return;
+        glDeleteVertexArrays(1, &emptyVao);
+        glDeleteVertexArrays(1, &spriteVao);
+        glDeleteBuffers(1, &spriteVbo);
+    }
+
+    void quad(glm::vec3 center, glm::vec3 right, glm::vec3 up, glm::vec4 color) {
+        const SpriteVertex a{center - right - up, {-1, -1}, color}, b{center - right + up, {-1, 1}, color},
+            c{center + right + up, {1, 1}, color}, d{center + right - up, {1, -1}, color};
+        sprites.insert(sprites.end(), {a, b, c, a, c, d});
+    }
+    void flushSprites(RenderStats& stats) {
+        if (sprites.empty()) return;
+        glBindVertexArray(spriteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteVertex)),
+                     sprites.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites.size()));
+        ++stats.drawCalls;
+        stats.triangles += sprites.size() / 3;
+        sprites.clear();
+    }
+};
+
+const std::vector<const char*>& Renderer::shaderNames() {
+    static const std::vector<const char*> names = {"lit", "sky", "sprite"};
+    return names;
+}
+
+Renderer::Renderer(Window* window) : _window(window) {
+    if (!_window) return;
+    _window->makeCurrent();
+    _backend = std::make_unique<Backend>();
+}
+
+Renderer::~Renderer() {
+    if (_window && Window::contextGeneration() != 0) _window->makeCurrent();
+}
+
+void Renderer::finish() {
+    if (_window) glFinish();
+}
+
+void Renderer::render() {
+    if (!_window) return;
+    _window->makeCurrent();
+    _stats = {};
+    const int fbWidth = _window->width(), fbHeight = _window->height();
+    Screen::size(fbWidth, fbHeight);
+
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, fbWidth, fbHeight);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    std::vector<Camera*> cameras = Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+    for (Camera* camera : cameras)
+        drawCamera(*camera);
+    _stats.cameras = static_cast<int>(cameras.size());
+
+    // Overlays (UI) over the whole framebuffer.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, fbWidth, fbHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    OverlayContext context;
+    context.framebufferWidth = fbWidth;
+    context.framebufferHeight = fbHeight;
+    if (Camera* main = Camera::main()) {
+        context.view = main->viewMatrix();
+        context.projection = main->projectionMatrix();
+        context.hasMainCamera = true;
+    }
+    const auto passes = hooks::overlayPasses();
+    for (OverlayPass* pass : passes)
+        pass->drawOverlay(context);
+
+    if (_capture) {
+        Image& image = *_capture;
+        image.width = fbWidth;
+        image.height = fbHeight;
+        image.pixels.assign(static_cast<std::size_t>(fbWidth) * static_cast<std::size_t>(fbHeight) * 4, 0);
+        std::vector<uint8_t> raw(image.pixels.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, fbWidth, fbHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        const std::size_t row = static_cast<std::size_t>(fbWidth) * 4;
+        for (int y = 0; y < fbHeight; ++y)  // GL rows start at the bottom
+            std::copy_n(raw.data() + static_cast<std::size_t>(fbHeight - 1 - y) * row, row,
+                        image.pixels.data() + static_cast<std::size_t>(y) * row);
+        _capture = nullptr;
+    }
+    if (_swap) _window->swap();
+}
+
+void Renderer::drawCamera(Camera& camera) {
+    Backend& b = *_backend;
+    const glm::vec4 r = camera.pixelRect();
+    const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+    const GLsizei w = std::max(1, static_cast<GLsizei>(r.z)), h = std::max(1, static_cast<GLsizei>(r.w));
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+
+    const glm::mat4 view = camera.viewMatrix();
+    const glm::mat4 projection = camera.projectionMatrix();
+    const glm::mat4 viewProjection = projection * view;
+    const glm::vec3 eye = camera.gameObject()->position();
+    const RenderSettings& settings = RenderSettings::current();
+
+    switch (camera.clearFlags()) {
+        case CameraClear::sky:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            b.sky.use();
+            b.sky.set("uInverseViewProjection", glm::inverse(viewProjection));
+            b.sky.set("uZenith", settings.skyZenith);
+            b.sky.set("uHorizon", settings.skyHorizon);
+            b.sky.set("uGround", settings.skyGround);
+            glBindVertexArray(b.emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++_stats.drawCalls;
+            break;
+        case CameraClear::color: {
+            const glm::vec4 c = camera.backgroundColor();
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case CameraClear::depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::nothing:
+            break;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);  // left-handed: outward faces wind clockwise on screen
+
+    gl::Program& lit = b.lit;
+    lit.use();
+    lit.set("uViewProjection", viewProjection);
+    glm::vec3 lightDirection(0.3f, -1.0f, 0.4f), lightColor(1.0f);
+    if (DirectionalLight* light = DirectionalLight::main()) {
+        lightDirection = light->gameObject()->forward();
+        lightColor = light->color() * light->intensity();
+    }
+    lit.set("uLightDirection", glm::normalize(lightDirection));
+    lit.set("uLightColor", lightColor);
+    lit.set("uAmbientSky", settings.ambientSky);
+    lit.set("uAmbientGround", settings.ambientGround);
+    lit.set("uCameraPosition", eye);
+    lit.set("uFog", settings.fog ? 1 : 0);
+    lit.set("uFogColor", settings.fogColor);
+    lit.set("uFogStart", settings.fogStart);
+    lit.set("uFogEnd", settings.fogEnd);
+
+    const auto planes = frustumPlanes(viewProjection);
+    struct Item {
+        MeshRenderer* renderer;
+        Material* material;
+        float distance;
+    };
+    std::vector<Item> opaque, blended;
+    const LayerMask mask = camera.cullingMask();
+    for (MeshRenderer* mr : RenderRegistry::instance().renderers.items()) {
+        const GameObject* o = mr->gameObject();
+        if (!mr->mesh() || mr->mesh()->indices.empty() || !(mask & layers::bit(o->layer()))) continue;
+        const glm::vec3 center = glm::vec3(o->localToWorld() * glm::vec4(mr->mesh()->bounds().center(), 1));
+        if (!mr->skinned()) {
+            const glm::vec3 scale = o->lossyScale();
+            const float radius = glm::length(mr->mesh()->bounds().size() * 0.5f * glm::abs(scale));
+            if (!sphereVisible(planes, center, radius)) {
+                ++_stats.culled;
+                continue;
+            }
+        }
+        const float distance = glm::length(center - eye);
+        for (const MaterialPtr& m : mr->sharedMaterials()) {
+            if (!m) continue;
+            const bool blend =
+                m->getFloat("_Alpha", 1.0f) < 0.999f || m->getColor("_BaseColor", glm::vec4(1)).a < 0.999f;
+            (blend ? blended : opaque).push_back({mr, m.get(), distance});
+        }
+    }
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const Item& a, const Item& c) { return a.distance > c.distance; });
+
+    auto draw = [&](const Item& item, bool outline) {
+        MeshRenderer& mr = *item.renderer;
+        const Material& m = *item.material;
+        const Mesh& mesh = *mr.mesh();
+        if (mr.skinned()) {
+            static_cast<const SkinnedMeshRenderer&>(mr).skinMatrices(b.bones);
+            lit.set("uSkinned", 1);
+            lit.setArray("uBones", b.bones.data(), static_cast<int>(b.bones.size()));
+        } else {
+            const glm::mat4& model = mr.gameObject()->localToWorld();
+            lit.set("uSkinned", 0);
+            lit.set("uModel", model);
+            lit.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
+        }
+        lit.set("uBaseColor", m.getColor("_BaseColor", glm::vec4(1)));
+        lit.set("uAlphaClip", m.getFloat("AlphaClip", 0.0f));
+        lit.set("uClipIntensity", m.getFloat("_ClipIntensity", 1.0f));
+        lit.set("uAlpha", m.getFloat("_Alpha", 1.0f));
+        lit.set("uEmission", m.getFloat("_Emission", 0.0f));
+        lit.set("uOutlinePass", outline ? 1 : 0);
+        lit.set("uOutlineWidth", outline ? m.getFloat("_OutlineWidth", 0.0f) : 0.0f);
+        if (outline) lit.set("uOutlineColor", m.getColor("_OutlineColor", glm::vec4(0)));
+        gl::bindMesh(mesh);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+        ++_stats.drawCalls;
+        _stats.triangles += mesh.triangleCount();
+    };
+    auto hasOutline = [](const Material& m) {
+        return m.getFloat("_OutlineWidth", 0.0f) > 0.0f && m.getColor("_OutlineColor", glm::vec4(0)).a > 0.0f;
+    };
+
+    glDisable(GL_BLEND);
+    glCullFace(GL_BACK);
+    for (const Item& item : opaque)
+        draw(item, false);
+    // Outline hulls: the back faces of the pushed-out surface show only around the silhouette.
+    glCullFace(GL_FRONT);
+    for (const Item& item : opaque)
+        if (hasOutline(*item.material)) draw(item, true);
+    glCullFace(GL_BACK);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const Item& item : blended)
+        draw(item, false);
+
+    // Decals and particles.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    gl::Program& sprite = b.sprite;
+    sprite.use();
+    sprite.set("uViewProjection", viewProjection);
+    sprite.set("uCameraPosition", eye);
+    sprite.set("uFog", settings.fog ? 1 : 0);
+    sprite.set("uFogColor", settings.fogColor);
+    sprite.set("uFogStart", settings.fogStart);
+    sprite.set("uFogEnd", settings.fogEnd);
+
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -4.0f);
+    sprite.set("uSoftness", 0.35f);
+    for (Decal* d : RenderRegistry::instance().decals.items()) {
+        const GameObject* o = d->gameObject();
+        if (!(mask & layers::bit(o->layer()))) continue;
+        glm::vec4 c = d->color();
+        c.a *= d->opacity();
+        const float half = d->size() * 0.5f;
+        b.quad(o->position() + o->forward() * 0.002f, o->right() * half, o->up() * half, c);
+    }
+    b.flushSprites(_stats);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    const glm::vec3 camRight(view[0][0], view[1][0], view[2][0]), camUp(view[0][1], view[1][1], view[2][1]);
+    for (int pass = 0; pass < 2; ++pass) {  // blended smoke first, then additive flashes and sparks
+        const bool additive = pass == 1;
+        if (additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        sprite.set("uSoftness", additive ? 0.8f : 1.0f);
+        for (ParticleEmitter* e : RenderRegistry::instance().emitters.items()) {
+            if (e->settings().additive != additive || !(mask & layers::bit(e->gameObject()->layer())))
+                continue;
+            for (const Particle& p : e->particles()) {
+                const float half = p.size(e->settings()) * 0.5f;
+                b.quad(p.position, camRight * half, camUp * half, p.color(e->settings()));
+            }
+        }
+        b.flushSprites(_stats);
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+}  // namespace zt

@@ -1,0 +1,135 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/FrameHooks.h"
+#include "platform/render/Screen.h"
+
+namespace zt {
+
+namespace {
+uint64_t gContextGeneration = 0;
+uint64_t gNextGeneration = 1;
+}  // namespace
+
+uint64_t Window::contextGeneration() {
+    return gContextGeneration;
+}
+
+Window::Window(const WindowConfig& config) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw WindowError(std::string("cannot start SDL video: ") + SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config.width, config.height, flags);
+    if (!_window) {
+        const std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw WindowError("cannot open a window (video driver '" +
+                          std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") +
+                          "'): " + why);
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        const std::string why = SDL_GetError();
+        SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw WindowError("cannot create an OpenGL 3.3 core context: " + why);
+    }
+    SDL_GL_MakeCurrent(_window, _context);
+    SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+    gContextGeneration = gNextGeneration++;
+    _fullscreen = config.fullscreen;
+    Screen::fullscreenFlag(_fullscreen);
+    updateScreenSize();
+    log::info("window {}x{} on '{}', GL {} ({})", width(), height(), driver(),
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+Window::~Window() {
+    gContextGeneration = 0;
+    if (_context) SDL_GL_DeleteContext(_context);
+    if (_window) SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::string Window::driver() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+int Window::width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return w;
+}
+
+int Window::height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return h;
+}
+
+void Window::updateScreenSize() {
+    Screen::size(width(), height());
+}
+
+void Window::makeCurrent() {
+    SDL_GL_MakeCurrent(_window, _context);
+}
+void Window::swap() {
+    SDL_GL_SwapWindow(_window);
+}
+
+void Window::fullscreen(bool value) {
+    if (value == _fullscreen) return;
+    if (SDL_SetWindowFullscreen(_window, value ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log::warn("fullscreen switch failed: {}", SDL_GetError());
+        return;
+    }
+    _fullscreen = value;
+    Screen::fullscreenFlag(value);
+    updateScreenSize();
+}
+
+void Window::beginFrame() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                if (Engine::exists()) Engine::current().quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_RESIZED)
+                    updateScreenSize();
+                break;
+            case SDL_KEYDOWN:
+                if (!event.key.repeat &&
+                    (event.key.keysym.sym == SDLK_F11 ||
+                     (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT))))
+                    fullscreen(!_fullscreen);
+                break;
+            default:
+                break;
+        }
+        // A copy of the list: a listener may remove itself while handling the event.
+        const auto listeners = hooks::windowEventListeners();
+        for (WindowEventListener* l : listeners)
+            l->onWindowEvent(event);
+    }
+}
+
+}  // namespace zt

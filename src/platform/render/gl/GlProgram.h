@@ -1,0 +1,41 @@
+#pragma once
+// A linked GLSL program built from a vertex and a fragment shader file in content/shaders, with cached
+// uniform locations. Construction throws std::runtime_error naming the file when a shader is missing or
+// does not compile.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
+#include <unordered_map>
+
+namespace zt::gl {
+
+class Program {
+  public:
+    /// Loads content/shaders/<name>.vert and <name>.frag.
+    explicit Program(const std::string& name);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    void use() const;
+    int location(const char* uniform);
+    void set(const char* uniform, float v);
+    void set(const char* uniform, int v);
+    void set(const char* uniform, glm::vec2 v);
+    void set(const char* uniform, glm::vec3 v);
+    void set(const char* uniform, glm::vec4 v);
+    void set(const char* uniform, const glm::mat3& v);
+    void set(const char* uniform, const glm::mat4& v);
+    void setArray(const char* uniform, const glm::mat4* values, int count);
+
+    /// The paths a program of this name reads (for start-up checks).
+    static std::string vertexPath(const std::string& name);
+    static std::string fragmentPath(const std::string& name);
+
+  private:
+    uint32_t _id = 0;
+    uint64_t _context = 0;
+    std::unordered_map<const char*, int> _locations;  // keyed by the literal's address
+};
+
+}  // namespace zt::gl
