@@ -1,0 +1,89 @@
+#pragma once
+// Shared helpers of the networking tests: a listener that writes every notification down as a line,
+// and a log capture that keeps the test output quiet and lets tests look at warnings.
+#include "platform/core/Log.h"
+#include "platform/net/NetClient.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+namespace zt::net::test {
+
+/// Records notifications as short lines, in order: "joined", "entered 2 bob", "event 101 from 1: 5".
+class Recorder : public NetListener {
+  public:
+    std::vector<std::string> lines;
+    std::vector<NetEvent> events;
+
+    /// The lines so far, cleared.
+    std::vector<std::string> take() { return std::exchange(lines, {}); }
+    std::vector<NetEvent> takeEvents() { return std::exchange(events, {}); }
+
+    void onConnectedToMaster() override { lines.push_back("connected"); }
+    void onDisconnected(DisconnectCause cause) override {
+        lines.push_back(fmt::format("disconnected {}", toString(cause)));
+    }
+    void onJoinRandomFailed(const std::string& reason) override {
+        lines.push_back("join random failed: " + reason);
+    }
+    void onCreateRoomFailed(const std::string& reason) override {
+        lines.push_back("create failed: " + reason);
+    }
+    void onJoinRoomFailed(const std::string& reason) override { lines.push_back("join failed: " + reason); }
+    void onJoinedRoom() override { lines.push_back("joined"); }
+    void onLeftRoom() override { lines.push_back("left"); }
+    void onMemberEntered(const NetMember& m) override {
+        lines.push_back(fmt::format("entered {} {}", m.actorNumber, m.nickname));
+    }
+    void onMemberLeft(const NetMember& m) override {
+        lines.push_back(fmt::format("member left {}", m.actorNumber));
+    }
+    void onRoomPropertiesChanged(const ValueTable& changes) override {
+        lines.push_back("room properties " + toString(Value(changes)));
+    }
+    void onSetRoomPropertiesFailed(const std::string& reason) override {
+        lines.push_back("properties refused: " + reason);
+    }
+    void onMemberPropertiesChanged(const NetMember& m, const ValueTable& changes) override {
+        lines.push_back(fmt::format("member {} {} {}", m.actorNumber, m.nickname, toString(Value(changes))));
+    }
+    void onMasterClientSwitched(const NetMember& m) override {
+        lines.push_back(fmt::format("master {}", m.actorNumber));
+    }
+    void onEvent(const NetEvent& e) override {
+        events.push_back(e);
+        lines.push_back(fmt::format("event {} from {}: {}", e.code, e.senderActor, toString(e.content)));
+    }
+};
+
+/// Captures log lines for the lifetime of the object and keeps them off stderr.
+class LogCapture {
+  public:
+    std::vector<std::string> warnings;
+    std::vector<std::string> all;
+
+    LogCapture() {
+        log::setEcho(false);
+        log::setSink([this](log::Level level, std::string_view line) {
+            all.emplace_back(line);
+            if (level != log::Level::info) warnings.emplace_back(line);
+        });
+    }
+    ~LogCapture() {
+        log::setSink(nullptr);
+        log::setEcho(true);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    bool warned(std::string_view part) const {
+        for (const std::string& w : warnings) {
+            if (w.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace zt::net::test
