@@ -1,0 +1,367 @@
+#include "match/OnlineDeathmatchManager.h"
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "match/Character.h"
+#include "match/GameConstants.h"
+#include "match/HudText.h"
+#include "match/InputPause.h"
+#include "match/MatchInterfaces.h"
+#include "match/PlayerStatUI.h"
+#include "match/UtilityFun.h"
+#include "match/VariousPrefabs.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/net/NetClient.h"
+#include "platform/physics/Collider.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Text.h"
+
+namespace zt {
+
+namespace {
+
+constexpr const char* kStartTimeKey = "startTime";
+constexpr const char* kScoreKey = TeamScoreWriter::scoreKey;
+constexpr int kLobbyBuildIndex = 0;
+
+Routine removeAfter(Handle<GameObject> line, float seconds) {
+    co_await waitSeconds(seconds);
+    if (GameObject* object = line.get()) GameObject::destroy(object);
+}
+
+void setText(const Handle<ui::Text>& text, const std::string& value) {
+    if (ui::Text* t = text.get()) t->text(value);
+}
+
+void setActive(const Handle<GameObject>& object, bool active) {
+    if (GameObject* o = object.get()) o->setActive(active);
+}
+
+std::optional<double> readStartTime(const net::ValueTable& properties) {
+    const net::Value* value = properties.find(kStartTimeKey);
+    if (!value) return std::nullopt;
+    if (const double* d = value->as<double>()) return *d;
+    log::warn("match: room property \"startTime\" is {}, not a 64-bit float", net::toString(*value));
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- Pure rules ------------------------------------------------------------------------------------
+
+int OnlineDeathmatchManager::winnerOf(const std::vector<int32_t>& score) {
+    int winner = 0;
+    for (int t = 1; t < static_cast<int>(score.size()); ++t)
+        if (score[t] > score[winner]) winner = t;
+    return winner;
+}
+
+std::string OnlineDeathmatchManager::timerString(double seconds) {
+    const long long minutes = static_cast<long long>(seconds / 60.0);
+    const long long wholeSeconds = static_cast<long long>(std::fmod(seconds, 60.0));
+    return fmt::format("{:02}:{:02}", minutes, wholeSeconds);
+}
+
+std::string OnlineDeathmatchManager::respawnString(double remaining) {
+    return fmt::format("Respawn ({})", std::lround(remaining));
+}
+
+float OnlineDeathmatchManager::soundtrackVolume(int m) {
+    const float threshold = static_cast<float>(killsTarget) * GameConstants::playSoundtrackRatio;
+    if (static_cast<float>(m) < threshold) return -1.0f;
+    const float d = static_cast<float>(killsTarget) * (1.0f - GameConstants::playSoundtrackRatio);
+    return 1.0f + GameConstants::minSoundtrackVolume - static_cast<float>(killsTarget - m) / d;
+}
+
+// ---- Life cycle ------------------------------------------------------------------------------------
+
+void OnlineDeathmatchManager::onCreate() {
+    MatchMaster::onCreate();
+    net::NetClient& netClient = client();
+    if (!netClient.connected() || netClient.offlineMode()) {
+        netClient.offlineMode(true);
+        if (!netClient.inRoom()) netClient.joinRandomRoom();
+    }
+    if (netClient.isMasterClient()) {
+        netClient.setRoomProperties(
+            net::ValueTable{{kStartTimeKey, net::Value(netClient.serverTime())},
+                            {kScoreKey, TeamScoreWriter::toValue(std::vector<int32_t>(numOfTeams, 0))}});
+    }
+    matchStats = std::make_unique<MatchStats>(numOfTeams);
+    teamCharacters.assign(numOfTeams, {});
+    bots.assign(numOfTeams, {});
+    _scoreValue.assign(numOfTeams, 0);
+    _scoreWriter = std::make_unique<TeamScoreWriter>(netClient, numOfTeams);
+}
+
+void OnlineDeathmatchManager::onStart() {
+    net::NetClient& netClient = client();
+    if (netClient.isMasterClient()) {
+        createPlayer(0);
+        timer = matchDuration;
+        fillWithBot();
+    } else {
+        if (auto* network = World::findObjectOfType<MatchEventSender>()) network->getTeamRequest();
+        const net::ValueTable& properties = netClient.roomProperties();
+        if (auto start = readStartTime(properties)) timer = *start + matchDuration - netClient.serverTime();
+        const std::vector<int32_t> score = TeamScoreWriter::read(properties, numOfTeams);
+        for (int i = 0; i < numOfTeams && i < static_cast<int>(scoreText.size()); ++i)
+            setText(scoreText[i], std::to_string(score[i]));
+    }
+    initializeUI();
+}
+
+void OnlineDeathmatchManager::initializeUI() {
+    if (ui::Text* kills = numOfKillsText.get()) kills->text("Target: " + std::to_string(killsTarget));
+    for (int i = 0; i < numOfTeams && i < static_cast<int>(GameConstants::teamColors.size()); ++i) {
+        if (i < static_cast<int>(scoreBar.size()))
+            if (ui::Image* bar = scoreBar[i].get()) bar->color(GameConstants::teamColors[i]);
+        if (i < static_cast<int>(playerStatsLabel.size()))
+            if (ui::Image* label = playerStatsLabel[i].get()) label->color(GameConstants::teamColors[i]);
+    }
+    setActive(teamWonMessage, false);
+    setActive(blurImage, false);
+    setActive(lobbyButton, false);
+}
+
+void OnlineDeathmatchManager::onFrame() {
+    if (!isMatchEnded) {
+        timer -= Time::current().deltaTime();
+        if (timer <= 0) {
+            timer = 0;
+            if (client().isMasterClient()) endMatch();
+        }
+        setText(timerText, timerString(timer));
+    }
+    for (int i = 0; i < numOfTeams && i < static_cast<int>(scoreBar.size()); ++i) {
+        if (ui::Image* bar = scoreBar[i].get()) {
+            const float target = static_cast<float>(_scoreValue[i]) / static_cast<float>(killsTarget);
+            bar->fillAmount(moveTowards(bar->fillAmount(), target, GameConstants::healthBarFillingTime));
+        }
+    }
+    if (!isMatchEnded) {
+        if (GameObject* stats = StatsUI.get()) {
+            const auto* button = dynamic_cast<const HeldButton*>(_statsButton.get());
+            const bool pressed = button && button->held();
+            if (stats->activeSelf() != pressed) stats->setActive(pressed);
+        }
+    }
+}
+
+void OnlineDeathmatchManager::onDestroy() {
+    Time::mutableCurrent().timeScale(1.0f);
+}
+
+// ---- Room properties -------------------------------------------------------------------------------
+
+void OnlineDeathmatchManager::showScores(const std::vector<int32_t>& score) {
+    for (int i = 0; i < numOfTeams; ++i) {
+        if (i < static_cast<int>(scoreText.size())) setText(scoreText[i], std::to_string(score[i]));
+        _scoreValue[i] = score[i];
+    }
+}
+
+void OnlineDeathmatchManager::onRoomPropertiesChanged(const net::ValueTable& changes) {
+    net::NetClient& netClient = client();
+    if (changes.contains(kStartTimeKey))
+        if (auto start = readStartTime(changes)) timer = *start + matchDuration - netClient.serverTime();
+    if (changes.contains(kScoreKey)) {
+        const std::vector<int32_t> score = TeamScoreWriter::read(changes, numOfTeams);
+        showScores(score);
+        if (netClient.isMasterClient())
+            for (int i = 0; i < numOfTeams; ++i)
+                if (score[i] == killsTarget) endMatch();
+    }
+}
+
+std::vector<int32_t> OnlineDeathmatchManager::knownScore() const {
+    if (_scoreWriter) return _scoreWriter->knownScore();
+    return TeamScoreWriter::read(client().roomProperties(), numOfTeams);
+}
+
+// ---- Fighters --------------------------------------------------------------------------------------
+
+Character* OnlineDeathmatchManager::spawnCharacter(int id, int team, const std::string& nickname,
+                                                   const TemplateRef& characterPrefab, glm::vec3 pointToSpawn,
+                                                   int startKills, int startDeaths) {
+    if (team < 0 || team >= numOfTeams) {
+        log::warn("match: {} not spawned: no team {}", nickname, team);
+        return nullptr;
+    }
+    PlayerStatUI* row = nullptr;
+    if (team < static_cast<int>(playerStats.size()) && playerStatUIPrefab)
+        if (GameObject* column = playerStats[team].get()) {
+            GameObject* element = playerStatUIPrefab.instantiate(column);
+            element->setAsLastSibling();
+            row = element->getComponent<PlayerStatUI>();
+        }
+    const VariousPrefabs* prefabs = VariousPrefabs::instance.get();
+    if (row && prefabs && characterPrefab == prefabs->playerPrefab) row->isPlayer(true);
+
+    Character* character = MatchMaster::spawnCharacter(id, team, nickname, characterPrefab, pointToSpawn,
+                                                       startKills, startDeaths);
+    if (!character) {
+        if (row) GameObject::destroy(row->gameObject());
+        return nullptr;
+    }
+    matchStats->addCharacter(character, startKills, startDeaths, row);
+    if (client().isMasterClient()) startRoutine(checkNumOfPlayer());
+    for (const Handle<GameObject>& column : playerStats) {
+        GameObject* c = column.get();
+        if (!c) continue;
+        if (GameObject* parent = c->parent())
+            if (auto* rect = parent->getComponent<ui::RectTransform>())
+                ui::LayoutRebuilder::forceRebuildLayoutImmediate(rect);
+        if (auto* rect = c->getComponent<ui::RectTransform>())
+            ui::LayoutRebuilder::forceRebuildLayoutImmediate(rect);
+    }
+    return character;
+}
+
+void OnlineDeathmatchManager::characterDead(Character* character, Character* shooter) {
+    MatchMaster::characterDead(character, shooter);
+    if (shooter) {
+        _scoreWriter->addPoint(shooter->team());
+    } else {
+        log::warn("match: {} died without a known shooter; no team scores", character->nickname());
+    }
+    updateSoundtrack();
+    if (character->type == CharacterType::player || character->type == CharacterType::humanAI)
+        startRoutine(co_respawn(respawnTime, character));
+    if (auto* network = World::findObjectOfType<MatchEventSender>())
+        network->killInfo(shooter ? shooter->id : -1, character->id);
+}
+
+void OnlineDeathmatchManager::updateSoundtrack() {
+    const std::vector<int32_t> score = knownScore();
+    if (score.empty()) return;
+    const int m = *std::max_element(score.begin(), score.end());
+    const float v = soundtrackVolume(m);
+    if (v < 0) return;
+    auto* soundtrack = World::findObjectOfType<SoundtrackPlayer>();
+    if (!soundtrack) return;
+    if (v > soundtrack->volume()) {
+        soundtrack->setVolume(v);
+    } else if (!soundtrack->startPlaySoundtrack()) {
+        soundtrack->setVolume(v);
+    }
+}
+
+Routine OnlineDeathmatchManager::co_respawn(float interval, Handle<Character> deadCharacter) {
+    Character* dead = deadCharacter.get();
+    if (!dead) co_return;
+    const CharacterType kind = dead->type;
+    if (kind == CharacterType::player) {
+        const double start = Time::current().time();
+        ui::Text* text = respawnText.get();
+        GameObject* panel = text ? text->gameObject()->parent() : nullptr;
+        Handle<GameObject> panelHandle(panel);
+        if (panel) panel->setActive(true);
+        while (true) {
+            const double elapsed = Time::current().time() - start;
+            if (elapsed < interval) {
+                setText(respawnText, respawnString(interval - elapsed));
+                co_await nextFrame();
+                continue;
+            }
+            setActive(panelHandle, false);
+            respawnCharacter(deadCharacter.get());
+            co_return;
+        }
+    }
+    if (kind == CharacterType::humanAI) co_await waitSeconds(interval);
+    respawnCharacter(deadCharacter.get());
+}
+
+void OnlineDeathmatchManager::respawnCharacter(Character* character) {
+    if (!character) return;
+    const std::vector<glm::vec3> points = spawnPoints(character->team());
+    if (points.empty()) {
+        log::warn("match: no spawn point for team {}; {} not respawned", character->team(),
+                  character->nickname());
+        return;
+    }
+    float radius = 0.1f;
+    float height = 0.1f;
+    if (auto* collider = character->getComponent<Collider>()) {
+        const glm::vec3 size = collider->bounds().size();
+        radius = size.x * 0.5f;
+        height = size.y;
+    }
+    const glm::vec3 point = UtilityFun::randomSpawn(points, radius, height);
+    character->gameObject()->setPositionAndRotation(point, facingOrigin(point));
+    character->born();
+}
+
+void OnlineDeathmatchManager::showKillerText(const std::string& killer, int killerTeam,
+                                             const std::string& death, int deathTeam) {
+    GameObject* table = infoTable.get();
+    if (table && killerTextPrefab) {
+        GameObject* line = killerTextPrefab.instantiate(table);
+        const auto colorOf = [](int team) {
+            return team >= 0 && team < static_cast<int>(GameConstants::teamColors.size())
+                       ? GameConstants::teamColors[team]
+                       : GameConstants::neutralColor;
+        };
+        setNthText(line, 0, killer, colorOf(killerTeam));
+        setNthText(line, 2, death, colorOf(deathTeam));
+        startRoutine(removeAfter(line, GameConstants::infoTextDuration));
+    }
+    MatchMaster::showKillerText(killer, killerTeam, death, deathTeam);
+}
+
+// ---- The end ---------------------------------------------------------------------------------------
+
+void OnlineDeathmatchManager::endMatch() {
+    MatchMaster::endMatch();
+    isMatchEnded = true;
+    net::NetClient& netClient = client();
+    const int winner = winnerOf(TeamScoreWriter::read(netClient.roomProperties(), numOfTeams));
+    if (GameObject* message = teamWonMessage.get()) {
+        const glm::vec4 color = winner < static_cast<int>(GameConstants::teamColors.size())
+                                    ? GameConstants::teamColors[winner]
+                                    : GameConstants::neutralColor;
+        const std::string name = winner < static_cast<int>(GameConstants::teamName.size())
+                                     ? GameConstants::teamName[winner]
+                                     : std::to_string(winner);
+        // The text may sit on an inactive child of the hidden message: include inactive ones.
+        for (ui::Text* text : message->getComponentsInChildren<ui::Text>(true)) {
+            text->text(name + " team won!");
+            text->color(color);
+            break;
+        }
+        message->setActive(true);
+    }
+    setActive(lobbyButton, true);
+    setActive(StatsUI, true);
+    for (MatchPanel* panel : World::findObjectsOfType<MatchPanel>())
+        if (auto* component = dynamic_cast<Component*>(panel)) component->gameObject()->setActive(false);
+    setActive(blurImage, true);
+    InputPause::paused = true;
+    for (Character* c : World::findObjectsOfType<Character>())
+        if (c->type == CharacterType::humanAI) GameObject::destroy(c->gameObject());
+    if (netClient.isMasterClient()) {
+        if (auto* network = World::findObjectOfType<MatchEventSender>()) {
+            network->removeAllSpawnFromCache();
+            network->sendEndMatch();
+        }
+        netClient.roomOpen(false);
+    }
+}
+
+void OnlineDeathmatchManager::onLeftRoom() {
+    if (World::current().hasScene(kLobbyBuildIndex))
+        World::current().loadScene(kLobbyBuildIndex);
+    else
+        log::warn("match: left the room, but no lobby scene is registered");
+}
+
+void OnlineDeathmatchManager::onDisconnected(net::DisconnectCause /*cause*/) {}
+
+}  // namespace zt

@@ -1,0 +1,118 @@
+#pragma once
+// The match component of every map scene: one timed team-deathmatch match, Blue (0) against Red (1).
+// It starts the match on the master client and joins it on the others, keeps the clock and the shared
+// team score (room properties "startTime" and "score"), respawns dead fighters, drives the match's HUD
+// (clock, target, scores and bars, kill lines, respawn countdown, scoreboard), ends the match at 0:00 or
+// at 70 kills of a team, and returns to the lobby when the room is left. The roster work (bot fill,
+// team choice, player-count check, departures) is in OnlineDeathmatchRoster.cpp. Without a connection
+// it plays offline against bots.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "match/MatchMaster.h"
+#include "match/TeamScoreWriter.h"
+#include "platform/core/Routine.h"
+
+namespace zt {
+
+namespace ui {
+class Text;
+class Image;
+}  // namespace ui
+
+class OnlineDeathmatchManager : public MatchMaster {
+  public:
+    static constexpr int playersPerTeam = 5;
+    static constexpr int killsTarget = 70;
+    static constexpr int matchDuration = 600;
+
+    /// The team score numbers, one per team.
+    std::vector<Handle<ui::Text>> scoreText;
+    Handle<ui::Text> timerText;
+    /// The kill target line.
+    Handle<ui::Text> numOfKillsText;
+    /// The respawn countdown; its parent is the countdown panel.
+    Handle<ui::Text> respawnText;
+    /// The scoreboard columns, one per team, holding only row elements.
+    std::vector<Handle<GameObject>> playerStats;
+    /// One scoreboard row, carrying a PlayerStatUI.
+    TemplateRef playerStatUIPrefab;
+    /// The scoreboard panel.
+    Handle<GameObject> StatsUI;
+    /// The column headers, coloured by team.
+    std::vector<Handle<ui::Image>> playerStatsLabel;
+    /// The team score bars (filled images), coloured by team.
+    std::vector<Handle<ui::Image>> scoreBar;
+    /// The winner message (a text among its children).
+    Handle<GameObject> teamWonMessage;
+    Handle<GameObject> blurImage;
+    Handle<GameObject> lobbyButton;
+
+    /// The hold-to-show scoreboard button (a component implementing HeldButton).
+    Component* statsButton() const { return _statsButton.get(); }
+    void statsButton(Component* value) { _statsButton = value; }
+
+    void initializeUI();
+    Routine co_respawn(float interval, Handle<Character> deadCharacter);
+    void respawnCharacter(Character* character);
+
+    // ---- Roster (bot fill and team balance) ----------------------------------------------------------
+
+    /// Spawns bots until every team has playersPerTeam fighters.
+    void fillWithBot();
+    /// Some bot of this member's, in any team, has this nickname.
+    bool botPresent(const std::string& botName) const;
+    /// The highest id ≤ `from` that no character has; −1 when none down to 0 is free.
+    int nextIdAvailable(int from) const;
+    /// The team with the most bots (lowest number on a tie): where a joining human goes.
+    int nextTeam() override;
+    /// Five seconds after a spawn: a team above five loses its oldest bot (or, without bots, the last
+    /// member of the room is disconnected).
+    Routine checkNumOfPlayer();
+
+    // ---- Overrides of the match master ---------------------------------------------------------------
+
+    void characterDead(Character* character, Character* shooter) override;
+    void showKillerText(const std::string& killer, int killerTeam, const std::string& death,
+                        int deathTeam) override;
+    Character* spawnCharacter(int id, int team, const std::string& nickname,
+                              const TemplateRef& characterPrefab, glm::vec3 pointToSpawn, int startKills,
+                              int startDeaths) override;
+    void endMatch() override;
+
+    /// The winning team of a score: the highest entry, the lower team number on a tie.
+    static int winnerOf(const std::vector<int32_t>& score);
+    /// The clock as "mm:ss" (whole minutes, whole seconds, at least two digits each).
+    static std::string timerString(double seconds);
+    /// "Respawn (n)", n the remaining seconds rounded half away from zero.
+    static std::string respawnString(double remaining);
+    /// The soundtrack volume for a leading score of `m` kills, or a negative value below the threshold.
+    static float soundtrackVolume(int m);
+
+    /// The team score as this member knows it (the room's value with its own points in flight).
+    std::vector<int32_t> knownScore() const;
+    const std::vector<int>& scoreValue() const { return _scoreValue; }
+
+    void onRoomPropertiesChanged(const net::ValueTable& changes) override;
+    void onMemberLeft(const net::NetMember& member) override;
+    void onLeftRoom() override;
+    void onDisconnected(net::DisconnectCause cause) override;
+
+  protected:
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+    void onDestroy() override;
+
+  private:
+    void showScores(const std::vector<int32_t>& score);
+    void updateSoundtrack();
+
+    std::vector<int> _scoreValue;
+    Handle<Component> _statsButton;
+    float checkNumOfPlayersInterval = 5.0f;
+    std::unique_ptr<TeamScoreWriter> _scoreWriter;
+};
+
+}  // namespace zt

@@ -1,0 +1,119 @@
+#include "match/TeamScoreWriter.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace zt {
+
+TeamScoreWriter::TeamScoreWriter(net::NetClient& client, int numOfTeams)
+    : _client(client), _numOfTeams(numOfTeams), _pending(numOfTeams, 0), _inFlightDelta(numOfTeams, 0) {
+    _client.addListener(*this);
+}
+
+TeamScoreWriter::~TeamScoreWriter() = default;  // NetListener unregisters itself
+
+std::vector<int32_t> TeamScoreWriter::read(const net::ValueTable& properties, int numOfTeams) {
+    std::vector<int32_t> score(numOfTeams, 0);
+    const net::Value* held = properties.find(scoreKey);
+    if (!held) return score;
+    const net::ValueArray* array = held->as<net::ValueArray>();
+    if (!array) {
+        log::warn("match: room property \"score\" is {}, not an array; read as zeros", net::toString(*held));
+        return score;
+    }
+    for (int i = 0; i < numOfTeams && i < static_cast<int>(array->size()); ++i) {
+        if (const int32_t* v = (*array)[i].as<int32_t>())
+            score[i] = *v;
+        else
+            log::warn("match: room property \"score\"[{}] is not an int; read as 0", i);
+    }
+    return score;
+}
+
+net::Value TeamScoreWriter::toValue(const std::vector<int32_t>& score) {
+    net::ValueArray array;
+    array.reserve(score.size());
+    for (int32_t s : score)
+        array.emplace_back(s);
+    return net::Value(std::move(array));
+}
+
+void TeamScoreWriter::addPoint(int team) {
+    if (team < 0 || team >= _numOfTeams) {
+        log::warn("match: a point for team {} ignored: no such team", team);
+        return;
+    }
+    if (!_client.inRoom()) {
+        log::warn("match: a point for team {} ignored outside a room", team);
+        return;
+    }
+    ++_pending[team];
+    if (!_inFlight) sendNext();
+}
+
+std::vector<int32_t> TeamScoreWriter::knownScore() const {
+    std::vector<int32_t> score = read(_client.roomProperties(), _numOfTeams);
+    for (int t = 0; t < _numOfTeams; ++t) {
+        // Until the acknowledgement, the room's copy may or may not hold the write in flight yet; a
+        // refused one will be sent again.
+        if (_inFlight && _inFlightRefused)
+            score[t] += _inFlightDelta[t];
+        else if (_inFlight)
+            score[t] = std::max(score[t], _inFlightProposal[t]);
+        score[t] += _pending[t];
+    }
+    return score;
+}
+
+bool TeamScoreWriter::anyPending() const {
+    for (int32_t p : _pending)
+        if (p != 0) return true;
+    return false;
+}
+
+void TeamScoreWriter::sendNext() {
+    if (!anyPending() || !_client.inRoom()) return;
+    const net::ValueTable& properties = _client.roomProperties();
+    const net::Value* held = properties.find(scoreKey);
+    std::vector<int32_t> proposal = read(properties, _numOfTeams);
+    for (int t = 0; t < _numOfTeams; ++t)
+        proposal[t] += _pending[t];
+    _inFlightDelta = _pending;
+    _inFlightProposal = proposal;
+    std::fill(_pending.begin(), _pending.end(), 0);
+    _inFlight = true;
+    _inFlightRefused = false;
+    _client.setRoomProperties(net::ValueTable{{scoreKey, toValue(proposal)}},
+                              net::ValueTable{{scoreKey, held ? *held : net::Value()}});
+    _client.setLocalMemberProperties(net::ValueTable{{ackKey, net::Value(++_ackSequence)}});
+}
+
+void TeamScoreWriter::onSetRoomPropertiesFailed(const std::string& reason) {
+    if (!_inFlight) return;
+    log::info("match: score write refused ({}); trying again on the newer score", reason);
+    _inFlightRefused = true;
+}
+
+void TeamScoreWriter::onMemberPropertiesChanged(const net::NetMember& member,
+                                                const net::ValueTable& changes) {
+    if (!_inFlight || !member.isLocal) return;
+    const net::Value* ack = changes.find(ackKey);
+    if (!ack || !ack->as<int32_t>() || *ack->as<int32_t>() != _ackSequence) return;
+    if (_inFlightRefused)
+        for (int t = 0; t < _numOfTeams; ++t)
+            _pending[t] += _inFlightDelta[t];
+    std::fill(_inFlightDelta.begin(), _inFlightDelta.end(), 0);
+    _inFlight = false;
+    _inFlightRefused = false;
+    sendNext();
+}
+
+void TeamScoreWriter::onLeftRoom() {
+    std::fill(_pending.begin(), _pending.end(), 0);
+    std::fill(_inFlightDelta.begin(), _inFlightDelta.end(), 0);
+    _inFlight = false;
+    _inFlightRefused = false;
+}
+
+}  // namespace zt
