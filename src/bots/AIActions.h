@@ -1,0 +1,87 @@
+#pragma once
+// Everything a bot can do, for its states to combine: perceive enemies, turn toward a point, along its
+// path or to random headings, set a destination on the navigation mesh, move its body along the planned
+// path, stop, fire at whatever lies on its line of fire, and request a reload.
+//
+// Turning and firing run in frame ticks and use the frame's duration; movePlayer runs in physics ticks
+// and uses the physics step.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <optional>
+#include <vector>
+
+#include "bots/SpottedCharacters.h"
+
+namespace zt {
+
+class AIHuman;
+class GameObject;
+
+/// Counters of the perception rays, for the benchmark and the sim's report.
+struct PerceptionStats {
+    uint64_t spotCalls = 0;    ///< perception queries made by the condition checks
+    uint64_t rays = 0;         ///< rays cast toward aim points
+    uint64_t anglePassed = 0;  ///< aim points inside the view angle
+};
+
+class AIActions {
+  public:
+    explicit AIActions(AIHuman* _aiHuman) : aiHuman(_aiHuman) {}
+
+    /// How close the heading must come to lookAroundAngle before a new one is drawn (degrees).
+    static constexpr float lookAroundPrecision = 3.0f;
+
+    /// Every living enemy with an aim point strictly inside the view angle and in line of sight, nearest
+    /// first; each with its first visible aim point in child order as best spot.
+    std::vector<SpottedCharacters> spotCharacters();
+    /// The first entry spotCharacters() would return, or nothing when it would return none. Casts rays
+    /// in order of each enemy's nearest possible distance and stops once no farther enemy can beat the
+    /// best found; the result, ties included, is exactly that first entry.
+    std::optional<SpottedCharacters> spotNearest();
+    /// Whether spotCharacters() would return anything; stops at the first enemy seen.
+    bool anySpotted();
+
+    /// Turns heading (and, unless `lookForward`, pitch) toward the point at the bot's turn speeds.
+    void lookAtPoint(glm::vec3 pointToLook, bool lookForward);
+    /// Levels the aim and faces the walking direction.
+    void lookForward();
+    /// Turns to random headings while setting the destination `radius` ahead.
+    void lookAround(float radius);
+    /// Sets the agent's destination to the nearest navigation-mesh point within twice the agent's height
+    /// of `dest` and returns it; returns the zero vector (destination unchanged) when there is none.
+    glm::vec3 setAgentDestination(glm::vec3 dest);
+    /// One physics tick of walking along the planned path at `speedFactor` of the agent's speed.
+    void movePlayer(float speedFactor);
+    /// Halts the body and brings the agent into step with it.
+    void stop();
+    /// Fires if the line of fire rests on a living enemy; reloads an empty magazine instead.
+    void autoShot();
+    /// Requests the reload animation when the magazine is empty.
+    void reload();
+
+    float currentLookAroundAngle() const { return lookAroundAngle; }
+    void currentLookAroundAngle(float value) { lookAroundAngle = value; }
+
+    /// Step toward angle: the difference reduced to −180..180; the target itself when closer than
+    /// `step`, otherwise `current` moved by `step` the shorter way (not wrapped into 0..360).
+    static float stepTowardAngle(float current, float target, float step);
+    /// Plain linear approach by at most `step`, ending exactly on the target.
+    static float stepToward(float current, float target, float step);
+
+    /// Process-wide counters (reset by the sim and the benchmark).
+    static PerceptionStats& stats();
+    /// When true the condition checks query perception exactly as written (the full sorted list, twice
+    /// when it finds something); when false (the default) they use spotNearest and anySpotted, which give
+    /// the same answers with fewer rays. For the benchmark and the equivalence tests.
+    static inline bool literalPerception = false;
+
+  private:
+    /// Whether aim point `s` of fighter `c` is seen from `eyes`: strictly inside the view angle and the
+    /// first collider on the ray toward it is the one on `c`'s own scene object.
+    bool sees(const GameObject& eyes, const Character& c, const GameObject& s, float limit);
+
+    AIHuman* aiHuman;
+    float lookAroundAngle = 0;
+};
+
+}  // namespace zt

@@ -1,0 +1,137 @@
+#include "bots/AIHuman.h"
+
+#include "match/HealthManager.h"
+#include "network/PlayerOnlineSync.h"
+#include "network/ThirdPersonManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/CharacterMover.h"
+#include "weapons/Weapon.h"
+#include "weapons/WeaponsManager.h"
+#include "weapons/WeaponsPrefabs.h"
+
+namespace zt {
+
+void AIHuman::underShot(bool value) {
+    _underShot = value;
+    startRoutine(disableUnderShot());
+}
+
+Routine AIHuman::disableUnderShot() {
+    co_await endOfFrame();
+    _underShot = false;
+}
+
+GameObject* AIHuman::eyes() const {
+    return tpsManager ? tpsManager->eyes.get() : nullptr;
+}
+
+Weapon* AIHuman::weapon() const {
+    if (!tpsManager) return nullptr;
+    WeaponsManager* weapons = tpsManager->weaponsManager.get();
+    return weapons ? weapons->currentWeapon.get() : nullptr;
+}
+
+float AIHuman::weaponRange() const {
+    const Weapon* w = weapon();
+    return w ? w->range : 0.0f;
+}
+
+void AIHuman::onCreate() {
+    agent = getComponent<NavMeshAgent>();
+    tpsManager = getComponent<ThirdPersonManager>();
+    characterController = getComponent<CharacterMover>();
+    if (!agent || !tpsManager || !characterController || !tpsManager->eyes) {
+        _incomplete = true;
+        log::error(
+            "bot template '{}' lacks its navigation agent, body, eyes or character mover; the bot stays idle",
+            gameObject()->name());
+    } else {
+        // The agent only plans; movePlayer moves the body and feeds the agent back.
+        agent->updatePosition(false);
+        agent->updateRotation(false);
+        movingPrecision = agent->radius() * 2.5f;
+    }
+    actions = std::make_unique<AIActions>(this);
+    fsm = std::make_unique<FSMhuman>(this, &wanderWP, &lookAround, &attack, &chase);
+    Character::onCreate();
+}
+
+void AIHuman::onStart() {
+    // The first-enable hook replaces the base one: a gun for life, then the first birth.
+    if (_incomplete) return;
+    WeaponsPrefabs* catalogue = WeaponsPrefabs::instance.get();
+    WeaponsManager* weapons = tpsManager->weaponsManager.get();
+    if (catalogue && weapons && !catalogue->allWeapons.empty()) {
+        const int n = static_cast<int>(catalogue->allWeapons.size());
+        weapons->initializeWeapon(
+            catalogue->allWeapons[static_cast<std::size_t>(Random::global().range(0, n))]);
+    } else {
+        log::error("bot {}: no weapon catalogue to arm it from", nickname());
+    }
+    if (type != CharacterType::fakeCharacter) born();
+}
+
+void AIHuman::onFrame() {
+    if (!_incomplete) {
+        updateAnimation();
+        fsm->process();
+    }
+    Character::onFrame();
+}
+
+void AIHuman::onPhysicsStep() {
+    if (!_incomplete) fsm->fixedUpdateProcess();
+}
+
+void AIHuman::updateAnimation() {
+    const glm::vec3 velocity = characterController->velocity() / agent->speed();
+    // World axes into the bot's own: the inverse of its rotation and scale.
+    const GameObject& body = *gameObject();
+    tpsManager->moveSpeed = body.inverseTransformDirection(velocity) / body.lossyScale();
+}
+
+void AIHuman::getDamage(int damage, Character* shooter) {
+    if (isDead || isImmortal) return;
+    HealthManager* health = healthManager.get();
+    if (!health) return;
+    health->getDamage(damage);
+    if (health->health() == 0) die(shooter);
+    underShot(true);  // also after a lethal hit
+    underShotCharacter = shooter;
+}
+
+void AIHuman::die(Character* shooter) {
+    if (!_incomplete) {
+        tpsManager->die();
+        stop();
+    }
+    if (auto* sync = getComponent<PlayerOnlineSync>()) sync->sendDie();
+    Character::die(shooter);
+}
+
+void AIHuman::stop() {
+    fsm->isStopped = true;
+    characterController->enabled(false);
+    tpsManager->moveSpeed = glm::vec3(0);
+    actions->stop();
+    agent->resetPath();
+    agent->enabled(false);
+    isShooting = false;
+}
+
+void AIHuman::born() {
+    if (!_incomplete) {
+        tpsManager->born();
+        fsm->play();
+        characterController->enabled(true);
+        if (WeaponsManager* weapons = tpsManager->weaponsManager.get()) weapons->reinitAmmos();
+        agent->enabled(true);
+        agent->warp(gameObject()->position());
+    }
+    if (auto* sync = getComponent<PlayerOnlineSync>()) sync->sendBorn(gameObject()->position());
+    Character::born();
+}
+
+}  // namespace zt

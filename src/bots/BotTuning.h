@@ -1,0 +1,46 @@
+#pragma once
+// The bot template's tuning values, kept as data in content/tuning/bot.json so they can be adjusted
+// without a rebuild. Values missing from the file keep the defaults below; values that are not numbers
+// or lie outside their allowed range are reported in the log and also keep the defaults.
+#include <filesystem>
+#include <string>
+
+namespace zt {
+
+class AIHuman;
+
+struct BotTuning {
+    // The bot itself.
+    float seeAngle = 55.0f;
+    float shotSpread = 25.0f;
+    float chaseAttackRangeRatio = 0.7f;
+    float rotationSpeedX = 150.0f;
+    float rotationSpeedY = 300.0f;
+    // WanderWP.
+    float wanderMinSpeedFactor = 0.6f;
+    float wanderMaxSpeedFactor = 1.0f;
+    float wanderVariationRadius = 2.0f;
+    float wanderMainProbability = 0.75f;
+    // LookAround.
+    float lookAroundRadius = 2.0f;
+    float lookAroundDurationMin = 1.5f;
+    float lookAroundDurationMax = 4.0f;
+    float lookAroundSpeedFactor = 0.15f;
+    // Attack (both above 0: the logarithm of their ratio is taken).
+    float attackReactivityFactor = 2.0f;
+    float attackMinReactivity = 1.0f;
+    // Chase.
+    float chaseSpeedFactor = 1.0f;
+
+    /// The file's values over the defaults. A missing or unreadable file gives the defaults and a log line.
+    static BotTuning load(const std::filesystem::path& file);
+    /// Parses JSON text (the body of load); `source` names it in log lines.
+    static BotTuning parse(const std::string& text, const std::string& source);
+    /// content/tuning/bot.json, read once per process.
+    static const BotTuning& standard();
+
+    /// Writes the values onto a bot and its state instances.
+    void applyTo(AIHuman& bot) const;
+};
+
+}  // namespace zt
