@@ -1,0 +1,355 @@
+#include "network/NetworkMatchInterface.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "match/Character.h"
+#include "match/HealthManager.h"
+#include "match/MatchMaster.h"
+#include "match/NetworkView.h"
+#include "match/VariousPrefabs.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/net/NetClient.h"
+#if __has_include("network/ThirdPersonManager.h")  // lands with the third-person bodies
+#include "network/ThirdPersonManager.h"
+#define ZT_NETWORK_HAS_THIRD_PERSON 1
+#endif
+#if __has_include("weapons/WeaponsManager.h") && __has_include("weapons/WeaponsPrefabs.h")
+#include "weapons/WeaponsManager.h"
+#include "weapons/WeaponsPrefabs.h"
+#define ZT_NETWORK_HAS_WEAPON_SET 1
+#endif
+
+namespace zt {
+
+using net::EventCaching;
+using net::Receivers;
+
+namespace {
+
+net::RaiseEventOptions options(Receivers receivers, EventCaching caching = EventCaching::doNotCache) {
+    return net::RaiseEventOptions{receivers, caching, true};
+}
+
+bool validTeam(const MatchMaster& master, int team) {
+    return team >= 0 && team < master.numOfTeams && team < static_cast<int>(master.teamCharacters.size());
+}
+
+template <typename T>
+bool decoded(const matchevents::Decoded<T>& d, const net::NetEvent& event) {
+    if (d) return true;
+    log::warn("match events: event {} from actor {} ignored: {}", event.code, event.senderActor, d.error);
+    return false;
+}
+
+}  // namespace
+
+net::NetClient& NetworkMatchInterface::client() {
+    auto* netClient = Engine::current().subsystem<net::NetClient>();
+    if (!netClient) {
+        log::error(
+            "match events: the engine has no network client; add one with addSubsystem<net::NetClient>()");
+        std::abort();
+    }
+    return *netClient;
+}
+
+int32_t NetworkMatchInterface::ownerOf(const Character& character) {
+    const NetworkView* view = character.getComponent<NetworkView>();
+    if (!view || view->viewId() == 0) return client().localActor();
+    return view->ownerActor();
+}
+
+// ---- Life cycle ------------------------------------------------------------------------------------
+
+void NetworkMatchInterface::onCreate() {
+    VariousPrefabs* prefabs = VariousPrefabs::instance.get();
+    if (!prefabs) return;
+    while (!prefabs->outOfGameCache.empty()) {
+        const net::NetEvent event = prefabs->outOfGameCache.front();
+        onEvent(event);
+        // The handler may have run anything; the holder lives across scenes, but look again.
+        prefabs = VariousPrefabs::instance.get();
+        if (!prefabs || prefabs->outOfGameCache.empty()) break;
+        prefabs->outOfGameCache.pop_front();
+    }
+}
+
+void NetworkMatchInterface::onEnable() {
+    client().addListener(*this);
+}
+
+void NetworkMatchInterface::onDisable() {
+    if (Engine::exists())
+        if (auto* netClient = Engine::current().subsystem<net::NetClient>()) netClient->removeListener(*this);
+}
+
+// ---- Sending ---------------------------------------------------------------------------------------
+
+void NetworkMatchInterface::spawnObjectOnNetwork(GameObject* objectToSpawn) {
+    if (!objectToSpawn) return;
+    auto* view = objectToSpawn->getComponent<NetworkView>();
+    auto* character = objectToSpawn->getComponent<Character>();
+    if (!view || !character) {
+        log::warn("match events: {} has no networked view or no Character; not announced",
+                  objectToSpawn->name());
+        return;
+    }
+    net::NetClient& netClient = client();
+    if (!netClient.allocateViewId(view->view)) {
+        log::warn("match events: no view id for {}; not announced", objectToSpawn->name());
+        return;
+    }
+    const auto* health = objectToSpawn->getComponent<HealthManager>();
+    const matchevents::Spawn spawn{character->id,  objectToSpawn->position(),      character->team(),
+                                   view->viewId(), health ? health->maxHealth : 0, character->nickname()};
+    netClient.raiseEvent(spawnCode, matchevents::encode(spawn),
+                         options(Receivers::others, EventCaching::addToRoomCache));
+}
+
+void NetworkMatchInterface::destroyObjectOnNetwork(GameObject* objToDestroy) {
+    const auto* view = objToDestroy ? objToDestroy->getComponent<NetworkView>() : nullptr;
+    if (!view) return;
+    client().raiseEvent(destroyCode, matchevents::encode(matchevents::Destroy{view->viewId()}),
+                        options(Receivers::others));
+}
+
+void NetworkMatchInterface::removeSpawnFromCache(int characterId) {
+    client().raiseEvent(0, matchevents::spawnFilter(characterId),
+                        options(Receivers::others, EventCaching::removeFromRoomCache));
+}
+
+void NetworkMatchInterface::removeAllSpawnFromCache() {
+    client().raiseEvent(spawnCode, net::Value(),
+                        options(Receivers::others, EventCaching::removeFromRoomCache));
+}
+
+void NetworkMatchInterface::killInfo(int shooterID, int deathID) {
+    client().raiseEvent(killerInfoCode, matchevents::encode(matchevents::KillerInfo{shooterID, deathID}),
+                        options(Receivers::all));
+}
+
+void NetworkMatchInterface::getTeamRequest() {
+    client().raiseEvent(getTeamCode, matchevents::encodeNothing(), options(Receivers::masterClient));
+}
+
+void NetworkMatchInterface::setTeam(int id) {
+    MatchMaster* master = World::findObjectOfType<MatchMaster>();
+    if (!master) return;
+    client().raiseEvent(setTeamCode, matchevents::encode(matchevents::SetTeam{master->nextTeam(), id}),
+                        options(Receivers::others));
+}
+
+void NetworkMatchInterface::askKD(int characterID) {
+    client().raiseEvent(getKDCode, matchevents::encode(matchevents::GetKD{characterID}),
+                        options(Receivers::masterClient));
+}
+
+void NetworkMatchInterface::setKD(int id, int askerId) {
+    log::info("set kd id:{}", id);
+    MatchMaster* master = World::findObjectOfType<MatchMaster>();
+    if (!master || !master->matchStats) return;
+    const PlayerStat* row = master->matchStats->findPlayerStat(id);
+    if (!row) return;
+    client().raiseEvent(setKDCode,
+                        matchevents::encode(matchevents::SetKD{askerId, id, row->kills(), row->deaths()}),
+                        options(Receivers::others));
+}
+
+void NetworkMatchInterface::sendEndMatch() {
+    client().raiseEvent(endMatchCode, matchevents::encodeNothing(), options(Receivers::others));
+}
+
+void NetworkMatchInterface::sendInitializeWeapon(int weaponIndex, int characterID) {
+    client().raiseEvent(initializeWeaponCode,
+                        matchevents::encode(matchevents::InitializeWeapon{weaponIndex, characterID}),
+                        options(Receivers::others, EventCaching::addToRoomCache));
+}
+
+// ---- Receiving -------------------------------------------------------------------------------------
+
+bool NetworkMatchInterface::fromMaster(const net::NetEvent& event, const char* what) const {
+    const net::NetMember* masterMember = client().masterClient();
+    if (masterMember && masterMember->actorNumber == event.senderActor) return true;
+    log::warn("match events: {} from actor {}, who is not the master client, ignored", what,
+              event.senderActor);
+    return false;
+}
+
+void NetworkMatchInterface::onEvent(const net::NetEvent& event) {
+    if (event.code < spawnCode || event.code > initializeWeaponCode) return;
+    MatchMaster* master = World::findObjectOfType<MatchMaster>();
+    if (!master) return;
+    net::NetClient& netClient = client();
+    switch (event.code) {
+        case spawnCode:
+            onSpawn(event, *master);
+            break;
+        case getTeamCode:
+            setTeam(event.senderActor);
+            break;
+        case setTeamCode: {
+            const auto e = matchevents::decodeSetTeam(event.content);
+            if (!decoded(e, event) || !fromMaster(event, "a team answer")) return;
+            if (e->actor != netClient.localActor()) return;
+            if (!validTeam(*master, e->team)) {
+                log::warn("match events: team answer names team {}, which does not exist", e->team);
+                return;
+            }
+            master->createPlayer(e->team);
+            break;
+        }
+        case killerInfoCode:
+            onKillerInfo(event, *master);
+            break;
+        case getKDCode: {
+            const auto e = matchevents::decodeGetKD(event.content);
+            if (!decoded(e, event)) return;
+            setKD(e->characterId, event.senderActor);
+            break;
+        }
+        case setKDCode:
+            onSetKD(event, *master);
+            break;
+        case destroyCode:
+            onDestroyEvent(event, *master);
+            break;
+        case endMatchCode:
+            if (!fromMaster(event, "a match end")) return;
+            master->endMatch();
+            break;
+        case initializeWeaponCode:
+            onInitializeWeapon(event, *master);
+            break;
+        default:
+            break;
+    }
+}
+
+void NetworkMatchInterface::onSpawn(const net::NetEvent& event, MatchMaster& master) {
+    const auto e = matchevents::decodeSpawn(event.content);
+    if (!decoded(e, event)) return;
+    if (!validTeam(master, e->team)) {
+        log::warn("match events: spawn of {} on team {}, which does not exist, ignored", e->id, e->team);
+        return;
+    }
+    if (!net::isValidViewId(e->viewId) || net::ownerOfViewId(e->viewId) != event.senderActor) {
+        log::warn("match events: spawn from actor {} names view {}, which is not its own; ignored",
+                  event.senderActor, e->viewId);
+        return;
+    }
+    VariousPrefabs* prefabs = VariousPrefabs::instance.get();
+    if (!prefabs) return;
+    Character* copy =
+        master.spawnCharacter(e->id, e->team, e->nickname, prefabs->thirdPersonPrefab, e->position, 0, 0);
+    if (!copy) return;
+    askKD(e->id);
+#ifdef ZT_NETWORK_HAS_THIRD_PERSON
+    if (auto* body = copy->getComponent<ThirdPersonManager>()) body->isInactive = true;
+#endif
+    if (auto* view = copy->getComponent<NetworkView>()) view->viewId(e->viewId);
+    if (HealthManager* health = copy->healthManager.get()) health->maxHealth = e->maxHealth;
+    master.teamCharacters[e->team].push_back(copy);
+}
+
+void NetworkMatchInterface::onKillerInfo(const net::NetEvent& event, MatchMaster& master) {
+    const auto e = matchevents::decodeKillerInfo(event.content);
+    if (!decoded(e, event)) return;
+    const std::vector<Character*> characters = World::findObjectsOfType<Character>();
+    const auto dead = std::find_if(characters.begin(), characters.end(),
+                                   [&](const Character* c) { return c->id == e->deathId; });
+    if (dead == characters.end()) {
+        log::warn("match events: kill of fighter {} from actor {} ignored: no such fighter here", e->deathId,
+                  event.senderActor);
+        return;
+    }
+    if (ownerOf(**dead) != event.senderActor) {
+        log::warn("match events: kill of fighter {} from actor {}, who does not own it, ignored", e->deathId,
+                  event.senderActor);
+        return;
+    }
+    std::string killerName;
+    int killerTeam = 0;
+    std::string deadName;
+    int deadTeam = 0;
+    MatchStats* stats = master.matchStats.get();
+    for (Character* c : characters) {
+        if (c->id == e->shooterId) {
+            killerName = c->nickname();
+            killerTeam = c->team();
+            if (stats)
+                if (const PlayerStat* row = stats->findPlayerStat(c)) stats->updateKills(c, row->kills() + 1);
+        }
+        if (c->id == e->deathId) {
+            deadName = c->nickname();
+            deadTeam = c->team();
+            if (stats)
+                if (const PlayerStat* row = stats->findPlayerStat(c))
+                    stats->updateDeaths(c, row->deaths() + 1);
+        }
+    }
+    master.showKillerText(killerName, killerTeam, deadName, deadTeam);
+}
+
+void NetworkMatchInterface::onSetKD(const net::NetEvent& event, MatchMaster& master) {
+    const auto e = matchevents::decodeSetKD(event.content);
+    if (!decoded(e, event) || !fromMaster(event, "a kill and death answer")) return;
+    if (e->askerActor != client().localActor()) return;
+    MatchStats* stats = master.matchStats.get();
+    if (!stats) return;
+    for (Character* c : World::findObjectsOfType<Character>()) {
+        if (c->id != e->characterId) continue;
+        stats->updateKills(c, e->kills);
+        stats->updateDeaths(c, e->deaths);
+    }
+}
+
+void NetworkMatchInterface::onDestroyEvent(const net::NetEvent& event, MatchMaster& master) {
+    const auto e = matchevents::decodeDestroy(event.content);
+    if (!decoded(e, event)) return;
+    NetworkView* target = nullptr;
+    for (NetworkView* view : World::findObjectsOfType<NetworkView>())
+        if (view->viewId() == e->viewId) target = view;
+    if (!target) return;
+    if (target->ownerActor() != event.senderActor) {
+        log::warn("match events: withdrawal of view {} from actor {}, who does not own it, ignored",
+                  e->viewId, event.senderActor);
+        return;
+    }
+    GameObject::destroy(target->gameObject());
+    if (auto* character = target->getComponent<Character>()) {
+        if (master.matchStats) master.matchStats->removeCharacter(character);
+        const Handle<Character> handle(character);
+        for (auto& team : master.teamCharacters)
+            std::erase(team, handle);
+    }
+}
+
+void NetworkMatchInterface::onInitializeWeapon(const net::NetEvent& event, MatchMaster& master) {
+    const auto e = matchevents::decodeInitializeWeapon(event.content);
+    if (!decoded(e, event)) return;
+    Character* fighter = master.findCharacterById(e->characterId);
+    if (!fighter) return;  // the normal outcome for a kept weapon event whose fighter has gone
+    if (ownerOf(*fighter) != event.senderActor) {
+        log::warn("match events: weapon of fighter {} from actor {}, who does not own it, ignored",
+                  e->characterId, event.senderActor);
+        return;
+    }
+#ifdef ZT_NETWORK_HAS_WEAPON_SET
+    WeaponsPrefabs* catalogue = WeaponsPrefabs::instance.get();
+    if (!catalogue || e->weaponIndex < 0 ||
+        e->weaponIndex >= static_cast<int>(catalogue->allWeapons.size())) {
+        log::warn("match events: weapon index {} is not in the catalogue", e->weaponIndex);
+        return;
+    }
+    if (auto* weapons = fighter->getComponent<WeaponsManager>())
+        weapons->initializeWeapon(catalogue->allWeapons[e->weaponIndex]);
+#else
+    log::warn("match events: weapon {} for fighter {} not applied: no weapon set in this build",
+              e->weaponIndex, e->characterId);
+#endif
+}
+
+}  // namespace zt
