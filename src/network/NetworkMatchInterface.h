@@ -17,6 +17,7 @@
 #include "network/MatchEventCodec.h"
 #include "platform/core/Component.h"
 #include "platform/net/NetListener.h"
+#include "weapons/WeaponPickSender.h"
 
 namespace zt {
 
@@ -26,7 +27,10 @@ namespace net {
 class NetClient;
 }
 
-class NetworkMatchInterface : public Component, public net::NetListener, public MatchEventSender {
+class NetworkMatchInterface : public Component,
+                              public net::NetListener,
+                              public MatchEventSender,
+                              public WeaponPickSender {
   public:
     static constexpr uint8_t spawnCode = matchevents::spawnCode;
     static constexpr uint8_t getTeamCode = matchevents::getTeamCode;
@@ -53,7 +57,7 @@ class NetworkMatchInterface : public Component, public net::NetListener, public 
     /// Answers member `askerId`'s request for fighter `id`'s counts (nothing when it has no row).
     void setKD(int id, int askerId);
     /// Announces the catalogue weapon of one of this member's fighters (kept for later joiners).
-    void sendInitializeWeapon(int weaponIndex, int characterID);
+    void sendInitializeWeapon(int weaponIndex, int characterID) override;
 
     /// Handles one received (or replayed) event.
     void onEvent(const net::NetEvent& event) override;
