@@ -80,7 +80,7 @@ bool NetClient::connect(const NetSettings& settings) {
     _settings = settings;
     _state = ConnectionState::connecting;
     _greeted = false;
-    _queue.clear();
+    dropTransportEvents();
     _clockSamples.clear();
     _clockOffsetMs = 0;
     _lastServerTimeMs = 0;
@@ -123,7 +123,7 @@ void NetClient::offlineMode(bool enabled) {
             return;
         }
         if (_state == ConnectionState::connecting && _transport) _transport->close();
-        _queue.clear();
+        dropTransportEvents();
         _room.reset();
         _offline = true;
         _state = ConnectionState::connectedToMaster;
@@ -402,6 +402,11 @@ void NetClient::sceneLoaded() {
     if (!_pausedForSceneLoad) return;
     _pausedForSceneLoad = false;
     _queueRunning = true;
+}
+
+void NetClient::dropTransportEvents() {
+    // What an earlier connection left undelivered; local notices (a disconnect's) still go out.
+    std::erase_if(_queue, [](const Pending& p) { return p.transport.has_value(); });
 }
 
 void NetClient::deliverQueued() {

@@ -205,6 +205,7 @@ class NetClient : public Subsystem {
         _queue.push_back(Pending{std::nullopt, std::move(action)});
     }
     void deliverQueued();
+    void dropTransportEvents();
     void process(TransportEvent& event);
     void process(ServerMessage& message);
     void connectionLost(DisconnectCause cause);

@@ -78,21 +78,22 @@ std::string typeMismatch(ValueType expected, const Value& got) {
 }
 
 template <typename T>
-bool readStruct(const Value& v, T& out, std::string& error);
+bool readStruct(Value& v, T& out, std::string& error);
 
-/// Reads one field from its value; on failure leaves a message in `error`.
+/// Reads one field from its value, moving the contents out (the value is spent); on failure leaves a
+/// message in `error`.
 template <typename T>
-bool fromField(const Value& v, T& out, std::string& error) {
+bool fromField(Value& v, T& out, std::string& error) {
     auto take = [&](ValueType type, auto* held) {
         if (!held) {
             error = typeMismatch(type, v);
             return false;
         }
-        out = *held;
+        out = std::move(*held);
         return true;
     };
     if constexpr (std::is_same_v<T, Value>) {
-        out = v;
+        out = std::move(v);
         return true;
     } else if constexpr (std::is_same_v<T, uint8_t>) {
         return take(ValueType::byte, v.as<uint8_t>());
@@ -120,7 +121,7 @@ bool fromField(const Value& v, T& out, std::string& error) {
     } else if constexpr (isStruct<T>) {
         return readStruct(v, out, error);
     } else if constexpr (IsVector<T>::value && !std::is_same_v<T, ValueArray>) {
-        const ValueArray* a = v.as<ValueArray>();
+        ValueArray* a = v.as<ValueArray>();
         if (!a) {
             error = typeMismatch(ValueType::array, v);
             return false;
@@ -155,7 +156,7 @@ bool fromField(const Value& v, T& out, std::string& error) {
 
 /// Reads the fields of `out` from `a[first]`, `a[first + 1]`, ...; the array must hold exactly them.
 template <typename T>
-bool readFields(const ValueArray& a, std::size_t first, T& out, std::string& error) {
+bool readFields(ValueArray& a, std::size_t first, T& out, std::string& error) {
     std::size_t index = first;
     T::fields(out, [&](auto& f) {
         if (!error.empty()) return;
@@ -173,8 +174,8 @@ bool readFields(const ValueArray& a, std::size_t first, T& out, std::string& err
 }
 
 template <typename T>
-bool readStruct(const Value& v, T& out, std::string& error) {
-    const ValueArray* a = v.as<ValueArray>();
+bool readStruct(Value& v, T& out, std::string& error) {
+    ValueArray* a = v.as<ValueArray>();
     if (!a) {
         error = typeMismatch(ValueType::array, v);
         return false;
@@ -195,7 +196,7 @@ Value variantToValue(const Variant& message) {
 }
 
 template <typename Variant, std::size_t... I>
-Result<Variant> parseKind(int32_t kind, const ValueArray& a, std::index_sequence<I...>) {
+Result<Variant> parseKind(int32_t kind, ValueArray& a, std::index_sequence<I...>) {
     std::optional<Result<Variant>> result;
     auto tryOne = [&]<typename M>(M*) {
         if (M::kind != kind) return false;
@@ -214,8 +215,8 @@ Result<Variant> parseKind(int32_t kind, const ValueArray& a, std::index_sequence
 }
 
 template <typename Variant>
-Result<Variant> variantFromValue(const Value& value) {
-    const ValueArray* a = value.as<ValueArray>();
+Result<Variant> variantFromValue(Value& value) {
+    ValueArray* a = value.as<ValueArray>();
     if (!a || a->empty()) return Result<Variant>::failure("a message is a non-empty array");
     const int32_t* kind = (*a)[0].as<int32_t>();
     if (!kind) return Result<Variant>::failure("the message kind is not an int");
@@ -226,7 +227,7 @@ template <typename Variant>
 Result<Variant> decodeVariant(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
     Result<Value> value = decodeValue(bytes, limits);
     if (!value) return Result<Variant>::failure(value.error());
-    return variantFromValue<Variant>(value.value());
+    return variantFromValue<Variant>(value.value());  // the decoded value is ours to spend
 }
 
 constexpr std::array<std::string_view, std::variant_size_v<Request>> kRequestNames = {
@@ -271,10 +272,12 @@ Value toValue(const ServerMessage& message) {
 }
 
 Result<Request> requestFromValue(const Value& value) {
-    return variantFromValue<Request>(value);
+    Value copy = value;
+    return variantFromValue<Request>(copy);
 }
 Result<ServerMessage> serverMessageFromValue(const Value& value) {
-    return variantFromValue<ServerMessage>(value);
+    Value copy = value;
+    return variantFromValue<ServerMessage>(copy);
 }
 
 Bytes encodeRequest(const Request& request) {

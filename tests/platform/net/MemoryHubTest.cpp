@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace zt::net {
 namespace {
 
@@ -188,6 +190,67 @@ TEST_F(MemoryHubTest, ALateJoinerGetsTheCacheInOrderThenLiveEvents) {
                                      "event 109 from 1: [0, 1000]",
                                      "event 104 from 1: [1, 2]",
                                  }));
+}
+
+TEST_F(MemoryHubTest, ThreeMembersStreamToEachOtherAndEventsAndCallsKeepTheirOrder) {
+    Member& a = add("ann");
+    Member& b = add("bob");
+    Member& c = add("cid");
+    for (Member* m : {&a, &b, &c})
+        enterRoom(*m);
+    clearAll();
+
+    // Each member owns one fighter and holds copies of the other two.
+    struct Fighter {
+        NetView view;
+        StateStream state;
+    };
+    std::map<std::pair<int, int>, std::unique_ptr<Fighter>> views;  // (holder, owner)
+    std::vector<Member*> all = {&a, &b, &c};
+    for (int owner = 0; owner < 3; ++owner) {
+        auto& own = views[{owner, owner}] = std::make_unique<Fighter>();
+        ASSERT_TRUE((*all[owner])->allocateViewId(own->view));
+        own->view.addObserver(own->state);
+        own->state.health = 10 * (owner + 1);
+        for (int holder = 0; holder < 3; ++holder) {
+            if (holder == owner) continue;
+            auto& copy = views[{holder, owner}] = std::make_unique<Fighter>();
+            (*all[holder])->registerView(copy->view);
+            copy->view.viewId(own->view.viewId());
+            copy->view.addObserver(copy->state);
+        }
+    }
+    settle(100, 1);  // one serialisation each...
+    settle(0, 2);    // ...and time for every record to arrive
+    for (auto& [key, f] : views) {
+        if (key.first == key.second) {
+            EXPECT_TRUE(f->state.received.empty());
+        } else {
+            EXPECT_EQ(f->state.received, std::vector<std::string>{fmt::format(
+                                             "0 false {} from {}", 10 * (key.second + 1), key.second + 1)})
+                << "holder " << key.first << ", owner " << key.second;
+        }
+    }
+
+    // Events and calls from one sender arrive in the order they were made.
+    std::vector<std::string> order;
+    struct Log : NetListener {
+        std::vector<std::string>* order = nullptr;
+        void onEvent(const NetEvent& e) override { order->push_back(fmt::format("event {}", e.code)); }
+    } log;
+    log.order = &order;
+    a->addListener(log);
+    views[{0, 0}]->view.onRpc<int32_t, int32_t>(
+        "getDamage", [&](int32_t damage, int32_t, const NetRpcInfo& info) {
+            order.push_back(fmt::format("damage {} by actor {}", damage, info.senderActor));
+        });
+    b->raiseEvent(105, Value(ValueArray{Value(1)}), {Receivers::masterClient});
+    views[{1, 0}]->view.rpc("getDamage", RpcTarget::owner, {Value(5), Value(2)});
+    b->raiseEvent(107, Value(ValueArray{Value(1001)}), {Receivers::others});
+    views[{2, 0}]->view.rpc("getDamage", RpcTarget::owner, {Value(7), Value(3)});
+    settle();
+    EXPECT_EQ(order, (std::vector<std::string>{"event 105", "damage 5 by actor 2", "event 107",
+                                               "damage 7 by actor 3"}));
 }
 
 TEST_F(MemoryHubTest, MasterLeavingSwitchesMasterBeforeTheLeaveNotice) {
