@@ -1,0 +1,88 @@
+#pragma once
+// A headless engine with physics, a private cache directory, and a small test level: a 30 x 30 floor,
+// a wall across the middle with gaps at both ends, a ramp up to a raised platform, a tall pillar whose
+// top nobody can reach, and a loose crate.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+namespace zt::test {
+
+/// Points ZINTAR_CACHE_DIR at a fresh temporary directory for the lifetime of the object.
+class TempCacheDir {
+  public:
+    TempCacheDir() {
+        char pattern[] = "/tmp/zintar-nav-test-XXXXXX";
+        _dir = mkdtemp(pattern);
+        setenv("ZINTAR_CACHE_DIR", _dir.c_str(), 1);
+    }
+    ~TempCacheDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(_dir, ec);
+        unsetenv("ZINTAR_CACHE_DIR");
+    }
+    const std::filesystem::path& path() const { return _dir; }
+
+  private:
+    std::filesystem::path _dir;
+};
+
+class NavFixture : public ::testing::Test {
+  protected:
+    TempCacheDir cache;
+    Engine engine{{.headless = true, .seed = 7, .memoryPrefs = true}};
+    PhysicsWorld& physics = engine.addSubsystem<PhysicsWorld>();
+
+    static GameObject* box(glm::vec3 center, glm::vec3 size, const char* name = "box") {
+        GameObject* o = GameObject::create(name);
+        o->position(center);
+        o->addComponent<BoxCollider>(size);
+        return o;
+    }
+    static GameObject* ramp(glm::vec3 center, glm::vec3 size) {
+        const glm::vec3 h = size * 0.5f;
+        auto mesh = std::make_shared<TriangleMesh>();
+        mesh->vertices = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, h.z},
+                          {h.x, -h.y, h.z},   {-h.x, h.y, h.z},  {h.x, h.y, h.z}};
+        mesh->indices = {0, 4, 5, 0, 5, 1, 0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4, 1, 5, 3, 0, 2, 4};
+        GameObject* o = GameObject::create("ramp");
+        o->position(center);
+        o->addComponent<MeshCollider>(mesh);
+        return o;
+    }
+
+    /// The level and a surface seeded at the floor's south-west corner, built as a scene would be:
+    /// everything goes live together when the construction scope ends, the surface last.
+    NavMeshSurface* buildLevel(std::string cacheKey = "") {
+        NavMeshSurface* surface = nullptr;
+        {
+            ConstructionScope scope;
+            box({0, -0.5f, 0}, {30, 1, 30}, "floor");
+            box({0, 1, 0}, {1, 2, 20}, "wall");       // x = 0, z from -10 to 10
+            box({10, 1, 10}, {6, 2, 6}, "platform");  // top at y = 2, x 7..13, z 7..13
+            ramp({10, 1, 4.5f}, {3, 2, 5});           // from z = 2 (floor) up to z = 7 (platform)
+            box({-10, 2, -10}, {4, 4, 4}, "pillar");  // top at y = 4, no way up
+            GameObject* crate = box({-8, 0.5f, 8}, {1.2f, 1, 1.2f}, "crate");
+            crate->addComponent<RigidBody>(5.0f);
+            surface = GameObject::create("navmesh")->addComponent<NavMeshSurface>();
+            surface->seedPoints({{-12, 0, -12}});
+            surface->cacheKey(std::move(cacheKey));
+        }
+        EXPECT_NE(surface->navMesh(), nullptr);
+        return surface;
+    }
+};
+
+}  // namespace zt::test

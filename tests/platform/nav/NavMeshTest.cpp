@@ -1,0 +1,140 @@
+// Building navigation meshes from scene colliders, sampling, path planning and the disk cache.
+#include <algorithm>
+#include <fstream>
+
+#include "platform/core/Log.h"
+#include "platform/nav/NavFixture.h"
+#include "platform/nav/NavMesh.h"
+
+namespace zt::test {
+namespace {
+
+using NavMeshTest = NavFixture;
+
+TEST_F(NavMeshTest, PathsGoAroundObstaclesAndUpRamps) {
+    buildLevel();
+    NavMeshPath path;
+    // Across the wall: the path turns round one of its ends (z = +-10).
+    ASSERT_TRUE(Navigation::calculatePath({-5, 0, 0}, {5, 0, 0}, &path));
+    EXPECT_EQ(path.status, NavPathStatus::complete);
+    ASSERT_GE(path.corners.size(), 3u);
+    EXPECT_GT(path.length(), 2 * std::sqrt(25.0f + 100.0f) - 0.5f);
+    for (glm::vec3 c : path.corners)
+        EXPECT_FALSE(std::abs(c.x) < 0.5f && std::abs(c.z) < 10.0f) << c.x << "," << c.z;
+
+    // Onto the platform: only by the ramp, which ends at the platform's south edge (z = 7).
+    ASSERT_TRUE(Navigation::calculatePath({2, 0, -5}, {10, 2, 11}, &path));
+    EXPECT_EQ(path.status, NavPathStatus::complete);
+    EXPECT_NEAR(path.corners.back().y, 2.0f, 0.2f);
+    bool viaRamp = false;
+    for (glm::vec3 c : path.corners)
+        viaRamp = viaRamp || (std::abs(c.x - 10) < 1.6f && c.z > 1.5f && c.z < 3.0f);
+    EXPECT_TRUE(viaRamp) << "the path enters the ramp at its foot";
+}
+
+TEST_F(NavMeshTest, SamplingFindsTheNearestPointWithinTheDistanceOnly) {
+    buildLevel();
+    NavMeshHit hit;
+    ASSERT_TRUE(Navigation::samplePosition({5, 0.5f, 5}, &hit, 1.0f));
+    EXPECT_NEAR(hit.position.y, 0.0f, 0.15f);
+    EXPECT_NEAR(hit.distance, glm::distance(glm::vec3(5, 0.5f, 5), hit.position), 1e-4f);
+    EXPECT_FALSE(Navigation::samplePosition({5, 10, 5}, &hit, 2.0f)) << "far above the floor";
+    EXPECT_TRUE(Navigation::samplePosition({5, 10, 5}, &hit, 10.5f));
+    EXPECT_FALSE(Navigation::samplePosition({100, 0, 100}, &hit, 5.0f)) << "off the map";
+    // Inside the wall the nearest point is beside it, an agent's radius and more away.
+    ASSERT_TRUE(Navigation::samplePosition({0, 0, 0}, &hit, 2.0f));
+    EXPECT_GE(std::abs(hit.position.x), 0.5f + 0.35f);
+}
+
+TEST_F(NavMeshTest, UnreachableTopsAreSwitchedOffAndCratesAreObstacles) {
+    const NavMesh* mesh = buildLevel()->navMesh();
+    NavMeshHit hit;
+    // The pillar's top is walkable ground that no path reaches: not part of the mesh.
+    EXPECT_FALSE(mesh->samplePosition({-10, 4, -10}, 0.5f, &hit));
+    // The crate's top is never walkable, and the floor under it is carved out.
+    EXPECT_FALSE(mesh->samplePosition({-8, 1, 8}, 0.5f, &hit));
+    ASSERT_TRUE(mesh->samplePosition({-8, 0, 8}, 2.0f, &hit));
+    EXPECT_GT(glm::length(glm::vec2(hit.position.x + 8, hit.position.z - 8)), 0.6f + 0.35f);
+    // Without seeds nothing is switched off: the pillar's top is then on the mesh.
+    NavMeshSurface* all = GameObject::create("all")->addComponent<NavMeshSurface>();
+    EXPECT_TRUE(all->navMesh()->samplePosition({-10, 4, -10}, 0.5f, &hit));
+    EXPECT_GT(all->navMesh()->polygonCount(), mesh->polygonCount());
+}
+
+TEST_F(NavMeshTest, AGoalCutOffFromTheStartGivesAPartialPath) {
+    {
+        ConstructionScope scope;
+        box({0, -0.5f, 0}, {30, 1, 30}, "floor");
+        box({0, 1, 0}, {1, 2, 30}, "wall");  // splits the floor in two halves
+        auto* surface = GameObject::create("navmesh")->addComponent<NavMeshSurface>();
+        surface->seedPoints({{-5, 0, 0}, {5, 0, 0}});
+    }
+    NavMeshPath path;
+    ASSERT_TRUE(Navigation::calculatePath({-5, 0, 0}, {5, 0, 0}, &path));
+    EXPECT_EQ(path.status, NavPathStatus::partial);
+    EXPECT_LT(path.corners.back().x, 0.0f);
+}
+
+TEST_F(NavMeshTest, TheCacheIsWrittenReadBackAndRebuiltWhenDamaged) {
+    NavMeshSurface* surface = buildLevel("testlevel-1234");
+    EXPECT_FALSE(surface->loadedFromCache());
+    const std::filesystem::path file = surface->cacheFile();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(file.parent_path().parent_path(), cache.path()) << "under the cache directory";
+    const int polygons = surface->navMesh()->polygonCount();
+
+    ASSERT_TRUE(surface->build());
+    EXPECT_TRUE(surface->loadedFromCache());
+    EXPECT_EQ(surface->navMesh()->polygonCount(), polygons) << "the pruning is kept in the cache";
+    NavMeshPath path;
+    EXPECT_TRUE(Navigation::calculatePath({-5, 0, 0}, {5, 0, 0}, &path));
+
+    // Other settings use another file; a damaged file is rebuilt and rewritten.
+    NavMeshBuildSettings coarse;
+    coarse.cellSize = 0.3f;
+    surface->settings(coarse);
+    EXPECT_NE(surface->cacheFile(), file);
+    surface->settings({});
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(200);
+        f.write("garbage!", 8);
+    }
+    std::vector<std::string> lines;
+    log::setSink([&](log::Level, std::string_view line) { lines.emplace_back(line); });
+    ASSERT_TRUE(surface->build());
+    log::setSink(nullptr);
+    EXPECT_FALSE(surface->loadedFromCache());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("checksum") != std::string::npos && l.find("rebuilding") != std::string::npos;
+    }));
+    ASSERT_TRUE(surface->build());
+    EXPECT_TRUE(surface->loadedFromCache()) << "rewritten after the rebuild";
+
+    // A hostile key cannot leave the cache directory.
+    surface->cacheKey("../../etc/passwd");
+    EXPECT_EQ(surface->cacheFile().parent_path(), cache.path() / "navmesh");
+}
+
+TEST_F(NavMeshTest, SerializedBytesRoundTripAndGarbageIsRefused) {
+    const NavMesh* mesh = buildLevel()->navMesh();
+    const std::vector<uint8_t> bytes = mesh->serialize();
+    auto copy = NavMesh::deserialize(bytes);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->polygonCount(), mesh->polygonCount());
+    EXPECT_NE(copy->id(), mesh->id());
+    std::string error;
+    EXPECT_EQ(NavMesh::deserialize(std::vector<uint8_t>(100, 7), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(NavMesh::deserialize({}, &error), nullptr);
+}
+
+TEST_F(NavMeshTest, NoGeometryBuildsNothing) {
+    std::string error;
+    EXPECT_EQ(NavMesh::build({}, {}, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(Navigation::samplePosition({0, 0, 0}, nullptr, 10)) << "no active mesh";
+}
+
+}  // namespace
+}  // namespace zt::test
