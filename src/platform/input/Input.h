@@ -1,0 +1,40 @@
+#pragma once
+// What game code reads about input: this frame's snapshot of the input service (see InputSystem.h).
+// Without an input service every query answers "nothing is touched or pressed".
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/input/Key.h"
+#include "platform/input/Touch.h"
+
+namespace zt {
+
+class Input {
+  public:
+    Input() = delete;
+
+    /// The current touches in the order the fingers went down.
+    static const std::vector<Touch>& touches();
+    static int touchCount() { return static_cast<int>(touches().size()); }
+    static Touch touch(int index) { return touches().at(static_cast<std::size_t>(index)); }
+    /// The drawable surface in pixels.
+    static int screenWidth();
+    static int screenHeight();
+
+    static bool key(Key k);      ///< held
+    static bool keyDown(Key k);  ///< went down this frame
+    static bool keyUp(Key k);    ///< went up this frame
+    static bool mouseButton(MouseButton b);
+    static bool mouseButtonDown(MouseButton b);
+    static bool mouseButtonUp(MouseButton b);
+    static glm::vec2 mousePosition();
+    /// Mouse movement this frame while mouse look is on (pixels, y up); zero otherwise.
+    static glm::vec2 mouseLookDelta();
+    static bool mouseLook();
+    static void mouseLook(bool value);
+    static const std::string& textInput();
+    static const std::vector<Key>& keyPresses();
+};
+
+}  // namespace zt

@@ -1,0 +1,263 @@
+#include "platform/ui/UiRenderer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/render/Window.h"
+
+namespace zt::ui {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMvp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+
+// Modes: 0 texture x colour, 1 colour with the texture's red channel as coverage (glyphs),
+// 2 the copied backdrop blurred (a 7x7 Gaussian spread over uRadius pixels) x colour x uAlpha.
+const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;
+uniform vec2 uViewport;
+uniform float uRadius;
+uniform float uAlpha;
+out vec4 fragColor;
+void main() {
+    if (uMode == 1) {
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+    } else if (uMode == 2) {
+        vec2 uv = gl_FragCoord.xy / uViewport;
+        vec2 stepUv = vec2(uRadius / 3.0) / uViewport;
+        vec3 sum = vec3(0.0);
+        float weight = 0.0;
+        for (int y = -3; y <= 3; ++y) {
+            for (int x = -3; x <= 3; ++x) {
+                float w = exp(-float(x * x + y * y) / 8.0);
+                sum += texture(uTex, uv + vec2(x, y) * stepUv).rgb * w;
+                weight += w;
+            }
+        }
+        fragColor = vec4(sum / weight * vColor.rgb, vColor.a * uAlpha);
+    } else {
+        fragColor = texture(uTex, vUv) * vColor;
+    }
+}
+)";
+
+unsigned compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        log::error("UI shader failed to compile: {}", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+glm::mat4 UiRenderer::screenProjection(int width, int height) {
+    // Depth is not tested for screen canvases; a wide z range keeps rotated elements from clipping.
+    return glm::orthoLH_NO(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -100000.0f,
+                           100000.0f);
+}
+
+UiRenderer::~UiRenderer() {
+    releaseObjects(_generation != 0 && _generation == Window::contextGeneration() &&
+                   SDL_GL_GetCurrentContext());
+}
+
+void UiRenderer::releaseObjects(bool deleteThem) {
+    if (deleteThem) {
+        for (auto& [key, t] : _textures)
+            glDeleteTextures(1, &t.name);
+        if (_backdrop) glDeleteTextures(1, &_backdrop);
+        if (_vbo) glDeleteBuffers(1, &_vbo);
+        if (_vao) glDeleteVertexArrays(1, &_vao);
+        if (_program) glDeleteProgram(_program);
+    }
+    _textures.clear();
+    _backdrop = _vbo = _vao = _program = 0;
+    _backdropWidth = _backdropHeight = 0;
+    _generation = 0;
+}
+
+bool UiRenderer::ensureObjects() {
+    const uint64_t generation = Window::contextGeneration();
+    if (generation == 0 && !SDL_GL_GetCurrentContext()) return false;
+    if (_program && _generation == generation) return true;
+    // A new context: the old names mean nothing there.
+    releaseObjects(false);
+    const unsigned vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+    if (!vs || !fs) return false;
+    _program = glCreateProgram();
+    glAttachShader(_program, vs);
+    glAttachShader(_program, fs);
+    glLinkProgram(_program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(_program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        log::error("UI shader failed to link");
+        glDeleteProgram(_program);
+        _program = 0;
+        return false;
+    }
+    _uMvp = glGetUniformLocation(_program, "uMvp");
+    _uTex = glGetUniformLocation(_program, "uTex");
+    _uMode = glGetUniformLocation(_program, "uMode");
+    _uViewport = glGetUniformLocation(_program, "uViewport");
+    _uRadius = glGetUniformLocation(_program, "uRadius");
+    _uAlpha = glGetUniformLocation(_program, "uAlpha");
+
+    glGenVertexArrays(1, &_vao);
+    glGenBuffers(1, &_vbo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+    _generation = generation;
+    return true;
+}
+
+unsigned UiRenderer::textureFor(const TexturePtr& texture) {
+    auto& entry = _textures[texture.get()];
+    if (entry.owner.expired() && entry.name) {
+        // The address was reused by a new texture.
+        glDeleteTextures(1, &entry.name);
+        entry = {};
+    }
+    if (!entry.name) {
+        glGenTextures(1, &entry.name);
+        entry.owner = texture;
+        entry.version = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, entry.name);
+    if (entry.version != texture->version()) {
+        const bool alpha = texture->format() == Texture::Format::alpha8;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, texture->width(), texture->height(), 0,
+                     alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels().data());
+        const GLint filter = texture->linearFilter() ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        entry.version = texture->version();
+    }
+    return entry.name;
+}
+
+bool UiRenderer::begin(const OverlayContext& context) {
+    if (!ensureObjects()) return false;
+    _width = context.framebufferWidth;
+    _height = context.framebufferHeight;
+    // Textures whose last owner is gone leave the GPU too.
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.name);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    glViewport(0, 0, _width, _height);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(_program);
+    glUniform1i(_uTex, 0);
+    glUniform2f(_uViewport, static_cast<float>(_width), static_cast<float>(_height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    return true;
+}
+
+void UiRenderer::copyBackdrop() {
+    if (!_backdrop) glGenTextures(1, &_backdrop);
+    glBindTexture(GL_TEXTURE_2D, _backdrop);
+    if (_backdropWidth != _width || _backdropHeight != _height) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        _backdropWidth = _width;
+        _backdropHeight = _height;
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _width, _height);
+}
+
+void UiRenderer::draw(const MeshBuilder& mesh, const glm::mat4& viewProjection, bool worldSpace) {
+    if (mesh.vertices.empty()) return;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(UiVertex)),
+                 mesh.vertices.data(), GL_STREAM_DRAW);
+    glUniformMatrix4fv(_uMvp, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    if (worldSpace) {
+        // Floating labels hide behind nearer geometry but leave the depth buffer alone.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    }
+    for (const DrawBatch& b : mesh.batches) {
+        if (b.count == 0) continue;
+        if (b.mode == DrawMode::backdropBlur) {
+            copyBackdrop();
+            glUniform1i(_uMode, 2);
+            glUniform1f(_uRadius, b.material ? b.material->getFloat("_Radius", 4.0f) : 4.0f);
+            glUniform1f(_uAlpha, b.material ? b.material->getFloat("_Alpha", 1.0f) : 1.0f);
+        } else {
+            textureFor(b.texture ? b.texture : Texture::white());
+            glUniform1i(_uMode, b.mode == DrawMode::alphaMask ? 1 : 0);
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    }
+    if (worldSpace) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void UiRenderer::end() {
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace zt::ui
