@@ -1,0 +1,92 @@
+// `zintar --screenshot FILE.png [--map N] [--frames N] [--width W] [--height H]`: draws an arena with ten
+// fighters in team colours in a real window (a desktop, Xvfb, or SDL's offscreen EGL driver when there
+// is no display) and writes the last frame as a PNG. The clock is the virtual one, so the picture is the
+// same on every run.
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "app/Command.h"
+#include "match/ArenaVisuals.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Image.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace zt::app {
+namespace {
+
+/// Opens the window; with no display to talk to, falls back to the offscreen driver.
+Window& openWindow(Engine& engine, const WindowConfig& config) {
+    try {
+        return engine.addSubsystem<Window>(config);
+    } catch (const WindowError& first) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver && std::string(driver) == "offscreen") throw;
+        log::warn("{}; trying the offscreen video driver", first.what());
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        return engine.addSubsystem<Window>(config);
+    }
+}
+
+int screenshot(const Args& args) {
+    const auto file = args.get("screenshot");
+    if (!file || file->empty())
+        throw std::invalid_argument("--screenshot needs a file name, e.g. --screenshot arena.png");
+    const long long map = args.getInt("map", 1);
+    const long long frames = args.getInt("frames", 45);
+    if (frames < 1) throw std::invalid_argument("--frames must be at least 1");
+    WindowConfig windowConfig;
+    windowConfig.width = static_cast<int>(args.getInt("width", 1280));
+    windowConfig.height = static_cast<int>(args.getInt("height", 720));
+    windowConfig.title = "Zintar screenshot";
+
+    EngineConfig config;
+    config.headless = true;  // the virtual clock: same poses every run; the window is real
+    config.memoryPrefs = true;
+    Engine engine(config);
+    Window& window = openWindow(engine, windowConfig);
+    auto& renderer = engine.addSubsystem<Renderer>(&window);
+    engine.addSubsystem<AnimationSystem>();
+    engine.addSubsystem<AudioSystem>(AudioSystem::Output::null);
+
+    World& world = engine.world();
+    if (world.hasScene(static_cast<int>(map))) {
+        world.loadSceneNow(static_cast<int>(map));
+    } else {
+        log::warn("no scene {} is registered: drawing the fallback arena", map);
+        ArenaVisuals::buildFallbackArena();
+    }
+    const int renderers = ArenaVisuals::attach(world.activeScene());
+    ArenaVisuals::applyLook(ArenaVisuals::lookForMap(static_cast<int>(map)));
+    const ArenaBounds bounds = ArenaVisuals::bounds();
+    if (!bounds.valid)
+        throw std::runtime_error("scene " + std::to_string(map) + " has no arena blocks to draw");
+    ArenaVisuals::spawnShowcaseFighters(bounds, 5);
+    ArenaVisuals::overviewCamera(bounds);
+    log::info("arena: {} blocks drawn", renderers);
+
+    Image image;
+    engine.run(static_cast<uint64_t>(frames - 1));
+    renderer.captureNextFrame(&image);
+    engine.step();
+    std::string error;
+    if (!writePng(image, *file, &error)) throw std::runtime_error(error);
+    log::info("wrote {} ({}x{}, {} frames, {} draw calls)", *file, image.width, image.height, frames,
+              renderer.stats().drawCalls);
+    return 0;
+}
+
+const CommandRegistration registration{
+    {"screenshot",
+     "  zintar --screenshot FILE.png [--map N] [--frames N] [--width W] [--height H]\n"
+     "                                    draw an arena with fighters and save the last frame",
+     screenshot}};
+
+}  // namespace
+}  // namespace zt::app

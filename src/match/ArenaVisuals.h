@@ -1,0 +1,63 @@
+#pragma once
+// Dresses an arena scene for drawing: a mesh renderer on every ArenaBlock (its faces in its colour), and
+// the map's sky, fog and sun. Also the pieces the screenshot command and the render benchmark share: a
+// fallback arena made of ArenaBlocks, fighters in team colours holding guns, and an overview camera.
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/render/models/GunModels.h"
+
+namespace zt {
+
+class GameObject;
+class Scene;
+class Camera;
+
+struct ArenaLook {
+    glm::vec3 skyZenith{0.25f, 0.47f, 0.82f};
+    glm::vec3 skyHorizon{0.72f, 0.82f, 0.93f};
+    glm::vec3 skyGround{0.45f, 0.44f, 0.42f};
+    glm::vec3 fogColor{0.72f, 0.8f, 0.9f};
+    float fogStart = 40.0f;
+    float fogEnd = 180.0f;
+    glm::vec3 sunEuler{50.0f, -35.0f, 0.0f};  ///< degrees; the sun shines along the rotated forward
+    glm::vec3 sunColor{1.0f, 0.96f, 0.88f};
+    float sunIntensity = 0.8f;
+    glm::vec3 ambientSky{0.4f, 0.44f, 0.52f};
+    glm::vec3 ambientGround{0.26f, 0.24f, 0.22f};
+};
+
+struct ArenaBounds {
+    glm::vec3 min{0}, max{0};
+    float floorHeight = 0;  ///< top of the largest (floor) block
+    bool valid = false;
+    glm::vec3 center() const { return (min + max) * 0.5f; }
+};
+
+class ArenaVisuals {
+  public:
+    /// Adds a MeshRenderer to every ArenaBlock object under the scene's roots that has none. Identical
+    /// blocks share one mesh. Returns the number of renderers added.
+    static int attach(const Scene& scene);
+    static int attach(GameObject& root);
+    /// Sets the render settings and creates a "Sun" object with the directional light.
+    static GameObject* applyLook(const ArenaLook& look);
+    /// The look of map 1 (bright midday) or 2 (evening); others get map 1's.
+    static ArenaLook lookForMap(int buildIndex);
+    /// Extent of the ArenaBlocks in the loaded scenes.
+    static ArenaBounds bounds();
+
+    /// A small walled arena of ArenaBlocks (floor, walls, crates, a ramp and a platform) for when no map
+    /// scene is available. Returns its root.
+    static GameObject* buildFallbackArena();
+    /// `perTeam` fighters for each team, holding guns of every category, coloured Blue and Red, idling
+    /// and walking in place at the two ends of the arena. Returns the fighters' roots.
+    static std::vector<GameObject*> spawnShowcaseFighters(const ArenaBounds& bounds, int perTeam = 5);
+    /// One fighter with a gun of `category`, outline and marker in `teamColor`.
+    static GameObject* spawnFighter(glm::vec3 position, float yawDegrees, glm::vec4 teamColor,
+                                    GunCategory category);
+    /// The main camera high over a corner, looking at the arena's centre.
+    static Camera* overviewCamera(const ArenaBounds& bounds);
+};
+
+}  // namespace zt
