@@ -23,8 +23,8 @@ struct ArenaLook {
     glm::vec3 sunEuler{50.0f, -35.0f, 0.0f};  ///< degrees; the sun shines along the rotated forward
     glm::vec3 sunColor{1.0f, 0.96f, 0.88f};
     float sunIntensity = 0.8f;
-    glm::vec3 ambientSky{0.4f, 0.44f, 0.52f};
-    glm::vec3 ambientGround{0.26f, 0.24f, 0.22f};
+    glm::vec3 ambientSky{0.46f, 0.5f, 0.58f};
+    glm::vec3 ambientGround{0.3f, 0.28f, 0.26f};
 };
 
 struct ArenaBounds {

@@ -266,8 +266,8 @@ const ArmSetup& fpArms() {
         {0.2f, -0.3f, 0.0f}, {-0.2f, -0.3f, 0.0f}, {0.7f, -1.0f, -0.2f}, {-0.9f, -1.0f, 0.1f}};
     return s;
 }
-constexpr glm::vec3 kFpGrip{0.13f, -0.2f, 0.3f};
-constexpr glm::vec3 kFpAimGrip{0.0f, -0.12f, 0.24f};
+constexpr glm::vec3 kFpGrip{0.17f, -0.2f, 0.4f};
+constexpr glm::vec3 kFpAimGrip{0.0f, -0.11f, 0.34f};
 
 std::shared_ptr<AnimationClip> fpHold(const std::string& name, float length, glm::vec3 grip, GunCategory gun,
                                       float swayX, float swayY) {

@@ -34,10 +34,10 @@ const std::vector<BoneDef>& fighterBones() {
 
 const std::vector<BoneDef>& armsBones() {
     static const std::vector<BoneDef> bones = {
-        {"LeftArm", -1, {-0.2f, -0.3f, 0.0f}},
+        {"LeftArm", -1, {-0.2f, -0.26f, -0.02f}},
         {"LeftForeArm", 0, {0, -upperArmLength, 0}},
         {"LeftHand", 1, {0, -foreArmLength, 0}},
-        {"RightArm", -1, {0.2f, -0.3f, 0.0f}},
+        {"RightArm", -1, {0.2f, -0.26f, -0.02f}},
         {"RightForeArm", 3, {0, -upperArmLength, 0}},
         {"Hand", 4, {0, -foreArmLength, 0}},
         {"Gun", 5, {0, 0, 0}},
