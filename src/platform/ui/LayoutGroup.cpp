@@ -1,6 +1,7 @@
 #include "platform/ui/LayoutGroup.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
@@ -73,6 +74,16 @@ void LayoutGroup::setLayout() {
     const glm::vec2 contentMin{left, bottom},
         contentSize{std::max(0.0f, right - left), std::max(0.0f, top - bottom)};
 
+    // Cross sizes first: a text's preferred height depends on the width it is given.
+    if (_control[c])
+        for (RectTransform* child : children) {
+            const float cross =
+                _expand[c] ? contentSize[c]
+                           : std::min(ui::preferredSize(*child, static_cast<Axis>(c)), contentSize[c]);
+            if (std::abs(child->rect().size()[c] - cross) > 1e-4f)
+                child->setSizeWithCurrentAnchors(static_cast<Axis>(c), cross);
+        }
+
     std::vector<glm::vec2> sizes(children.size());
     float total = 0;
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -131,8 +142,15 @@ void LayoutRebuilder::layoutTree(RectTransform& root) {
     GameObject* go = root.gameObject();
     if (!go || !go->activeInHierarchy()) return;
     root.applyLayout();
-    if (auto* fitter = go->getComponent<ContentSizeFitter>(); fitter && fitter->enabled()) fitter->apply();
-    if (auto* group = go->getComponent<LayoutGroup>(); group && group->enabled()) group->setLayout();
+    auto* fitter = go->getComponent<ContentSizeFitter>();
+    auto* group = go->getComponent<LayoutGroup>();
+    if (group && !group->enabled()) group = nullptr;
+    if (fitter && fitter->enabled()) {
+        // Children first get their widths (so texts know where they wrap), then the fitted size follows.
+        if (group) group->setLayout();
+        fitter->apply();
+    }
+    if (group) group->setLayout();
     for (std::size_t i = 0; i < go->childCount(); ++i)
         if (auto* child = go->child(i)->getComponent<RectTransform>()) layoutTree(*child);
 }

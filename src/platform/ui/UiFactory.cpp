@@ -67,6 +67,7 @@ Slider* createSlider(GameObject* parent, const std::string& name, float minValue
     GameObject* fillArea = createElement(go, "Fill Area");
     RectTransform::of(fillArea)->place({0, 0.25f}, {1, 0.75f}, {0, 0}, {0, 0});
     Image* fill = createImage(fillArea, "Fill", {0.1f, 0.6f, 1.0f, 1.0f});
+    fill->rectTransform()->place({0, 0}, {0, 1}, {0, 0}, {0, 0});  // the slider drives its anchors
     fill->raycastTarget(false);
 
     GameObject* handleArea = createElement(go, "Handle Slide Area");

@@ -29,7 +29,7 @@ void main() {
 )";
 
 // Modes: 0 texture x colour, 1 colour with the texture's red channel as coverage (glyphs),
-// 2 the copied backdrop blurred (a 7x7 Gaussian spread over uRadius pixels) x colour x uAlpha.
+// 2 the copied backdrop blurred (a 9x9 Gaussian spread over uRadius pixels) x colour x uAlpha.
 const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
@@ -44,12 +44,12 @@ void main() {
         fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
     } else if (uMode == 2) {
         vec2 uv = gl_FragCoord.xy / uViewport;
-        vec2 stepUv = vec2(uRadius / 3.0) / uViewport;
+        vec2 stepUv = vec2(uRadius / 4.0) / uViewport;
         vec3 sum = vec3(0.0);
         float weight = 0.0;
-        for (int y = -3; y <= 3; ++y) {
-            for (int x = -3; x <= 3; ++x) {
-                float w = exp(-float(x * x + y * y) / 8.0);
+        for (int y = -4; y <= 4; ++y) {
+            for (int x = -4; x <= 4; ++x) {
+                float w = exp(-float(x * x + y * y) / 12.5);
                 sum += texture(uTex, uv + vec2(x, y) * stepUv).rgb * w;
                 weight += w;
             }
