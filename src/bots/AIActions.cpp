@@ -6,9 +6,12 @@
 
 #include "bots/AIHuman.h"
 #include "match/MatchMaster.h"
+#include "network/ThirdPersonManager.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/Navigation.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Physics.h"
 #include "weapons/Weapon.h"

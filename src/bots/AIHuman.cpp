@@ -4,12 +4,8 @@
 #include "network/PlayerOnlineSync.h"
 #include "network/ThirdPersonManager.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/CharacterMover.h"
-#include "weapons/Weapon.h"
-#include "weapons/WeaponsManager.h"
-#include "weapons/WeaponsPrefabs.h"
 
 namespace zt {
 
@@ -25,17 +21,6 @@ Routine AIHuman::disableUnderShot() {
 
 GameObject* AIHuman::eyes() const {
     return tpsManager ? tpsManager->eyes.get() : nullptr;
-}
-
-Weapon* AIHuman::weapon() const {
-    if (!tpsManager) return nullptr;
-    WeaponsManager* weapons = tpsManager->weaponsManager.get();
-    return weapons ? weapons->currentWeapon.get() : nullptr;
-}
-
-float AIHuman::weaponRange() const {
-    const Weapon* w = weapon();
-    return w ? w->range : 0.0f;
 }
 
 void AIHuman::onCreate() {
@@ -61,15 +46,7 @@ void AIHuman::onCreate() {
 void AIHuman::onStart() {
     // The first-enable hook replaces the base one: a gun for life, then the first birth.
     if (_incomplete) return;
-    WeaponsPrefabs* catalogue = WeaponsPrefabs::instance.get();
-    WeaponsManager* weapons = tpsManager->weaponsManager.get();
-    if (catalogue && weapons && !catalogue->allWeapons.empty()) {
-        const int n = static_cast<int>(catalogue->allWeapons.size());
-        weapons->initializeWeapon(
-            catalogue->allWeapons[static_cast<std::size_t>(Random::global().range(0, n))]);
-    } else {
-        log::error("bot {}: no weapon catalogue to arm it from", nickname());
-    }
+    armWithRandomGun();
     if (type != CharacterType::fakeCharacter) born();
 }
 
@@ -126,9 +103,8 @@ void AIHuman::born() {
         tpsManager->born();
         fsm->play();
         characterController->enabled(true);
-        if (WeaponsManager* weapons = tpsManager->weaponsManager.get()) weapons->reinitAmmos();
-        agent->enabled(true);
-        agent->warp(gameObject()->position());
+        refillMagazines();
+        agent->enabled(true);  // places the agent on the mesh where the body now stands
     }
     if (auto* sync = getComponent<PlayerOnlineSync>()) sync->sendBorn(gameObject()->position());
     Character::born();

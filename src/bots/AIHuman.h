@@ -90,6 +90,11 @@ class AIHuman : public Character {
     void onPhysicsStep() override;
 
   private:
+    // The gun: kept apart (AIHumanWeapons.cpp) from the physics side of the bot.
+    /// Draws one gun uniformly from the catalogue and gives it to the bot for life.
+    void armWithRandomGun();
+    void refillMagazines();
+
     bool _underShot = false;
     std::unique_ptr<FSMhuman> fsm;
     bool _incomplete = false;  // the template lacks a partner: the bot stays inert

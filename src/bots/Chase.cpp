@@ -6,6 +6,7 @@
 #include "bots/FSMhuman.h"
 #include "bots/StateReactions.h"
 #include "bots/WanderWP.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "weapons/Weapon.h"
 
 namespace zt {
