@@ -52,7 +52,8 @@ void Character::setCheckerColor(glm::vec4 color) {
 }
 
 void Character::materialize(bool b, float time) {
-    startRoutine(becomeMortal(b, time));
+    if (_dissolve != 0) stopRoutine(_dissolve);
+    _dissolve = startRoutine(becomeMortal(b, time));
 }
 
 Routine Character::becomeMortal(bool b, float interval) {
@@ -80,7 +81,7 @@ void Character::getDamage(int /*damage*/, Character* /*shooter*/) {}
 
 void Character::die(Character* shooter) {
     if (MatchMaster* master = World::findObjectOfType<MatchMaster>()) master->characterDead(this, shooter);
-    startRoutine(becomeMortal(false, kDeathFadeSeconds));
+    materialize(false, kDeathFadeSeconds);
     isDead = true;
 }
 
@@ -88,7 +89,7 @@ void Character::born() {
     isDead = false;
     isImmortal = true;
     if (HealthManager* health = healthManager.get()) health->setHealth(health->maxHealth);
-    startRoutine(becomeMortal(true, GameConstants::immortalTime));
+    materialize(true, GameConstants::immortalTime);
 }
 
 void Character::onCreate() {

@@ -61,6 +61,8 @@ class Character : public Component {
     void setCheckerColor(glm::vec4 color);
 
     /// Starts the dissolve routine: `b` true fades the body in over `time` seconds, false fades it out.
+    /// A dissolve still running is stopped first, so a death's fade-out can never finish over the next
+    /// birth (it would clip the body away and end the immortality at once).
     void materialize(bool b, float time);
     /// The dissolve (see materialize); clears isImmortal when it ends.
     Routine becomeMortal(bool b, float interval);
@@ -86,6 +88,7 @@ class Character : public Component {
     std::string _nickname;
     bool _isAiming = false;
     bool _enableChecker = true;
+    RoutineId _dissolve = 0;
 };
 
 }  // namespace zt

@@ -7,11 +7,8 @@
 #include "match/GameConstants.h"
 #include "match/HudText.h"
 #include "match/InputPause.h"
-#include "match/MatchInterfaces.h"
-#if __has_include("match/MapInfo.h")  // lands with the arena builder
 #include "match/MapInfo.h"
-#define ZT_MATCH_HAS_MAPINFO 1
-#endif
+#include "match/MatchInterfaces.h"
 #include "match/UtilityFun.h"
 #include "match/VariousPrefabs.h"
 #include "platform/core/Engine.h"
@@ -72,17 +69,8 @@ glm::quat MatchMaster::facingOrigin(glm::vec3 point) {
 }
 
 std::vector<glm::vec3> MatchMaster::spawnPoints(int team) {
-    std::vector<glm::vec3> points;
-#ifdef ZT_MATCH_HAS_MAPINFO
-    MapInfo* map = World::findObjectOfType<MapInfo>();
-    if (!map || team < 0 || team >= static_cast<int>(map->mapSpawnPoints.size())) return points;
-    if (GameObject* group = map->mapSpawnPoints[team].get())
-        for (std::size_t i = 0; i < group->childCount(); ++i)
-            points.push_back(group->child(i)->position());
-#else
-    (void)team;
-#endif
-    return points;
+    const MapInfo* map = World::findObjectOfType<MapInfo>();
+    return map ? map->spawnPositions(team) : std::vector<glm::vec3>{};
 }
 
 Character* MatchMaster::spawnOwnFighter(int team, int id, const std::string& nickname,
@@ -111,10 +99,8 @@ Character* MatchMaster::createPlayer(int playerTeam) {
     Character* character =
         spawnOwnFighter(playerTeam, netClient.localActor(), netClient.nickname(), prefabs->playerPrefab);
     if (!character) return nullptr;
-#ifdef ZT_MATCH_HAS_MAPINFO
     if (MapInfo* map = World::findObjectOfType<MapInfo>())
         if (GameObject* camera = map->mapCamera.get()) camera->setActive(false);
-#endif
     return character;
 }
 

@@ -1,0 +1,167 @@
+#include "match/MatchScene.h"
+
+#include "match/GameConstants.h"
+#include "match/OnlineDeathmatchManager.h"
+#include "match/PlayerStatUI.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Templates.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/UiFactory.h"
+
+namespace zt {
+
+namespace {
+
+using ui::TextAnchor;
+
+constexpr ui::Color kWhite{1, 1, 1, 1};
+constexpr ui::Color kPanel{0.05f, 0.06f, 0.09f, 0.82f};
+constexpr float kRowHeight = 56;
+constexpr float kLineHeight = 52;
+
+ui::Text* textAt(GameObject* parent, const std::string& name, const std::string& text, float size,
+                 TextAnchor align, glm::vec2 anchorMin, glm::vec2 anchorMax) {
+    ui::Text* t = ui::createText(parent, name, text, size, align, kWhite);
+    t->rectTransform()->anchors(anchorMin, anchorMax);
+    t->rectTransform()->offsetMin({0, 0});
+    t->rectTransform()->offsetMax({0, 0});
+    t->raycastTarget(false);
+    t->wrap(false);
+    return t;
+}
+
+GameObject* verticalList(GameObject* parent, const std::string& name, float spacing) {
+    GameObject* list = ui::createElement(parent, name);
+    auto* group = list->addComponent<ui::VerticalLayoutGroup>();
+    group->spacing(spacing);
+    group->childControlWidth(true);
+    group->childControlHeight(false);
+    group->childForceExpandWidth(true);
+    group->childForceExpandHeight(false);
+    return list;
+}
+
+void defineTemplates(OnlineDeathmatchManager& match) {
+    match.playerStatUIPrefab = Templates::define("match/stat-row", [](GameObject& root) {
+        ui::RectTransform::of(&root)->sizeDelta({760, kRowHeight});
+        root.addComponent<ui::LayoutElement>()->preferredHeight(kRowHeight);
+        auto* row = root.addComponent<PlayerStatUI>();
+        row->nickname = textAt(&root, "Nickname", "", 38, TextAnchor::middleLeft, {0.03f, 0}, {0.6f, 1});
+        row->kills = textAt(&root, "Kills", "0", 38, TextAnchor::middleCenter, {0.6f, 0}, {0.8f, 1});
+        row->deaths = textAt(&root, "Deaths", "0", 38, TextAnchor::middleCenter, {0.8f, 0}, {1, 1});
+    });
+    match.killerTextPrefab = Templates::define("match/kill-line", [](GameObject& root) {
+        ui::RectTransform::of(&root)->sizeDelta({720, kLineHeight});
+        root.addComponent<ui::LayoutElement>()->preferredHeight(kLineHeight);
+        textAt(&root, "Killer", "", 34, TextAnchor::middleRight, {0, 0}, {0.42f, 1});
+        textAt(&root, "Killed", "killed", 30, TextAnchor::middleCenter, {0.42f, 0}, {0.58f, 1});
+        textAt(&root, "Dead", "", 34, TextAnchor::middleLeft, {0.58f, 0}, {1, 1});
+    });
+    match.joinTextPrefab = Templates::define("match/join-line", [](GameObject& root) {
+        ui::RectTransform::of(&root)->sizeDelta({720, kLineHeight});
+        root.addComponent<ui::LayoutElement>()->preferredHeight(kLineHeight);
+        textAt(&root, "Message", "", 34, TextAnchor::middleRight, {0, 0}, {1, 1});
+    });
+}
+
+}  // namespace
+
+GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
+    defineTemplates(match);
+    GameObject* hud = ui::createCanvas("Match HUD", ui::RenderMode::screenSpaceOverlay, 10);
+    const int teams = match.numOfTeams;
+
+    // The clock and the target, top centre; the team scores and bars either side.
+    ui::Text* timer = ui::createText(hud, "Timer", "10:00", 64, TextAnchor::middleCenter);
+    ui::placeAt(timer->gameObject(), {0.5f, 1}, {0, -60}, {260, 80});
+    match.timerText = timer;
+    ui::Text* target = ui::createText(hud, "Target", "", 34, TextAnchor::middleCenter);
+    ui::placeAt(target->gameObject(), {0.5f, 1}, {0, -120}, {300, 50});
+    match.numOfKillsText = target;
+    match.scoreText.clear();
+    match.scoreBar.clear();
+    for (int t = 0; t < teams; ++t) {
+        const float side = t == 0 ? -1.0f : 1.0f;
+        ui::Image* barBack = ui::createImage(hud, "Score Bar Back " + std::to_string(t), {0, 0, 0, 0.45f});
+        ui::placeAt(barBack->gameObject(), {0.5f, 1}, {side * 330, -90}, {360, 26});
+        ui::Image* bar = ui::createImage(barBack->gameObject(), "Score Bar", kWhite);
+        bar->rectTransform()->stretchToParent();
+        bar->type(ui::ImageType::filled);
+        bar->fillMethod(ui::FillMethod::horizontal);
+        bar->fillOrigin(t == 0 ? ui::FillOrigin::origin1 : ui::FillOrigin::origin0);  // both grow outward
+        bar->fillAmount(0);
+        match.scoreBar.emplace_back(bar);
+        ui::Text* score =
+            ui::createText(hud, "Score " + std::to_string(t), "0", 56, TextAnchor::middleCenter);
+        ui::placeAt(score->gameObject(), {0.5f, 1}, {side * 160, -50}, {140, 70});
+        match.scoreText.emplace_back(score);
+    }
+
+    // The info table: join, leave and kill lines, top right, newest at the bottom.
+    GameObject* info = verticalList(hud, "Info Table", 6);
+    ui::placeAt(info, {1, 1}, {-40, -40}, {720, 500}, {1, 1});
+    match.infoTable = info;
+
+    // The respawn countdown, shown only while the local player waits.
+    GameObject* respawnPanel = ui::createImage(hud, "Respawn Panel", kPanel)->gameObject();
+    ui::placeAt(respawnPanel, {0.5f, 0.5f}, {0, 120}, {520, 120});
+    match.respawnText =
+        textAt(respawnPanel, "Respawn Text", "", 60, TextAnchor::middleCenter, {0, 0}, {1, 1});
+    respawnPanel->setActive(false);
+
+    // The end-of-match blur, behind the scoreboard and the winner.
+    ui::Image* blur = ui::createImage(hud, "Blur", kWhite);
+    blur->rectTransform()->stretchToParent();
+    blur->material(ui::Image::makeBlurMaterial());
+    match.blurImage = blur->gameObject();
+
+    // The scoreboard: a column per team with a header in the team colour.
+    GameObject* stats = ui::createImage(hud, "Scoreboard", kPanel)->gameObject();
+    ui::placeAt(stats, {0.5f, 0.5f}, {0, -20}, {1640, 760});
+    match.StatsUI = stats;
+    match.playerStats.clear();
+    match.playerStatsLabel.clear();
+    for (int t = 0; t < teams; ++t) {
+        const float x = t == 0 ? -410.0f : 410.0f;
+        ui::Image* label = ui::createImage(stats, "Header " + std::to_string(t), kWhite);
+        ui::placeAt(label->gameObject(), {0.5f, 1}, {x, -50}, {760, 64});
+        const std::string teamName = t < static_cast<int>(GameConstants::teamName.size())
+                                         ? GameConstants::teamName[t]
+                                         : "Team " + std::to_string(t);
+        textAt(label->gameObject(), "Team", teamName, 40, TextAnchor::middleLeft, {0.03f, 0}, {0.6f, 1});
+        textAt(label->gameObject(), "K", "K", 40, TextAnchor::middleCenter, {0.6f, 0}, {0.8f, 1});
+        textAt(label->gameObject(), "D", "D", 40, TextAnchor::middleCenter, {0.8f, 0}, {1, 1});
+        match.playerStatsLabel.emplace_back(label);
+        GameObject* column = verticalList(stats, "Column " + std::to_string(t), 4);
+        ui::placeAt(column, {0.5f, 1}, {x, -100}, {760, 620}, {0.5f, 1});
+        match.playerStats.emplace_back(column);
+    }
+    stats->setActive(false);
+
+    // The winner and the way back to the lobby.
+    GameObject* won = ui::createElement(hud, "Team Won");
+    ui::placeAt(won, {0.5f, 0.5f}, {0, 420}, {1200, 110});
+    textAt(won, "Message", "", 84, TextAnchor::middleCenter, {0, 0}, {1, 1});
+    match.teamWonMessage = won;
+    Handle<OnlineDeathmatchManager> self(&match);
+    ui::Button* lobby = ui::createButton(hud, "Lobby Button", "Lobby", [self] {
+        if (OnlineDeathmatchManager* m = self.get()) m->leaveMatch();
+    });
+    ui::placeAt(lobby->gameObject(), {0.5f, 0}, {0, 110}, {420, 120});
+    match.lobbyButton = lobby->gameObject();
+    return hud;
+}
+
+OnlineDeathmatchManager* buildMatchScene(Scene& scene, const MatchSceneSetup& setup) {
+    if (setup.arena) setup.arena(scene);
+    GameObject* matchObject = GameObject::create("Match");
+    auto* match = matchObject->addComponent<OnlineDeathmatchManager>();
+    GameObject* hud = buildMatchHud(*match);
+    if (setup.statsButton) match->statsButton(setup.statsButton(*hud));
+    for (const auto& add : setup.afterMatch)
+        if (add) add(scene);
+    return match;
+}
+
+}  // namespace zt
