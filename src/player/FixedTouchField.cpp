@@ -1,0 +1,31 @@
+#include "player/FixedTouchField.h"
+
+#include "platform/input/Input.h"
+
+namespace zt {
+
+void FixedTouchField::onFrame() {
+    const std::vector<Touch>& touches = Input::touches();
+    if (Pressed) {
+        // The tracked finger (the last match if several), or an empty touch that has just begun.
+        Touch touch;
+        touch.phase = TouchPhase::began;
+        for (const Touch& t : touches)
+            if (t.fingerId == touchId) touch = t;
+        TouchDist = touch.deltaPosition;
+        // Only an ended touch lets go; after a cancelled one the field waits for that finger's end.
+        if (touch.phase == TouchPhase::ended) Pressed = false;
+        return;
+    }
+    const int half = Input::screenWidth() / 2;
+    for (const Touch& t : touches) {
+        if (t.phase == TouchPhase::began && t.position.x > static_cast<float>(half)) {
+            touchId = t.fingerId;
+            Pressed = true;
+            break;
+        }
+    }
+    TouchDist = glm::vec2(0);
+}
+
+}  // namespace zt
