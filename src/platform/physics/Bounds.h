@@ -1,8 +1,12 @@
 #pragma once
 // An axis-aligned box in world space: what a collider's bounds() reports.
+//
+// The type lives in zt::physics and is named zt::Bounds through an alias: the renderer declares a
+// zt::Bounds of its own (Mesh.h), and two classes of one mangled name in one program would have their
+// inline members merged by the linker. A file cannot include both headers until the two are one type.
 #include <glm/glm.hpp>
 
-namespace zt {
+namespace zt::physics {
 
 struct Bounds {
     glm::vec3 center{0};
@@ -27,4 +31,8 @@ struct Bounds {
     void encapsulate(glm::vec3 p) { *this = fromMinMax(glm::min(min(), p), glm::max(max(), p)); }
 };
 
+}  // namespace zt::physics
+
+namespace zt {
+using Bounds = physics::Bounds;
 }  // namespace zt

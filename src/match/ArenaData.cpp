@@ -1,0 +1,331 @@
+#include "match/ArenaData.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+namespace zt {
+
+namespace {
+
+using Json = nlohmann::json;
+
+/// Largest coordinate and size accepted: maps are tens of metres across.
+constexpr float kWorldLimit = 1000.0f;
+
+/// Reads fields with a path for messages; the first problem found is the one reported.
+class Reader {
+  public:
+    Reader(std::string_view file, std::string* error) : _file(file), _error(error) {}
+    bool ok() const { return _ok; }
+
+    bool fail(const std::string& path, const std::string& what) {
+        if (_ok && _error) *_error = fmt::format("{}: {}: {}", _file, path, what);
+        _ok = false;
+        return false;
+    }
+
+    /// Only the named fields may appear in `object`.
+    bool onlyFields(const Json& object, const std::string& path,
+                    std::initializer_list<std::string_view> allowed) {
+        for (const auto& [key, value] : object.items()) {
+            bool known = false;
+            for (std::string_view a : allowed)
+                known = known || key == a;
+            if (!known) return fail(join(path, key), "unknown field");
+        }
+        return true;
+    }
+
+    const Json* field(const Json& object, const std::string& path, const char* key, bool required) {
+        auto it = object.find(key);
+        if (it == object.end()) {
+            if (required) fail(join(path, key), "missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    std::optional<float> number(const Json& value, const std::string& path, float min, float max) {
+        if (!value.is_number()) {
+            fail(path, "expected a number");
+            return std::nullopt;
+        }
+        const double v = value.get<double>();
+        if (!std::isfinite(v) || v < min || v > max) {
+            fail(path, fmt::format("expected a number from {} to {}", min, max));
+            return std::nullopt;
+        }
+        return static_cast<float>(v);
+    }
+
+    std::optional<std::string> string(const Json& value, const std::string& path) {
+        if (!value.is_string() || value.get<std::string>().empty()) {
+            fail(path, "expected a non-empty string");
+            return std::nullopt;
+        }
+        return value.get<std::string>();
+    }
+
+    /// [x, y, z]; with `positive`, every component must be above 0.
+    std::optional<glm::vec3> vec3(const Json& value, const std::string& path, bool positive = false) {
+        if (!value.is_array() || value.size() != 3) {
+            fail(path, "expected an array of 3 numbers");
+            return std::nullopt;
+        }
+        glm::vec3 v;
+        for (int i = 0; i < 3; ++i) {
+            auto n = number(value[static_cast<std::size_t>(i)], fmt::format("{}[{}]", path, i),
+                            positive ? 0.0f : -kWorldLimit, kWorldLimit);
+            if (!n) return std::nullopt;
+            if (positive && *n <= 0) {
+                fail(fmt::format("{}[{}]", path, i), "expected a size above 0");
+                return std::nullopt;
+            }
+            v[i] = *n;
+        }
+        return v;
+    }
+
+    /// [r, g, b] or [r, g, b, a], each from 0 to 1.
+    std::optional<glm::vec4> color(const Json& value, const std::string& path) {
+        if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
+            fail(path, "expected a colour: an array of 3 or 4 numbers from 0 to 1");
+            return std::nullopt;
+        }
+        glm::vec4 c{1};
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            auto n = number(value[i], fmt::format("{}[{}]", path, i), 0.0f, 1.0f);
+            if (!n) return std::nullopt;
+            c[static_cast<int>(i)] = *n;
+        }
+        return c;
+    }
+
+    /// An array of points, at least `minCount`.
+    std::optional<std::vector<glm::vec3>> points(const Json& value, const std::string& path,
+                                                 std::size_t minCount) {
+        if (!value.is_array()) {
+            fail(path, "expected an array of points");
+            return std::nullopt;
+        }
+        if (value.size() < minCount) {
+            fail(path, fmt::format("expected at least {} points, found {}", minCount, value.size()));
+            return std::nullopt;
+        }
+        std::vector<glm::vec3> out;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            auto p = vec3(value[i], fmt::format("{}[{}]", path, i));
+            if (!p) return std::nullopt;
+            out.push_back(*p);
+        }
+        return out;
+    }
+
+    static std::string join(const std::string& path, std::string_view key) {
+        return path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
+    }
+
+  private:
+    std::string_view _file;
+    std::string* _error;
+    bool _ok = true;
+};
+
+bool readBlock(Reader& r, const Json& j, const std::string& path, ArenaBlockData& out, std::size_t index) {
+    if (!j.is_object()) return r.fail(path, "expected an object");
+    if (!r.onlyFields(j, path, {"name", "shape", "position", "size", "yaw", "color"})) return false;
+    out.name = fmt::format("Block {}", index);
+    if (const Json* v = r.field(j, path, "name", false)) {
+        auto s = r.string(*v, path + ".name");
+        if (!s) return false;
+        out.name = *s;
+    }
+    const Json* shape = r.field(j, path, "shape", true);
+    if (!shape) return false;
+    if (*shape == "box")
+        out.shape = ArenaBlock::Shape::box;
+    else if (*shape == "ramp")
+        out.shape = ArenaBlock::Shape::ramp;
+    else
+        return r.fail(path + ".shape", "expected \"box\" or \"ramp\"");
+    const Json* position = r.field(j, path, "position", true);
+    if (!position) return false;
+    auto p = r.vec3(*position, path + ".position");
+    if (!p) return false;
+    out.position = *p;
+    const Json* size = r.field(j, path, "size", true);
+    if (!size) return false;
+    auto s = r.vec3(*size, path + ".size", true);
+    if (!s) return false;
+    out.size = *s;
+    if (const Json* yaw = r.field(j, path, "yaw", false)) {
+        auto y = r.number(*yaw, path + ".yaw", -360, 360);
+        if (!y) return false;
+        out.yaw = *y;
+    }
+    const Json* color = r.field(j, path, "color", true);
+    if (!color) return false;
+    auto c = r.color(*color, path + ".color");
+    if (!c) return false;
+    out.color = *c;
+    return true;
+}
+
+bool readCrate(Reader& r, const Json& j, const std::string& path, ArenaCrateData& out) {
+    if (!j.is_object()) return r.fail(path, "expected an object");
+    if (!r.onlyFields(j, path, {"position", "size", "yaw", "mass", "color"})) return false;
+    const Json* position = r.field(j, path, "position", true);
+    if (!position) return false;
+    auto p = r.vec3(*position, path + ".position");
+    if (!p) return false;
+    out.position = *p;
+    const Json* size = r.field(j, path, "size", true);
+    if (!size) return false;
+    auto s = r.vec3(*size, path + ".size", true);
+    if (!s) return false;
+    out.size = *s;
+    if (const Json* yaw = r.field(j, path, "yaw", false)) {
+        auto y = r.number(*yaw, path + ".yaw", -360, 360);
+        if (!y) return false;
+        out.yaw = *y;
+    }
+    if (const Json* mass = r.field(j, path, "mass", false)) {
+        auto m = r.number(*mass, path + ".mass", 0.01f, 10000);
+        if (!m) return false;
+        out.mass = *m;
+    }
+    const Json* color = r.field(j, path, "color", true);
+    if (!color) return false;
+    auto c = r.color(*color, path + ".color");
+    if (!c) return false;
+    out.color = *c;
+    return true;
+}
+
+uint64_t hashText(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+bool parseArena(std::string_view text, std::string_view fileName, ArenaData& out, std::string* error) {
+    Reader r(fileName, error);
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        return r.fail("(file)", fmt::format("not valid JSON: {}", e.what()));
+    }
+    if (!root.is_object()) return r.fail("(file)", "expected a JSON object");
+    if (!r.onlyFields(root, "",
+                      {"format", "kind", "name", "blocks", "crates", "spawnPoints", "waypoints", "camera"}))
+        return false;
+
+    out = ArenaData{};
+    out.contentHash = hashText(text);
+    const Json* format = r.field(root, "", "format", true);
+    if (!format) return false;
+    if (!format->is_number_integer() || format->get<int>() != 1) return r.fail("format", "expected 1");
+
+    if (const Json* kind = r.field(root, "", "kind", false)) {
+        if (*kind == "arena")
+            out.kind = ArenaData::Kind::arena;
+        else if (*kind == "backdrop")
+            out.kind = ArenaData::Kind::backdrop;
+        else
+            return r.fail("kind", "expected \"arena\" or \"backdrop\"");
+    }
+    const Json* name = r.field(root, "", "name", true);
+    if (!name) return false;
+    auto n = r.string(*name, "name");
+    if (!n) return false;
+    out.name = *n;
+
+    const Json* blocks = r.field(root, "", "blocks", true);
+    if (!blocks) return false;
+    if (!blocks->is_array() || blocks->empty())
+        return r.fail("blocks", "expected a non-empty array of blocks");
+    for (std::size_t i = 0; i < blocks->size(); ++i) {
+        ArenaBlockData block;
+        if (!readBlock(r, (*blocks)[i], fmt::format("blocks[{}]", i), block, i)) return false;
+        out.blocks.push_back(std::move(block));
+    }
+    if (const Json* crates = r.field(root, "", "crates", false)) {
+        if (!crates->is_array()) return r.fail("crates", "expected an array of crates");
+        for (std::size_t i = 0; i < crates->size(); ++i) {
+            ArenaCrateData crate;
+            if (!readCrate(r, (*crates)[i], fmt::format("crates[{}]", i), crate)) return false;
+            out.crates.push_back(crate);
+        }
+    }
+
+    const bool arena = out.kind == ArenaData::Kind::arena;
+    const Json* spawns = r.field(root, "", "spawnPoints", arena);
+    if (spawns) {
+        if (!spawns->is_object())
+            return r.fail("spawnPoints", "expected an object with \"blue\" and \"red\"");
+        if (!r.onlyFields(*spawns, "spawnPoints", {"blue", "red"})) return false;
+        const char* teams[2] = {"blue", "red"};
+        for (int t = 0; t < 2; ++t) {
+            const Json* list = r.field(*spawns, "spawnPoints", teams[t], true);
+            if (!list) return false;
+            auto points = r.points(*list, fmt::format("spawnPoints.{}", teams[t]), 1);
+            if (!points) return false;
+            out.spawnPoints[static_cast<std::size_t>(t)] = std::move(*points);
+        }
+    }
+    const Json* waypoints = r.field(root, "", "waypoints", arena);
+    if (waypoints) {
+        if (!waypoints->is_object())
+            return r.fail("waypoints", "expected an object with \"main\" and \"rare\"");
+        if (!r.onlyFields(*waypoints, "waypoints", {"main", "rare"})) return false;
+        // The roaming bots never draw a set's first waypoint, so each set needs two.
+        for (const char* set : {"main", "rare"}) {
+            const Json* list = r.field(*waypoints, "waypoints", set, true);
+            if (!list) return false;
+            auto points = r.points(*list, fmt::format("waypoints.{}", set), 2);
+            if (!points) return false;
+            (std::string_view(set) == "main" ? out.mainWaypoints : out.rareWaypoints) = std::move(*points);
+        }
+    }
+    const Json* camera = r.field(root, "", "camera", true);
+    if (!camera) return false;
+    if (!camera->is_object()) return r.fail("camera", "expected an object with \"position\" and \"lookAt\"");
+    if (!r.onlyFields(*camera, "camera", {"position", "lookAt"})) return false;
+    const Json* position = r.field(*camera, "camera", "position", true);
+    if (!position) return false;
+    auto cp = r.vec3(*position, "camera.position");
+    if (!cp) return false;
+    const Json* lookAt = r.field(*camera, "camera", "lookAt", true);
+    if (!lookAt) return false;
+    auto cl = r.vec3(*lookAt, "camera.lookAt");
+    if (!cl) return false;
+    if (glm::distance(*cp, *cl) < 1e-3f) return r.fail("camera.lookAt", "must differ from camera.position");
+    out.cameraPosition = *cp;
+    out.cameraLookAt = *cl;
+    return r.ok();
+}
+
+bool loadArenaFile(const std::filesystem::path& file, ArenaData& out, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = fmt::format("{}: (file): cannot be read", file.string());
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseArena(text.str(), file.string(), out, error);
+}
+
+}  // namespace zt
