@@ -1,6 +1,6 @@
 #pragma once
-// What the state stream reads from the local player's first-person controller, which lives above the
-// network layer: the controller implements this and the stream finds it on the player's scene object.
+// What the state stream reads from the local player's first-person controller, which lives above the network
+// layer: the controller implements this and the stream finds it on the player's scene object.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 

@@ -1,10 +1,10 @@
 #pragma once
-// Keeps the copies of a fighter in step with the fighter. On the member that owns the fighter it writes
-// the running state into the networked view's observed stream (movement, pitch, firing, reloading,
-// health, immortality, death); on every other member it applies that record to the copy. It carries the
-// three remote calls of a fighter: damage dealt to a copy goes to the owner ("getDamage"), and the
-// owner's deaths and births go to the copies ("dieReceived", "bornReceived"). A copy whose fighter is
-// firing shows effect-only shots.
+// Keeps the copies of a fighter in step with the fighter. On the member that owns the fighter it writes the
+// running state into the networked view's observed stream (movement, pitch, firing, reloading, health,
+// immortality, death); on every other member it applies that record to the copy. It carries the three remote
+// calls of a fighter: damage dealt to a copy goes to the owner ("getDamage"), and the owner's deaths and
+// births go to the copies ("dieReceived", "bornReceived"). A copy whose fighter is firing shows effect-only
+// shots.
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The crosshair lines: they spread apart as the current gun's spread multiplier grows (walking doubles
-// their distance from the centre, aiming halves it) and settle at a fixed 5 UI units per frame.
+// The crosshair lines: they spread apart as the current gun's spread multiplier grows (walking doubles their
+// distance from the centre, aiming halves it) and settle at a fixed 5 UI units per frame.
 #include <glm/glm.hpp>
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
-// Walks and jumps the local player's capsule mover from the left-hand joystick (every physics step) and
-// runs the look from the right-hand drag (every frame). Aiming slows walking; a jump pressed in the air
-// is kept and performed on landing; while the player is dead or input is paused nothing moves, not even
-// a fall. Walking into a loose physics body pushes it.
+// Walks and jumps the local player's capsule mover from the left-hand joystick (every physics step) and runs
+// the look from the right-hand drag (every frame). Aiming slows walking; a jump pressed in the air is kept
+// and performed on landing; while the player is dead or input is paused nothing moves, not even a fall.
+// Walking into a loose physics body pushes it.
 #include <glm/glm.hpp>
 
 #include "network/FirstPersonState.h"

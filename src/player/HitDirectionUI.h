@@ -1,7 +1,7 @@
 #pragma once
-// One marker on the HUD that points toward a character who hurt the player: up for a shooter ahead,
-// right for one to the right, down for one behind. It fades on each hit and goes away only when that
-// shooter's scene object is destroyed.
+// One marker on the HUD that points toward a character who hurt the player: up for a shooter ahead, right for
+// one to the right, down for one behind. It fades on each hit and goes away only when that shooter's scene
+// object is destroyed.
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 

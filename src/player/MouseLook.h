@@ -1,8 +1,8 @@
 #pragma once
-// The look of the local player: turns the body left and right (yaw) and tilts the camera up and down
-// (pitch) from the touch drag of the right half of the screen. The touch drag is normalised to a
-// 2340 x 1080 reference screen, so the same share of the screen turns the view by the same angle on
-// any device. Recoil and aim assistance are added per frame on top of the drag.
+// The look of the local player: turns the body left and right (yaw) and tilts the camera up and down (pitch)
+// from the touch drag of the right half of the screen. The touch drag is normalised to a 2340 x 1080
+// reference screen, so the same share of the screen turns the view by the same angle on any device. Recoil
+// and aim assistance are added per frame on top of the drag.
 //
 // A plain object owned by the FirstPersonController; its fields are the player template's settings.
 #include <glm/glm.hpp>

@@ -1,7 +1,7 @@
 #pragma once
-// Plays a footstep when the walk animation asks for one (the clip event "playFootstepSound"), only while
-// the mover stands on the ground, and never the same clip twice in a row: the clip just played moves to
-// the front of the list and the next one is drawn from the others.
+// Plays a footstep when the walk animation asks for one (the clip event "playFootstepSound"), only while the
+// mover stands on the ground, and never the same clip twice in a row: the clip just played moves to the front
+// of the list and the next one is drawn from the others.
 #include <vector>
 
 #include "platform/anim/Animator.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The player's health on the HUD: a bar whose fill glides toward the health (red when empty, green when
-// full) and a number that counts toward it, both crossing the full range in 0.75 s; the red damage flash;
-// and one hit-direction marker per character who has hurt the player.
+// The player's health on the HUD: a bar whose fill glides toward the health (red when empty, green when full)
+// and a number that counts toward it, both crossing the full range in 0.75 s; the red damage flash; and one
+// hit-direction marker per character who has hurt the player.
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Templates.h"

@@ -1,10 +1,10 @@
 #pragma once
-// The local player's fighter: the one character on this device that a human controls. Every frame it
-// turns the touch controls into actions (fire, aim, reload, change weapon), keeps the gun's spread in
-// step with movement and aiming, steers the view gently toward an enemy under the crosshair (aim
-// assistance), fires by itself when an enemy is under the crosshair (automatic fire) and zooms the
-// cameras while aiming. It also plays the player's side of being hurt, dying and being born, and tells
-// the other room members about deaths and births.
+// The local player's fighter: the one character on this device that a human controls. Every frame it turns
+// the touch controls into actions (fire, aim, reload, change weapon), keeps the gun's spread in step with
+// movement and aiming, steers the view gently toward an enemy under the crosshair (aim assistance), fires by
+// itself when an enemy is under the crosshair (automatic fire) and zooms the cameras while aiming. It also
+// plays the player's side of being hurt, dying and being born, and tells the other room members about deaths
+// and births.
 #include <vector>
 
 #include "match/Character.h"

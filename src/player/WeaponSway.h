@@ -1,6 +1,6 @@
 #pragma once
-// Moves the first-person gun a little with the look drag and lets it settle back when the finger stops.
-// While aiming the gun stays at rest; while the player is dead or input is paused it does not move.
+// Moves the first-person gun a little with the look drag and lets it settle back when the finger stops. While
+// aiming the gun stays at rest; while the player is dead or input is paused it does not move.
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
