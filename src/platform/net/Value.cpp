@@ -77,6 +77,16 @@ void appendTo(std::string& out, const Value& value, int depth) {
 
 }  // namespace
 
+Value::Value(const Value& other) = default;
+Value::Value(Value&& other) noexcept = default;
+Value& Value::operator=(const Value& other) = default;
+Value& Value::operator=(Value&& other) noexcept = default;
+Value::~Value() = default;
+
+bool operator==(const Value& a, const Value& b) {
+    return a._data == b._data;
+}
+
 ValueTable::ValueTable(std::initializer_list<Entry> entries) {
     for (const Entry& e : entries)
         set(e.first, e.second);

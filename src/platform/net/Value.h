@@ -65,6 +65,13 @@ std::string_view toString(ValueType type);
 class Value {
   public:
     Value() = default;
+    // Out of line: the recursive variant's copy, move and compare are large, and every file that
+    // handles values would otherwise compile its own.
+    Value(const Value& other);
+    Value(Value&& other) noexcept;
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
+    ~Value();
     Value(bool b) : _data(b) {}
     Value(int32_t i) : _data(i) {}
     Value(float f) : _data(f) {}
@@ -107,7 +114,7 @@ class Value {
         return std::visit(std::forward<F>(f), _data);
     }
 
-    friend bool operator==(const Value& a, const Value& b) { return a._data == b._data; }
+    friend bool operator==(const Value& a, const Value& b);
 
   private:
     std::variant<std::monostate, bool, uint8_t, int32_t, float, double, std::string, Vec3, ValueArray,
