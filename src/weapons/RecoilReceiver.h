@@ -6,7 +6,7 @@
 namespace zt {
 
 class RecoilReceiver {
-public:
+  public:
     virtual ~RecoilReceiver() = default;
     /// One shot's kick, in the look's units (vertical and horizontal).
     virtual void addRecoil(float vertical, float horizontal) = 0;

@@ -6,7 +6,7 @@
 namespace zt {
 
 class WeaponPickSender {
-public:
+  public:
     virtual ~WeaponPickSender() = default;
     /// `weaponIndex` is the gun's index in the catalogue's joined list, `characterID` the fighter's id.
     virtual void sendInitializeWeapon(int weaponIndex, int characterID) = 0;

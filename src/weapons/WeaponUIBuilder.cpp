@@ -1,0 +1,232 @@
+#include "weapons/WeaponUIBuilder.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "weapons/WeaponUIManager.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kCanvasSortingOrder = 5;  // above the 3D view, below the pause and settings panels
+const ui::Color kWhite{1, 1, 1, 0.9f};
+
+using PixelFn = std::function<glm::vec4(float u, float v)>;
+
+ui::TexturePtr paint(int size, const PixelFn& fn) {
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
+            const glm::vec4 c = glm::clamp(fn(u, v), glm::vec4(0), glm::vec4(1));
+            const std::size_t i = static_cast<std::size_t>((y * size + x) * 4);
+            for (int k = 0; k < 4; ++k)
+                pixels[i + static_cast<std::size_t>(k)] = static_cast<uint8_t>(c[k] * 255.0f + 0.5f);
+        }
+    return ui::Texture::fromRgba(size, size, std::move(pixels));
+}
+
+float smoothEdge(float distance, float width) {
+    return glm::clamp(0.5f - distance / width, 0.0f, 1.0f);
+}
+
+/// Black outside a circle, a thin reticle inside.
+const ui::TexturePtr& scopeTexture() {
+    static const ui::TexturePtr t = paint(512, [](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        float black = 1.0f - smoothEdge(0.96f - r, 0.01f);  // 0 inside the lens
+        const float line = 0.004f;
+        const bool reticle = r < 0.96f && ((std::abs(u) < line && std::abs(v) > 0.04f) ||
+                                           (std::abs(v) < line && std::abs(u) > 0.04f));
+        if (reticle) black = 1.0f;
+        const float vignette = glm::clamp((r - 0.8f) / 0.16f, 0.0f, 1.0f) * 0.5f;
+        return glm::vec4(0, 0, 0, std::max(black, r < 0.96f ? vignette : 1.0f));
+    });
+    return t;
+}
+
+/// A ring for the charge dial.
+const ui::TexturePtr& ringTexture() {
+    static const ui::TexturePtr t = paint(128, [](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        const float a = smoothEdge(std::abs(r - 0.85f) - 0.08f, 0.03f);
+        return glm::vec4(1, 1, 1, a);
+    });
+    return t;
+}
+
+/// An "X" of four short strokes around an empty centre.
+const ui::TexturePtr& hitMarkerTexture() {
+    static const ui::TexturePtr t = paint(64, [](float u, float v) {
+        const float d1 = std::abs(u - v) / std::sqrt(2.0f), d2 = std::abs(u + v) / std::sqrt(2.0f);
+        const float r = std::sqrt(u * u + v * v);
+        const float stroke = smoothEdge(std::min(d1, d2) - 0.06f, 0.04f);
+        return glm::vec4(1, 1, 1, r > 0.35f && r < 0.95f ? stroke : 0.0f);
+    });
+    return t;
+}
+
+GameObject* element(const char* name, GameObject* parent, glm::vec2 anchor, glm::vec2 position,
+                    glm::vec2 size) {
+    GameObject* o = GameObject::create(name, parent);
+    auto* rect = ui::RectTransform::of(o);
+    rect->anchors(anchor, anchor);
+    rect->pivot(glm::vec2(0.5f));
+    rect->anchoredPosition(position);
+    rect->sizeDelta(size);
+    return o;
+}
+
+GameObject* stretched(const char* name, GameObject* parent) {
+    GameObject* o = GameObject::create(name, parent);
+    ui::RectTransform::of(o)->stretchToParent();
+    return o;
+}
+
+ui::Image* image(GameObject* o, ui::TexturePtr texture, ui::Color color = kWhite) {
+    auto* img = o->addComponent<ui::Image>();
+    img->texture(std::move(texture));
+    img->color(color);
+    img->raycastTarget(false);
+    return img;
+}
+
+ui::Text* text(GameObject* o, std::string value, float size, ui::TextAnchor alignment, ui::Color color) {
+    auto* t = o->addComponent<ui::Text>();
+    t->text(std::move(value));
+    t->fontSize(size);
+    t->alignment(alignment);
+    t->color(color);
+    t->bold(true);
+    t->wrap(false);
+    t->raycastTarget(false);
+    return t;
+}
+
+/// An animator that fades its object's CanvasGroup through the "alpha" curve.
+void fader(GameObject* o, ControllerPtr controller) {
+    auto* group = o->addComponent<ui::CanvasGroup>();
+    group->alpha(0);
+    group->blocksRaycasts(false);
+    group->interactable(false);
+    o->addComponent<Animator>(std::move(controller));
+    o->addComponent<AnimatedAlpha>();
+}
+
+ControllerPtr fadeController(const char* restState, const char* state, std::vector<Key<float>> keys) {
+    auto clip = std::make_shared<AnimationClip>(state, keys.back().time, false);
+    for (const auto& k : keys)
+        clip->curve("alpha", k.time, k.value);
+    auto c = std::make_shared<AnimatorController>();
+    c->clip(clip);
+    auto& layer = c->layer("Base");
+    layer.defaultState = restState;
+    layer.states.push_back({.name = restState});
+    layer.states.push_back({.name = state, .clip = state});
+    return c;
+}
+
+}  // namespace
+
+ControllerPtr hitMarkerController() {
+    static const ControllerPtr c = fadeController("Hidden", "GoInFadeOut", {{0, 0}, {0.04f, 1}, {0.3f, 0}});
+    return c;
+}
+
+ControllerPtr scopeFlashController() {
+    static const ControllerPtr c = fadeController("Idle", "Flash", {{0, 0.85f}, {0.2f, 0}});
+    return c;
+}
+
+void AnimatedAlpha::onAfterAnimation() {
+    auto* animator = getComponent<Animator>();
+    auto* group = getComponent<ui::CanvasGroup>();
+    if (animator && group) group->alpha(animator->curveValue("alpha"));
+}
+
+WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon) {
+    GameObject* root = GameObject::create("WeaponUI", &gun);
+    auto* canvas = root->addComponent<ui::Canvas>();
+    canvas->sortingOrder(kCanvasSortingOrder);
+    auto* ui = root->addComponent<WeaponUIManager>();
+
+    // Rounds left, bottom right: the number beside the gun's picture, which drains as the gun fires.
+    GameObject* ammo = element("Ammo", root, {1, 0}, {-300, 110}, {520, 160});
+    GameObject* back = element("IconBack", ammo, {0.5f, 0.5f}, {90, 0}, {300, 150});
+    image(back, weapon.weaponIcon, {1, 1, 1, 0.25f})->preserveAspect(true);
+    GameObject* icon = element("Icon", ammo, {0.5f, 0.5f}, {90, 0}, {300, 150});
+    auto* iconImage = image(icon, weapon.weaponIcon, {1, 1, 1, 0.95f});
+    iconImage->preserveAspect(true);
+    iconImage->type(ui::ImageType::filled);
+    iconImage->fillMethod(ui::FillMethod::horizontal);
+    ui->currentAmmoIcon = iconImage;
+    GameObject* count = element("Count", ammo, {0.5f, 0.5f}, {-170, 0}, {180, 110});
+    ui->currentAmmoText =
+        text(count, std::to_string(weapon.magazine), 80, ui::TextAnchor::middleRight, kWhite);
+
+    // The normal crosshair: four lines around the centre.
+    GameObject* crosshair = element("Crosshair", root, {0.5f, 0.5f}, {0, 0}, {120, 120});
+    struct Line {
+        const char* name;
+        glm::vec2 position, size;
+    };
+    for (const Line& l : {Line{"Top", {0, 30}, {5, 26}}, Line{"Bottom", {0, -30}, {5, 26}},
+                          Line{"Left", {-30, 0}, {26, 5}}, Line{"Right", {30, 0}, {26, 5}}})
+        image(element(l.name, crosshair, {0.5f, 0.5f}, l.position, l.size), ui::Texture::white());
+    ui->baseCrosshair = crosshair;
+
+    // The scope: a lens the height of the screen, black bars beside it.
+    GameObject* scope = stretched("Scope", root);
+    image(element("Lens", scope, {0.5f, 0.5f}, {0, 0}, {1080, 1080}), scopeTexture(), {1, 1, 1, 1});
+    GameObject* left = GameObject::create("LeftBar", scope);
+    auto* leftRect = ui::RectTransform::of(left);
+    leftRect->anchors({0, 0}, {0.5f, 1});
+    leftRect->offsetMin({0, 0});
+    leftRect->offsetMax({-539, 0});
+    image(left, ui::Texture::white(), {0, 0, 0, 1});
+    GameObject* right = GameObject::create("RightBar", scope);
+    auto* rightRect = ui::RectTransform::of(right);
+    rightRect->anchors({0.5f, 0}, {1, 1});
+    rightRect->offsetMin({539, 0});
+    rightRect->offsetMax({0, 0});
+    image(right, ui::Texture::white(), {0, 0, 0, 1});
+    scope->setActive(false);
+    ui->sniperCrosshair = scope;
+
+    GameObject* outOfRange = element("OutOfRange", root, {0.5f, 0.5f}, {0, -110}, {600, 60});
+    text(outOfRange, "OUT OF RANGE", 40, ui::TextAnchor::middleCenter, {1.0f, 0.55f, 0.2f, 0.95f});
+    outOfRange->setActive(false);
+    ui->outOfRangeText = outOfRange;
+
+    GameObject* marker = element("HitMarker", root, {0.5f, 0.5f}, {0, 0}, {64, 64});
+    image(marker, hitMarkerTexture(), {1, 1, 1, 1});
+    fader(marker, hitMarkerController());
+    ui->targetHit = marker;
+
+    GameObject* charge = element("Charge", root, {0.5f, 0.5f}, {0, 0}, {150, 150});
+    auto* ring = image(charge, ringTexture(), {0.45f, 0.9f, 1.0f, 0.9f});
+    ring->type(ui::ImageType::filled);
+    ring->fillMethod(ui::FillMethod::radial360);
+    ring->fillOrigin(ui::FillOrigin::origin2);
+    ring->fillAmount(0);
+    ui->chargeShotIndicator = ring;
+    if (!weapon.chargeShotWeapon) charge->setActive(false);
+
+    GameObject* flash = stretched("Flash", root);
+    auto* flashImage = image(flash, ui::Texture::white(), {1, 1, 1, 1});
+    fader(flash, scopeFlashController());
+    ui->flashEffect = flashImage;
+    return ui;
+}
+
+}  // namespace zt
