@@ -1,0 +1,431 @@
+// The match events between real members of a room on the in-memory hub: the game member runs the whole
+// match scene on the engine loop; the other members are bare clients that speak the protocol through
+// the same codec, so every message crosses the real room core and its wire format.
+#include <gtest/gtest.h>
+
+#include "match/GameConstants.h"
+#include "match/MatchTestWorld.h"
+#include "match/PlayerStatUI.h"
+#include "match/TeamScoreWriter.h"
+#include "network/MatchEventCodec.h"
+#include "platform/net/MemoryHub.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "support/LogCapture.h"
+
+namespace zt {
+namespace {
+
+using net::EventCaching;
+using net::Receivers;
+using test::MatchTestWorld;
+namespace ev = matchevents;
+
+/// A bare member of the room: its client, what it received, and a view block of its own.
+struct Peer : net::NetListener {
+    explicit Peer(net::MemoryHub& hub, std::string nickname) : client(hub.makeClient(std::move(nickname))) {
+        client->addListener(*this);
+    }
+    void onEvent(const net::NetEvent& event) override { events.push_back(event); }
+    std::vector<net::NetEvent> received(uint8_t code) const {
+        std::vector<net::NetEvent> out;
+        for (const auto& e : events)
+            if (e.code == code) out.push_back(e);
+        return out;
+    }
+    int32_t actor() const { return client->localActor(); }
+    /// A fighter of this member's: announces it like a match would.
+    int32_t announce(int32_t id, int32_t team, std::string nickname) {
+        views.push_back(std::make_unique<net::NetView>());
+        client->registerView(*views.back());
+        client->allocateViewId(*views.back());
+        const int32_t viewId = views.back()->viewId();
+        send(ev::spawnCode, ev::encode(ev::Spawn{id, {1, 0, 1}, team, viewId, 500, std::move(nickname)}),
+             Receivers::others, EventCaching::addToRoomCache);
+        return viewId;
+    }
+    void send(uint8_t code, const net::Value& content, Receivers to,
+              EventCaching caching = EventCaching::doNotCache) {
+        client->raiseEvent(code, content, net::RaiseEventOptions{to, caching, true});
+    }
+
+    std::unique_ptr<net::NetClient> client;
+    std::vector<net::NetEvent> events;
+    std::vector<std::unique_ptr<net::NetView>> views;
+};
+
+std::vector<int32_t> spawnIds(const std::vector<net::NetEvent>& events) {
+    std::vector<int32_t> ids;
+    for (const auto& e : events)
+        if (e.code == ev::spawnCode)
+            if (auto spawn = ev::decodeSpawn(e.content)) ids.push_back(spawn->id);
+    return ids;
+}
+
+Character* byName(const std::string& name) {
+    for (Character* c : World::findObjectsOfType<Character>())
+        if (c->nickname() == name) return c;
+    return nullptr;
+}
+Character* byId(int id) {
+    for (Character* c : World::findObjectsOfType<Character>())
+        if (c->id == id) return c;
+    return nullptr;
+}
+std::vector<std::string> namesOf(const std::vector<Handle<Character>>& list) {
+    std::vector<std::string> out;
+    for (const auto& c : list)
+        out.push_back(c ? c->nickname() : "<gone>");
+    return out;
+}
+
+/// A game member on the hub plus bare peers, with helpers to connect and join.
+class MatchEvents : public ::testing::Test {
+  protected:
+    MatchEvents() {
+        test::MatchTestOptions options;
+        options.hub = &hub;
+        world = std::make_unique<MatchTestWorld>(options);
+    }
+
+    Peer& addPeer(const std::string& nickname) {
+        peers.push_back(std::make_unique<Peer>(hub, nickname));
+        world->peers.push_back(peers.back()->client.get());
+        EXPECT_TRUE(peers.back()->client->connect(net::NetSettings{}));
+        EXPECT_TRUE(world->runUntil(
+            [&] { return peers.back()->client->state() == net::ConnectionState::connectedToMaster; }, 50));
+        return *peers.back();
+    }
+    void connectGameMember() {
+        ASSERT_TRUE(world->client->connect(net::NetSettings{}));
+        ASSERT_TRUE(world->runUntil(
+            [&] { return world->client->state() == net::ConnectionState::connectedToMaster; }, 50));
+    }
+    /// The game member creates the room and starts the match as its master client.
+    void startAsMaster() {
+        connectGameMember();
+        world->client->createRoom({}, net::RoomOptions{8});
+        ASSERT_TRUE(world->runUntil([&] { return world->client->inRoom(); }, 50));
+        world->loadMatch();
+        world->step();
+        ASSERT_TRUE(world->client->isMasterClient());
+    }
+    void join(Peer& peer) {
+        peer.client->joinRandomRoom();
+        ASSERT_TRUE(world->runUntil([&] { return peer.client->inRoom(); }, 50));
+        world->run(2);
+    }
+    OnlineDeathmatchManager& match() { return *world->match(); }
+
+    net::MemoryHub hub;
+    std::unique_ptr<MatchTestWorld> world;
+    std::vector<std::unique_ptr<Peer>> peers;
+};
+
+TEST_F(MatchEvents, AJoinerGetsTheFightersInOrderAndTheMasterBalancesTheTeams) {
+    startAsMaster();
+    world->runFor(5.5);  // the checks started by the first spawns are over
+    const int32_t master = world->client->localActor();
+    Peer& bob = addPeer("Bob");
+    join(bob);
+
+    // Every fighter already present, in the order they were announced.
+    EXPECT_EQ(spawnIds(bob.events),
+              (std::vector<int32_t>{master, 1000, 999, 998, 997, 996, 995, 994, 993, 992}));
+    ASSERT_EQ(match().infoTable->childCount(), 1u);
+    auto* joined = match().infoTable->child(0)->getComponentInChildren<ui::Text>();
+    EXPECT_EQ(joined->text(), "Bob has joined.");
+    EXPECT_EQ(joined->color(), GameConstants::neutralColor);
+
+    // Bob asks for a team and goes to Red, which has the most bots; then announces his fighter.
+    bob.send(ev::getTeamCode, ev::encodeNothing(), Receivers::masterClient);
+    ASSERT_TRUE(world->runUntil([&] { return !bob.received(ev::setTeamCode).empty(); }, 20));
+    auto answer = ev::decodeSetTeam(bob.received(ev::setTeamCode)[0].content);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->team, 1);
+    EXPECT_EQ(answer->actor, bob.actor());
+    const int32_t bobView = bob.announce(bob.actor(), 1, "Bob");
+    ASSERT_TRUE(world->runUntil([&] { return byName("Bob") != nullptr; }, 20));
+    Character* bobCopy = byName("Bob");
+    EXPECT_EQ(bobCopy->type, CharacterType::inactiveThirdPerson);
+    EXPECT_EQ(bobCopy->getComponent<NetworkView>()->viewId(), bobView);
+    EXPECT_EQ(match().teamCharacters[1].size(), 6u);
+    EXPECT_NE(match().matchStats->findPlayerStat(bobCopy), nullptr);
+
+    // Five seconds after that spawn the oldest Red bot leaves, for every member and for later joiners.
+    world->runFor(4.8);
+    EXPECT_NE(byName("Orvo"), nullptr);
+    world->runFor(0.4);
+    EXPECT_EQ(byName("Orvo"), nullptr);
+    EXPECT_EQ(namesOf(match().teamCharacters[1]),
+              (std::vector<std::string>{"Kill3r", "Quarn", "Snip3r", "Zembo", "Bob"}));
+    ASSERT_EQ(bob.received(ev::destroyCode).size(), 1u);
+
+    Peer& cid = addPeer("Cid");
+    join(cid);
+    EXPECT_EQ(spawnIds(cid.events),
+              (std::vector<int32_t>{master, 1000, 999, 998, 997, 995, 994, 993, 992, bob.actor()}))
+        << "no copy of the withdrawn bot";
+
+    // Bob leaves: his copy goes from the teams and the scoreboard, and Red is refilled.
+    const std::size_t rowsBefore = match().matchStats->stats[1].size();
+    bob.client->leaveRoom();
+    world->run(3);
+    EXPECT_EQ(namesOf(match().teamCharacters[1]),
+              (std::vector<std::string>{"Kill3r", "Quarn", "Snip3r", "Zembo", "Orvo"}));
+    EXPECT_EQ(byName("Orvo")->id, 996) << "the first free name and the highest free id";
+    EXPECT_EQ(match().matchStats->stats[1].size(), rowsBefore) << "Bob's row out, the new bot's in";
+    bool leftLine = false;
+    for (std::size_t i = 0; i < match().infoTable->childCount(); ++i)
+        leftLine |=
+            match().infoTable->child(i)->getComponentInChildren<ui::Text>()->text() == "Bob has left.";
+    EXPECT_TRUE(leftLine);
+
+    // The end of the match empties the cache of spawns and closes the room.
+    world->client->setRoomProperties(net::ValueTable{{"score", TeamScoreWriter::toValue({70, 4})}});
+    ASSERT_TRUE(world->runUntil([&] { return !cid.received(ev::endMatchCode).empty(); }, 20));
+    EXPECT_TRUE(match().isMatchEnded);
+    world->run(3);
+    ASSERT_EQ(hub.core().rooms().size(), 1u);
+    EXPECT_EQ(hub.core().rooms()[0].cachedEvents, 0u) << "a member joining now would get no spawns";
+    EXPECT_FALSE(hub.core().rooms()[0].open);
+    Peer& dee = addPeer("Dee");
+    dee.client->joinRandomRoom();
+    world->run(5);
+    EXPECT_FALSE(dee.client->inRoom());
+}
+
+TEST_F(MatchEvents, AKillIsCountedOnceBySenderAndOnlyFromTheDeadFightersOwner) {
+    startAsMaster();
+    Peer& bob = addPeer("Bob");
+    join(bob);
+    world->runFor(2.1);
+    Character* orvo = byName("Orvo");
+    Character* tornik = byName("Tornik");
+    tornik->getDamage(GameConstants::maxHealth, orvo);
+    world->run(4);
+    EXPECT_EQ(match().matchStats->findPlayerStat(orvo)->kills(), 1)
+        << "the sender counts through its own handler";
+    EXPECT_EQ(match().matchStats->findPlayerStat(tornik)->deaths(), 1);
+    ASSERT_EQ(bob.received(ev::killerInfoCode).size(), 1u);
+    auto kill = ev::decodeKillerInfo(bob.received(ev::killerInfoCode)[0].content);
+    EXPECT_EQ(kill->shooterId, orvo->id);
+    EXPECT_EQ(kill->deathId, tornik->id);
+
+    // Bob claims that a master's bot died: not his fighter, ignored. His own fighter's death counts.
+    test::LogCapture log;
+    bob.send(ev::killerInfoCode, ev::encode(ev::KillerInfo{orvo->id, byName("Quarn")->id}), Receivers::all);
+    world->run(3);
+    EXPECT_EQ(match().matchStats->findPlayerStat(orvo)->kills(), 1);
+    EXPECT_TRUE(log.contains("does not own it"));
+    bob.announce(bob.actor(), 1, "Bob");
+    world->run(3);
+    bob.send(ev::killerInfoCode, ev::encode(ev::KillerInfo{byName("Vaskel")->id, bob.actor()}),
+             Receivers::all);
+    world->run(3);
+    EXPECT_EQ(match().matchStats->findPlayerStat(byName("Vaskel"))->kills(), 1);
+    EXPECT_EQ(match().matchStats->findPlayerStat(byName("Bob"))->deaths(), 1);
+
+    // A kill whose shooter is its own victim counts one of each.
+    Character* zembo = byName("Zembo");
+    zembo->getDamage(GameConstants::maxHealth, zembo);
+    world->run(3);
+    EXPECT_EQ(match().matchStats->findPlayerStat(zembo)->kills(), 1);
+    EXPECT_EQ(match().matchStats->findPlayerStat(zembo)->deaths(), 1);
+    auto* line = match().infoTable->child(match().infoTable->childCount() - 1);
+    auto texts = line->getComponentsInChildren<ui::Text>();
+    EXPECT_EQ(texts[0]->text(), "Zembo");
+    EXPECT_EQ(texts[2]->text(), "Zembo");
+}
+
+TEST_F(MatchEvents, WithdrawalsAndWeaponsAreTakenOnlyFromTheFightersOwner) {
+    startAsMaster();
+    Peer& bob = addPeer("Bob");
+    Peer& cid = addPeer("Cid");
+    join(bob);
+    join(cid);
+    const int32_t bobView = bob.announce(bob.actor(), 1, "Bob");
+    world->run(3);
+    ASSERT_NE(byName("Bob"), nullptr);
+
+    test::LogCapture log;
+    cid.send(ev::destroyCode, ev::encode(ev::Destroy{bobView}), Receivers::others);
+    const int32_t orvoView = byName("Orvo")->getComponent<NetworkView>()->viewId();
+    bob.send(ev::destroyCode, ev::encode(ev::Destroy{orvoView}), Receivers::others);
+    world->run(3);
+    EXPECT_NE(byName("Bob"), nullptr) << "Cid cannot withdraw Bob's fighter";
+    EXPECT_NE(byName("Orvo"), nullptr) << "nor Bob the master's bot";
+    EXPECT_TRUE(log.contains("withdrawal of view"));
+
+    // A spawn that names a view of somebody else's block is refused.
+    cid.send(ev::spawnCode, ev::encode(ev::Spawn{77, {0, 0, 0}, 0, bobView, 500, "Fake"}), Receivers::others);
+    // A spawn for a team that does not exist too.
+    cid.send(ev::spawnCode, ev::encode(ev::Spawn{78, {0, 0, 0}, 5, cid.actor() * 1000 + 7, 500, "Nowhere"}),
+             Receivers::others);
+    // Malformed contents are logged and dropped.
+    cid.send(ev::killerInfoCode, net::Value("nonsense"), Receivers::all);
+    cid.send(ev::setKDCode, net::Value(net::ValueArray{net::Value(1)}), Receivers::others);
+    world->run(3);
+    EXPECT_EQ(byName("Fake"), nullptr);
+    EXPECT_EQ(byName("Nowhere"), nullptr);
+    EXPECT_TRUE(log.contains("not a value array"));
+    EXPECT_TRUE(log.contains("1 elements, 4 needed"));
+
+    cid.send(ev::initializeWeaponCode, ev::encode(ev::InitializeWeapon{0, bob.actor()}), Receivers::others);
+    world->run(3);
+    EXPECT_TRUE(log.contains("weapon of fighter"));
+
+    bob.send(ev::destroyCode, ev::encode(ev::Destroy{bobView}), Receivers::others);
+    world->run(3);
+    EXPECT_EQ(byName("Bob"), nullptr) << "the owner may";
+    for (const auto& team : match().teamCharacters)
+        for (const auto& c : team)
+            EXPECT_TRUE(c) << "no dead entry left in the teams";
+}
+
+/// The lobby's part: every custom event received between the join and the match scene is kept.
+struct LobbyCollector : net::NetListener {
+    explicit LobbyCollector(net::NetClient& c) : client(c) { client.addListener(*this); }
+    ~LobbyCollector() override { client.removeListener(*this); }
+    void onEvent(const net::NetEvent& event) override {
+        if (VariousPrefabs* prefabs = VariousPrefabs::instance.get())
+            prefabs->outOfGameCache.push_back(event);
+    }
+    net::NetClient& client;
+};
+
+TEST_F(MatchEvents, ALateJoinerReplaysTheLobbysEventsAndTakesOnlyTheMastersWord) {
+    Peer& mia = addPeer("Mia");
+    Peer& cid = addPeer("Cid");
+    mia.client->createRoom({}, net::RoomOptions{8});
+    ASSERT_TRUE(world->runUntil([&] { return mia.client->inRoom(); }, 50));
+    join(cid);
+    // Mia's match has been running for 100 s, with her player and a bot that she later withdrew.
+    mia.client->setRoomProperties(net::ValueTable{{"startTime", net::Value(mia.client->serverTime() - 100.0)},
+                                                  {"score", TeamScoreWriter::toValue({5, 7})}});
+    const int32_t miaId = mia.actor();
+    mia.announce(miaId, 0, "Mia");
+    const int32_t botView = mia.announce(1000, 1, "Tornik");
+    mia.send(ev::initializeWeaponCode, ev::encode(ev::InitializeWeapon{0, 1000}), Receivers::others,
+             EventCaching::addToRoomCache);
+    mia.send(ev::destroyCode, ev::encode(ev::Destroy{botView}), Receivers::others);
+    mia.send(0, ev::spawnFilter(1000), Receivers::others, EventCaching::removeFromRoomCache);
+    const int32_t miaBotView = mia.announce(999, 1, "Vaskel");
+    (void)miaBotView;
+    world->run(3);
+
+    // The game member joins from the lobby, which keeps what arrives until the map scene exists.
+    connectGameMember();
+    {
+        LobbyCollector lobby(*world->client);
+        world->client->joinRandomRoom();
+        ASSERT_TRUE(world->runUntil([&] { return world->client->inRoom(); }, 50));
+        world->run(2);
+    }
+    ASSERT_EQ(spawnIds({world->prefabs->outOfGameCache.begin(), world->prefabs->outOfGameCache.end()}),
+              (std::vector<int32_t>{miaId, 999}));
+    world->loadMatch();
+    EXPECT_TRUE(world->prefabs->outOfGameCache.empty());
+    ASSERT_NE(byId(miaId), nullptr);
+    ASSERT_NE(byId(999), nullptr);
+    EXPECT_EQ(byId(1000), nullptr) << "the withdrawn bot";
+    EXPECT_EQ(World::findObjectsOfType<Character>().size(), 2u);
+    world->step();
+
+    // Its clock and scores come from the room; the bars wait for the next change.
+    OnlineDeathmatchManager& m = match();
+    const std::string clock = m.timerText->text();
+    EXPECT_TRUE(clock == "08:20" || clock == "08:19") << clock;
+    EXPECT_EQ(m.scoreText[0]->text(), "5");
+    EXPECT_EQ(m.scoreText[1]->text(), "7");
+    EXPECT_EQ(m.scoreBar[1]->fillAmount(), 0.0f);
+
+    // It asked the master for a team and for the copies' counts.
+    world->run(3);
+    EXPECT_EQ(mia.received(ev::getTeamCode).size(), 1u);
+    EXPECT_EQ(mia.received(ev::getKDCode).size(), 2u);
+    const int32_t me = world->client->localActor();
+    test::LogCapture log;
+    cid.send(ev::setTeamCode, ev::encode(ev::SetTeam{0, me}), Receivers::others);           // not the master
+    mia.send(ev::setTeamCode, ev::encode(ev::SetTeam{0, cid.actor()}), Receivers::others);  // not for me
+    world->run(3);
+    EXPECT_EQ(world->localPlayer(), nullptr);
+    EXPECT_TRUE(log.contains("not the master client"));
+    mia.send(ev::setTeamCode, ev::encode(ev::SetTeam{1, me}), Receivers::others);
+    world->run(3);
+    ASSERT_NE(world->localPlayer(), nullptr);
+    EXPECT_EQ(world->localPlayer()->team(), 1);
+    EXPECT_EQ(spawnIds(mia.received(ev::spawnCode)), (std::vector<int32_t>{me}));
+
+    // Counts: only the master's answer addressed to this member.
+    Character* copy = byId(999);
+    cid.send(ev::setKDCode, ev::encode(ev::SetKD{me, 999, 9, 9}), Receivers::others);
+    mia.send(ev::setKDCode, ev::encode(ev::SetKD{cid.actor(), 999, 8, 8}), Receivers::others);
+    world->run(3);
+    EXPECT_EQ(m.matchStats->findPlayerStat(copy)->kills(), 0);
+    mia.send(ev::setKDCode, ev::encode(ev::SetKD{me, 999, 7, 3}), Receivers::others);
+    world->run(3);
+    EXPECT_EQ(m.matchStats->findPlayerStat(copy)->kills(), 7);
+    EXPECT_EQ(m.matchStats->findPlayerStat(copy)->deaths(), 3);
+    EXPECT_EQ(m.matchStats->findPlayerStat(copy)->ui->kills->text(), "7");
+
+    // The match ends only by the master's word.
+    cid.send(ev::endMatchCode, ev::encodeNothing(), Receivers::others);
+    world->run(3);
+    EXPECT_FALSE(m.isMatchEnded);
+    mia.send(ev::endMatchCode, ev::encodeNothing(), Receivers::others);
+    world->run(3);
+    EXPECT_TRUE(m.isMatchEnded);
+    EXPECT_EQ(m.teamWonMessage->getComponentInChildren<ui::Text>()->text(), "Red team won!");
+    for (const net::NetEvent& e : mia.received(ev::endMatchCode))
+        EXPECT_NE(e.senderActor, me) << "a member that is not the master sends nothing";
+}
+
+TEST_F(MatchEvents, DeathsOnSeveralMembersInOneFrameAllReachTheTeamScore) {
+    startAsMaster();
+    Peer& bob = addPeer("Bob");
+    Peer& cid = addPeer("Cid");
+    join(bob);
+    join(cid);
+    world->runFor(2.1);
+    TeamScoreWriter bobScore(*bob.client, 2);
+    TeamScoreWriter cidScore(*cid.client, 2);
+
+    // In one frame: a master's bot dies to Blue, Bob's fighter to Red and Cid's to Blue, all from [0, 0].
+    byName("Orvo")->getDamage(GameConstants::maxHealth, byName("Tornik"));
+    bobScore.addPoint(1);
+    cidScore.addPoint(0);
+    world->run(20);
+    const std::vector<int32_t> expected{2, 1};
+    EXPECT_EQ(TeamScoreWriter::read(world->client->roomProperties(), 2), expected);
+    EXPECT_EQ(TeamScoreWriter::read(bob.client->roomProperties(), 2), expected);
+    EXPECT_EQ(TeamScoreWriter::read(cid.client->roomProperties(), 2), expected);
+    EXPECT_EQ(match().scoreValue(), (std::vector<int>{2, 1}));
+    EXPECT_EQ(match().scoreText[0]->text(), "2");
+    EXPECT_TRUE(bobScore.idle());
+    EXPECT_TRUE(cidScore.idle());
+
+    // Many at once, again and again: nothing is lost.
+    for (int round = 0; round < 10; ++round) {
+        bobScore.addPoint(round % 2);
+        cidScore.addPoint(1);
+        cidScore.addPoint(0);
+        world->step();
+    }
+    world->run(40);
+    EXPECT_EQ(TeamScoreWriter::read(world->client->roomProperties(), 2),
+              (std::vector<int32_t>{2 + 5 + 10, 1 + 5 + 10}));
+
+    // What the conditional write prevents: three plain writes from the same value keep one point.
+    const std::vector<int32_t> before = TeamScoreWriter::read(world->client->roomProperties(), 2);
+    for (net::NetClient* c : {world->client, bob.client.get(), cid.client.get()}) {
+        std::vector<int32_t> mine = TeamScoreWriter::read(c->roomProperties(), 2);
+        ++mine[0];
+        c->setRoomProperties(net::ValueTable{{"score", TeamScoreWriter::toValue(mine)}});
+    }
+    world->run(10);
+    EXPECT_EQ(TeamScoreWriter::read(world->client->roomProperties(), 2)[0], before[0] + 1);
+}
+
+}  // namespace
+}  // namespace zt
