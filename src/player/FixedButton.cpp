@@ -5,12 +5,12 @@
 namespace zt {
 
 namespace {
-bool bindingHeld(Key key, MouseButton mouse) {
-    if (key != Key::none && Input::key(key)) return true;
+bool bindingHeld(KeyCode key, MouseButton mouse) {
+    if (key != KeyCode::none && Input::key(key)) return true;
     return mouse != MouseButton::none && Input::mouseLook() && Input::mouseButton(mouse);
 }
-bool bindingWentDown(Key key, MouseButton mouse) {
-    if (key != Key::none && Input::keyDown(key)) return true;
+bool bindingWentDown(KeyCode key, MouseButton mouse) {
+    if (key != KeyCode::none && Input::keyDown(key)) return true;
     return mouse != MouseButton::none && Input::mouseLook() && Input::mouseButtonDown(mouse);
 }
 }  // namespace

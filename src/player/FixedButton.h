@@ -9,7 +9,7 @@
 #include "match/MatchInterfaces.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
-#include "platform/input/Key.h"
+#include "platform/input/KeyCode.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace zt {
@@ -24,8 +24,8 @@ class FixedButton : public Component,
     /// From a pointer going down until the end of that frame (or a bound input went down this frame).
     bool down() const;
 
-    Key key() const { return _key; }
-    void key(Key value) { _key = value; }
+    KeyCode key() const { return _key; }
+    void key(KeyCode value) { _key = value; }
     MouseButton mouseButton() const { return _mouseButton; }
     void mouseButton(MouseButton value) { _mouseButton = value; }
 
@@ -37,7 +37,7 @@ class FixedButton : public Component,
     Routine downFalse();
     bool _pressed = false;
     bool _down = false;
-    Key _key = Key::none;
+    KeyCode _key = KeyCode::none;
     MouseButton _mouseButton = MouseButton::none;
 };
 

@@ -10,9 +10,9 @@
 namespace zt {
 
 namespace {
-void bindIfFree(const Handle<FixedButton>& button, Key key, MouseButton mouse) {
+void bindIfFree(const Handle<FixedButton>& button, KeyCode key, MouseButton mouse) {
     FixedButton* b = button.get();
-    if (!b || b->key() != Key::none || b->mouseButton() != MouseButton::none) return;
+    if (!b || b->key() != KeyCode::none || b->mouseButton() != MouseButton::none) return;
     b->key(key);
     b->mouseButton(mouse);
 }
@@ -25,11 +25,11 @@ void MobileInputSwitch::onCreate() {
 void MobileInputSwitch::onStart() {
     // Default desktop bindings for buttons the template left unbound.
     if (desktopControls) {
-        bindIfFree(jumpButton, Key::space, MouseButton::none);
-        bindIfFree(reloadButton, Key::r, MouseButton::none);
-        bindIfFree(changeWeaponButton, Key::q, MouseButton::none);
-        bindIfFree(shotButton, Key::none, MouseButton::left);
-        bindIfFree(aimButton, Key::none, MouseButton::right);
+        bindIfFree(jumpButton, KeyCode::space, MouseButton::none);
+        bindIfFree(reloadButton, KeyCode::r, MouseButton::none);
+        bindIfFree(changeWeaponButton, KeyCode::q, MouseButton::none);
+        bindIfFree(shotButton, KeyCode::none, MouseButton::left);
+        bindIfFree(aimButton, KeyCode::none, MouseButton::right);
     }
 }
 
@@ -43,16 +43,16 @@ void MobileInputSwitch::onDestroy() {
 
 glm::vec2 MobileInputSwitch::keyboardAxis() const {
     glm::vec2 v{0};
-    if (Input::key(Key::d)) v.x += 1;
-    if (Input::key(Key::a)) v.x -= 1;
-    if (Input::key(Key::w)) v.y += 1;
-    if (Input::key(Key::s)) v.y -= 1;
+    if (Input::key(KeyCode::d)) v.x += 1;
+    if (Input::key(KeyCode::a)) v.x -= 1;
+    if (Input::key(KeyCode::w)) v.y += 1;
+    if (Input::key(KeyCode::s)) v.y -= 1;
     return v;
 }
 
 void MobileInputSwitch::updateMouseCapture() {
     if (Input::mouseLook()) {
-        if (Input::keyDown(Key::escape) || InputPause::paused) Input::mouseLook(false);
+        if (Input::keyDown(KeyCode::escape) || InputPause::paused) Input::mouseLook(false);
         return;
     }
     // No capture while a modal screen has made the controls non-interactable or paused the input.

@@ -7,7 +7,7 @@ namespace zt {
 
 namespace {
 const std::vector<Touch> kNoTouches;
-const std::vector<Key> kNoKeys;
+const std::vector<KeyCode> kNoKeys;
 const std::string kNoText;
 }  // namespace
 
@@ -22,15 +22,15 @@ int Input::screenHeight() {
     return Screen::height();
 }
 
-bool Input::key(Key k) {
+bool Input::key(KeyCode k) {
     const InputSystem* s = InputSystem::current();
     return s && s->key(k);
 }
-bool Input::keyDown(Key k) {
+bool Input::keyDown(KeyCode k) {
     const InputSystem* s = InputSystem::current();
     return s && s->keyDown(k);
 }
-bool Input::keyUp(Key k) {
+bool Input::keyUp(KeyCode k) {
     const InputSystem* s = InputSystem::current();
     return s && s->keyUp(k);
 }
@@ -65,7 +65,7 @@ const std::string& Input::textInput() {
     const InputSystem* s = InputSystem::current();
     return s ? s->textInput() : kNoText;
 }
-const std::vector<Key>& Input::keyPresses() {
+const std::vector<KeyCode>& Input::keyPresses() {
     const InputSystem* s = InputSystem::current();
     return s ? s->keyPresses() : kNoKeys;
 }

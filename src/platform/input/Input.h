@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/Key.h"
+#include "platform/input/KeyCode.h"
 #include "platform/input/Touch.h"
 
 namespace zt {
@@ -22,9 +22,9 @@ class Input {
     static int screenWidth();
     static int screenHeight();
 
-    static bool key(Key k);      ///< held
-    static bool keyDown(Key k);  ///< went down this frame
-    static bool keyUp(Key k);    ///< went up this frame
+    static bool key(KeyCode k);      ///< held
+    static bool keyDown(KeyCode k);  ///< went down this frame
+    static bool keyUp(KeyCode k);    ///< went up this frame
     static bool mouseButton(MouseButton b);
     static bool mouseButtonDown(MouseButton b);
     static bool mouseButtonUp(MouseButton b);
@@ -34,7 +34,7 @@ class Input {
     static bool mouseLook();
     static void mouseLook(bool value);
     static const std::string& textInput();
-    static const std::vector<Key>& keyPresses();
+    static const std::vector<KeyCode>& keyPresses();
 };
 
 }  // namespace zt

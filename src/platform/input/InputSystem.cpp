@@ -12,61 +12,61 @@ namespace {
 
 InputSystem* gInput = nullptr;
 
-Key keyFromScancode(SDL_Scancode code) {
+KeyCode keyFromScancode(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
-        return static_cast<Key>(static_cast<int>(Key::a) + (code - SDL_SCANCODE_A));
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::a) + (code - SDL_SCANCODE_A));
     if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
-        return static_cast<Key>(static_cast<int>(Key::digit1) + (code - SDL_SCANCODE_1));
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::digit1) + (code - SDL_SCANCODE_1));
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
-        return static_cast<Key>(static_cast<int>(Key::f1) + (code - SDL_SCANCODE_F1));
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::f1) + (code - SDL_SCANCODE_F1));
     switch (code) {
         case SDL_SCANCODE_0:
-            return Key::digit0;
+            return KeyCode::digit0;
         case SDL_SCANCODE_SPACE:
-            return Key::space;
+            return KeyCode::space;
         case SDL_SCANCODE_TAB:
-            return Key::tab;
+            return KeyCode::tab;
         case SDL_SCANCODE_ESCAPE:
-            return Key::escape;
+            return KeyCode::escape;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
-            return Key::enter;
+            return KeyCode::enter;
         case SDL_SCANCODE_BACKSPACE:
-            return Key::backspace;
+            return KeyCode::backspace;
         case SDL_SCANCODE_DELETE:
-            return Key::del;
+            return KeyCode::del;
         case SDL_SCANCODE_INSERT:
-            return Key::insert;
+            return KeyCode::insert;
         case SDL_SCANCODE_HOME:
-            return Key::home;
+            return KeyCode::home;
         case SDL_SCANCODE_END:
-            return Key::end;
+            return KeyCode::end;
         case SDL_SCANCODE_PAGEUP:
-            return Key::pageUp;
+            return KeyCode::pageUp;
         case SDL_SCANCODE_PAGEDOWN:
-            return Key::pageDown;
+            return KeyCode::pageDown;
         case SDL_SCANCODE_LEFT:
-            return Key::left;
+            return KeyCode::left;
         case SDL_SCANCODE_RIGHT:
-            return Key::right;
+            return KeyCode::right;
         case SDL_SCANCODE_UP:
-            return Key::up;
+            return KeyCode::up;
         case SDL_SCANCODE_DOWN:
-            return Key::down;
+            return KeyCode::down;
         case SDL_SCANCODE_LSHIFT:
-            return Key::leftShift;
+            return KeyCode::leftShift;
         case SDL_SCANCODE_RSHIFT:
-            return Key::rightShift;
+            return KeyCode::rightShift;
         case SDL_SCANCODE_LCTRL:
-            return Key::leftCtrl;
+            return KeyCode::leftCtrl;
         case SDL_SCANCODE_RCTRL:
-            return Key::rightCtrl;
+            return KeyCode::rightCtrl;
         case SDL_SCANCODE_LALT:
-            return Key::leftAlt;
+            return KeyCode::leftAlt;
         case SDL_SCANCODE_RALT:
-            return Key::rightAlt;
+            return KeyCode::rightAlt;
         default:
-            return Key::none;
+            return KeyCode::none;
     }
 }
 
@@ -246,8 +246,8 @@ void InputSystem::cancelEverything() {
     mouseLook(false);
 }
 
-void InputSystem::setKey(Key k, bool down, bool repeat) {
-    if (k == Key::none) return;
+void InputSystem::setKey(KeyCode k, bool down, bool repeat) {
+    if (k == KeyCode::none) return;
     const std::size_t i = index(k);
     if (down) {
         _keyPresses.push_back(k);
@@ -371,7 +371,7 @@ void InputSystem::process(const SDL_Event& event) {
             return;
         case SDL_TEXTINPUT:
             _text += event.text.text;
-            _editEvents.push_back({Key::none, event.text.text});
+            _editEvents.push_back({KeyCode::none, event.text.text});
             return;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) cancelEverything();

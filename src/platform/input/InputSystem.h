@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/core/Subsystem.h"
-#include "platform/input/Key.h"
+#include "platform/input/KeyCode.h"
 #include "platform/input/Touch.h"
 #include "platform/render/FrameHooks.h"
 
@@ -55,17 +55,17 @@ class InputSystem : public Subsystem, public WindowEventListener {
 
     // --- this frame's snapshot ------------------------------------------------------------------------
     const std::vector<Touch>& touches() const { return _touches; }
-    bool key(Key k) const { return _keyHeld[index(k)]; }
-    bool keyDown(Key k) const { return _keyDown[index(k)]; }
-    bool keyUp(Key k) const { return _keyUp[index(k)]; }
+    bool key(KeyCode k) const { return _keyHeld[index(k)]; }
+    bool keyDown(KeyCode k) const { return _keyDown[index(k)]; }
+    bool keyUp(KeyCode k) const { return _keyUp[index(k)]; }
     /// Every key press of the frame in order, auto-repeats included (text editing).
-    const std::vector<Key>& keyPresses() const { return _keyPresses; }
+    const std::vector<KeyCode>& keyPresses() const { return _keyPresses; }
     /// UTF-8 text typed since the previous frame.
     const std::string& textInput() const { return _text; }
-    /// Key presses (with repeats) and typed text of the frame in the order they happened: what a text
+    /// KeyCode presses (with repeats) and typed text of the frame in the order they happened: what a text
     /// field replays so that "a", Backspace in one frame edits like it was typed.
     struct EditEvent {
-        Key key = Key::none;  ///< none for typed text
+        KeyCode key = KeyCode::none;  ///< none for typed text
         std::string text;
     };
     const std::vector<EditEvent>& editEvents() const { return _editEvents; }
@@ -112,7 +112,7 @@ class InputSystem : public Subsystem, public WindowEventListener {
     Finger* liveFinger(SDL_TouchID touch, SDL_FingerID finger);
     Finger* liveMouseFinger();
     void cancelEverything();
-    void setKey(Key k, bool down, bool repeat);
+    void setKey(KeyCode k, bool down, bool repeat);
     void setMouseButton(MouseButton b, bool down);
     glm::vec2 fingerToPixels(float x, float y) const;
     glm::vec2 windowToPixels(Uint32 windowId, float x, float y) const;
@@ -126,9 +126,9 @@ class InputSystem : public Subsystem, public WindowEventListener {
     uint64_t _snapshotFrame = UINT64_MAX;
 
     std::vector<Touch> _touches;
-    std::array<bool, static_cast<std::size_t>(Key::count)> _keyHeld{}, _keyDown{}, _keyUp{};
+    std::array<bool, static_cast<std::size_t>(KeyCode::count)> _keyHeld{}, _keyDown{}, _keyUp{};
     std::array<bool, static_cast<std::size_t>(MouseButton::count)> _mouseHeld{}, _mouseDown{}, _mouseUp{};
-    std::vector<Key> _keyPresses;
+    std::vector<KeyCode> _keyPresses;
     std::vector<EditEvent> _editEvents;
     std::string _text;
     glm::vec2 _mousePosition{0};

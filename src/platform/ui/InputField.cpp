@@ -93,7 +93,7 @@ void InputField::onUpdateSelected() {
     int caret = _caret;
     for (const InputSystem::EditEvent& e : in->editEvents()) {
         switch (e.key) {
-            case Key::none:
+            case KeyCode::none:
                 for (char32_t c : decodeUtf8(e.text)) {
                     if (!acceptable(c)) continue;
                     if (_characterLimit > 0 && chars.size() >= static_cast<std::size_t>(_characterLimit))
@@ -102,22 +102,22 @@ void InputField::onUpdateSelected() {
                     ++caret;
                 }
                 break;
-            case Key::backspace:
+            case KeyCode::backspace:
                 if (caret > 0) chars.erase(static_cast<std::size_t>(--caret), 1);
                 break;
-            case Key::del:
+            case KeyCode::del:
                 if (caret < static_cast<int>(chars.size())) chars.erase(static_cast<std::size_t>(caret), 1);
                 break;
-            case Key::left:
+            case KeyCode::left:
                 caret = std::max(0, caret - 1);
                 break;
-            case Key::right:
+            case KeyCode::right:
                 caret = std::min(static_cast<int>(chars.size()), caret + 1);
                 break;
-            case Key::home:
+            case KeyCode::home:
                 caret = 0;
                 break;
-            case Key::end:
+            case KeyCode::end:
                 caret = static_cast<int>(chars.size());
                 break;
             default:
@@ -126,8 +126,8 @@ void InputField::onUpdateSelected() {
     }
     _caret = caret;
     setText(std::move(chars), true);
-    if (in->keyDown(Key::enter) || in->keyDown(Key::escape)) {
-        endEdit(in->keyDown(Key::escape));
+    if (in->keyDown(KeyCode::enter) || in->keyDown(KeyCode::escape)) {
+        endEdit(in->keyDown(KeyCode::escape));
         if (UiSystem* ui = UiSystem::current(); ui && ui->selected() == this) ui->select(nullptr);
     }
 }

@@ -21,8 +21,8 @@ float Text::rasterScale() const {
 }
 
 const TextLayoutResult& Text::layout() {
-    Key key{_text,        resolvedFont(),          _fontSize,  rasterScale(),
-            _lineSpacing, rectTransform()->rect(), _alignment, _wrap};
+    LayoutKey key{_text,        resolvedFont(),          _fontSize,  rasterScale(),
+                  _lineSpacing, rectTransform()->rect(), _alignment, _wrap};
     if (!_hasLayout || !(key == _key)) {
         TextSettings s;
         s.fontSize = _fontSize;

@@ -43,14 +43,14 @@ class Text : public Graphic {
   private:
     Font* resolvedFont();
     float rasterScale() const;
-    struct Key {
+    struct LayoutKey {
         std::string text;
         const Font* font = nullptr;
         float fontSize = 0, rasterScale = 0, lineSpacing = 0;
         Rect rect;
         TextAnchor alignment{};
         bool wrap = false;
-        bool operator==(const Key&) const = default;
+        bool operator==(const LayoutKey&) const = default;
     };
 
     std::string _text;
@@ -61,7 +61,7 @@ class Text : public Graphic {
     bool _bold = false;
     FontPtr _font;
     int _caret = -1;
-    Key _key;
+    LayoutKey _key;
     bool _hasLayout = false;
     TextLayoutResult _layout;
     float _layoutRasterScale = 0;  // the scale the next layout uses (set while drawing)

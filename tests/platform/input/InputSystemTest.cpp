@@ -128,23 +128,23 @@ TEST_F(InputTest, MouseLookReportsMovementInsteadOfAFinger) {
 TEST_F(InputTest, KeysHaveOneDownAndOneUpPerPressAndRepeatsOnlyForEditing) {
     key(SDL_SCANCODE_W, true);
     engine.step();
-    EXPECT_TRUE(Input::keyDown(Key::w));
-    EXPECT_TRUE(Input::key(Key::w));
+    EXPECT_TRUE(Input::keyDown(KeyCode::w));
+    EXPECT_TRUE(Input::key(KeyCode::w));
     key(SDL_SCANCODE_W, true, true);  // auto-repeat
     engine.step();
-    EXPECT_FALSE(Input::keyDown(Key::w));
-    EXPECT_EQ(Input::keyPresses(), std::vector<Key>{Key::w});
+    EXPECT_FALSE(Input::keyDown(KeyCode::w));
+    EXPECT_EQ(Input::keyPresses(), std::vector<KeyCode>{KeyCode::w});
     key(SDL_SCANCODE_W, false);
     engine.step();
-    EXPECT_TRUE(Input::keyUp(Key::w));
-    EXPECT_FALSE(Input::key(Key::w));
+    EXPECT_TRUE(Input::keyUp(KeyCode::w));
+    EXPECT_FALSE(Input::key(KeyCode::w));
 
     // Down and up inside one frame still counts as a press.
     key(SDL_SCANCODE_SPACE, true);
     key(SDL_SCANCODE_SPACE, false);
     engine.step();
-    EXPECT_TRUE(Input::keyDown(Key::space));
-    EXPECT_FALSE(Input::key(Key::space));
+    EXPECT_TRUE(Input::keyDown(KeyCode::space));
+    EXPECT_FALSE(Input::key(KeyCode::space));
 }
 
 TEST_F(InputTest, LosingFocusCancelsTouchesAndReleasesEverything) {
@@ -159,8 +159,8 @@ TEST_F(InputTest, LosingFocusCancelsTouchesAndReleasesEverything) {
     engine.step();
     ASSERT_EQ(touches().size(), 1u);
     EXPECT_EQ(touches()[0].phase, TouchPhase::canceled);
-    EXPECT_TRUE(Input::keyUp(Key::a));
-    EXPECT_FALSE(Input::key(Key::a));
+    EXPECT_TRUE(Input::keyUp(KeyCode::a));
+    EXPECT_FALSE(Input::key(KeyCode::a));
     EXPECT_FALSE(Input::mouseLook());
     engine.step();
     EXPECT_TRUE(touches().empty());

@@ -5,7 +5,7 @@
 
 namespace zt {
 
-enum class Key : uint8_t {
+enum class KeyCode : uint8_t {
     none,
     a,
     b,

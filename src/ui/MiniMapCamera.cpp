@@ -1,0 +1,29 @@
+#include "ui/MiniMapCamera.h"
+
+#include "platform/core/MathUtil.h"
+#include "platform/core/World.h"
+
+namespace zt {
+
+Character* MiniMapCamera::findLocalPlayer() {
+    for (Character* c : World::findObjectsOfType<Character>())
+        if (c->type == CharacterType::player) return c;
+    return nullptr;
+}
+
+void MiniMapCamera::onEnable() {
+    if (!playerManager) playerManager = findLocalPlayer();
+}
+
+void MiniMapCamera::onFrame() {
+    Character* player = playerManager.get();
+    if (!player) {
+        playerManager = findLocalPlayer();
+        return;
+    }
+    GameObject* p = player->gameObject();
+    gameObject()->setPositionAndRotation(p->position() + kUp * height,
+                                         p->rotation() * angleAxis(90.0f, kRight));
+}
+
+}  // namespace zt
