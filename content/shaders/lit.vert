@@ -1,6 +1,8 @@
 #version 330 core
-// Surfaces and their outline hulls. Skinned meshes blend up to four bone matrices per vertex; the outline
-// pass pushes each vertex out along its outline normal by uOutlineWidth metres.
+// Surfaces and their outline hulls. SKINNED blends up to four bone matrices per vertex; OUTLINE pushes
+// each vertex out along its outline normal and takes the outline colour. The meshes are flat-shaded
+// low-poly shapes, so lighting and fog are worked out per vertex and the fragment stage stays cheap on
+// software GL. Variants are separate programs because a software rasterizer runs both sides of a branch.
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -11,28 +13,51 @@ layout(location = 5) in vec3 aOutlineNormal;
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
-uniform bool uSkinned;
 uniform mat4 uBones[48];
-uniform float uOutlineWidth;
+uniform float uOutlineWidth;   // metres; 0 for the surface pass
+uniform float uOutlinePixels;  // the outline is at least this many pixels wide at any distance
+uniform float uPixelAngle;     // tan(half the vertical field of view) * 2 / viewport height
 
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec4 vColor;
+uniform vec4 uBaseColor;
+uniform float uEmission;
+uniform vec4 uOutlineColor;
+uniform vec3 uLightDirection;  // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+uniform bool uFogEnabled;
+uniform float uFogStart;
+uniform float uFogEnd;
+
+out vec4 vShaded;   // lit colour and alpha before fog
+out float vFog;     // 0 clear, 1 fully fogged
 out vec3 vObjectPos;
 
 void main() {
+#ifdef SKINNED
+    mat4 model = uBones[int(aBoneIndices.x)] * aBoneWeights.x + uBones[int(aBoneIndices.y)] * aBoneWeights.y +
+                 uBones[int(aBoneIndices.z)] * aBoneWeights.z + uBones[int(aBoneIndices.w)] * aBoneWeights.w;
+    mat3 normalMatrix = mat3(model);
+#else
     mat4 model = uModel;
     mat3 normalMatrix = uNormalMatrix;
-    if (uSkinned) {
-        model = uBones[int(aBoneIndices.x)] * aBoneWeights.x + uBones[int(aBoneIndices.y)] * aBoneWeights.y +
-                uBones[int(aBoneIndices.z)] * aBoneWeights.z + uBones[int(aBoneIndices.w)] * aBoneWeights.w;
-        normalMatrix = mat3(model);
-    }
+#endif
     vec4 world = model * vec4(aPosition, 1.0);
-    if (uOutlineWidth > 0.0) world.xyz += normalize(normalMatrix * aOutlineNormal) * uOutlineWidth;
-    vWorldPos = world.xyz;
-    vNormal = normalize(normalMatrix * aNormal);
-    vColor = aColor;
+    float distanceToEye = length(world.xyz - uCameraPosition);
+#ifdef OUTLINE
+    float width = max(uOutlineWidth, distanceToEye * uPixelAngle * uOutlinePixels);
+    world.xyz += normalize(normalMatrix * aOutlineNormal) * width;
+    vShaded = uOutlineColor;
+#else
+    vec4 albedo = aColor * uBaseColor;
+    vec3 normal = normalize(normalMatrix * aNormal);
+    float diffuse = max(dot(normal, -uLightDirection), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, normal.y * 0.5 + 0.5);
+    vec3 lit = albedo.rgb * (ambient + uLightColor * diffuse);
+    vShaded = vec4(mix(lit, albedo.rgb, clamp(uEmission, 0.0, 1.0)), albedo.a);
+#endif
+    vFog = uFogEnabled ? clamp((distanceToEye - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0) : 0.0;
     vObjectPos = aPosition;
     gl_Position = uViewProjection * world;
 }

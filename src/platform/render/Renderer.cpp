@@ -3,6 +3,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
@@ -57,7 +59,11 @@ bool sphereVisible(const std::array<Plane, 6>& planes, glm::vec3 center, float r
 }  // namespace
 
 struct Renderer::Backend {
-    gl::Program lit{"lit"};
+    /// Variants of the surface program: bit 0 skinned, bit 1 outline hull, bit 2 dissolve.
+    enum : int { skinnedBit = 1, outlineBit = 2, dissolveBit = 4 };
+    std::array<std::unique_ptr<gl::Program>, 8> lit;
+    std::array<uint64_t, 8> litPass{};  // the camera pass whose uniforms a variant holds
+    uint64_t pass = 0;
     gl::Program sky{"sky"};
     gl::Program sprite{"sprite"};
     GLuint emptyVao = 0;
@@ -68,6 +74,7 @@ struct Renderer::Backend {
 
     Backend() {
         context = Window::contextGeneration();
+        lit[0] = std::make_unique<gl::Program>("lit");  // fails start-up early when a file is missing
         glGenVertexArrays(1, &emptyVao);
         glGenVertexArrays(1, &spriteVao);
         glGenBuffers(1, &spriteVbo);
@@ -89,6 +96,18 @@ struct Renderer::Backend {
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteVertexArrays(1, &spriteVao);
         glDeleteBuffers(1, &spriteVbo);
+    }
+
+    gl::Program& litVariant(int bits) {
+        auto& p = lit[static_cast<std::size_t>(bits)];
+        if (!p) {
+            std::vector<std::string> defines;
+            if (bits & skinnedBit) defines.emplace_back("SKINNED");
+            if (bits & outlineBit) defines.emplace_back("OUTLINE");
+            if (bits & dissolveBit) defines.emplace_back("DISSOLVE");
+            p = std::make_unique<gl::Program>("lit", defines);
+        }
+        return *p;
     }
 
     void quad(glm::vec3 center, glm::vec3 right, glm::vec3 up, glm::vec4 color) {
@@ -203,18 +222,8 @@ void Renderer::drawCamera(Camera& camera) {
 
     switch (camera.clearFlags()) {
         case CameraClear::sky:
+            // The sky itself is drawn after the opaque geometry, only where nothing covers it.
             glClear(GL_DEPTH_BUFFER_BIT);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            b.sky.use();
-            b.sky.set("uInverseViewProjection", glm::inverse(viewProjection));
-            b.sky.set("uZenith", settings.skyZenith);
-            b.sky.set("uHorizon", settings.skyHorizon);
-            b.sky.set("uGround", settings.skyGround);
-            glBindVertexArray(b.emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++_stats.drawCalls;
             break;
         case CameraClear::color: {
             const glm::vec4 c = camera.backgroundColor();
@@ -234,23 +243,39 @@ void Renderer::drawCamera(Camera& camera) {
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);  // left-handed: outward faces wind clockwise on screen
 
-    gl::Program& lit = b.lit;
-    lit.use();
-    lit.set("uViewProjection", viewProjection);
     glm::vec3 lightDirection(0.3f, -1.0f, 0.4f), lightColor(1.0f);
     if (DirectionalLight* light = DirectionalLight::main()) {
         lightDirection = light->gameObject()->forward();
         lightColor = light->color() * light->intensity();
     }
-    lit.set("uLightDirection", glm::normalize(lightDirection));
-    lit.set("uLightColor", lightColor);
-    lit.set("uAmbientSky", settings.ambientSky);
-    lit.set("uAmbientGround", settings.ambientGround);
-    lit.set("uCameraPosition", eye);
-    lit.set("uFog", settings.fog ? 1 : 0);
-    lit.set("uFogColor", settings.fogColor);
-    lit.set("uFogStart", settings.fogStart);
-    lit.set("uFogEnd", settings.fogEnd);
+    lightDirection = glm::normalize(lightDirection);
+    const float pixelAngle =
+        2.0f * std::tan(glm::radians(camera.fieldOfView()) * 0.5f) / static_cast<float>(h);
+    ++b.pass;
+    int currentVariant = -1;
+    // Switches to a surface variant, giving it this camera's uniforms the first time it is used here.
+    auto useLit = [&](int bits) -> gl::Program& {
+        gl::Program& p = b.litVariant(bits);
+        if (bits == currentVariant) return p;
+        currentVariant = bits;
+        p.use();
+        if (b.litPass[static_cast<std::size_t>(bits)] != b.pass) {
+            b.litPass[static_cast<std::size_t>(bits)] = b.pass;
+            p.set("uViewProjection", viewProjection);
+            p.set("uLightDirection", lightDirection);
+            p.set("uLightColor", lightColor);
+            p.set("uAmbientSky", settings.ambientSky);
+            p.set("uAmbientGround", settings.ambientGround);
+            p.set("uCameraPosition", eye);
+            p.set("uFogEnabled", settings.fog ? 1 : 0);
+            p.set("uFogColor", settings.fogColor);
+            p.set("uFogStart", settings.fogStart);
+            p.set("uFogEnd", settings.fogEnd);
+            p.set("uOutlinePixels", 1.5f);
+            p.set("uPixelAngle", pixelAngle);
+        }
+        return p;
+    };
 
     const auto planes = frustumPlanes(viewProjection);
     struct Item {
@@ -287,24 +312,31 @@ void Renderer::drawCamera(Camera& camera) {
         MeshRenderer& mr = *item.renderer;
         const Material& m = *item.material;
         const Mesh& mesh = *mr.mesh();
+        const float clip = m.getFloat("AlphaClip", 0.0f) * m.getFloat("_ClipIntensity", 1.0f);
+        if (clip >= 1.0f) return;  // clipped away entirely
+        const int bits = (mr.skinned() ? Backend::skinnedBit : 0) | (outline ? Backend::outlineBit : 0) |
+                         (clip > 0.0f ? Backend::dissolveBit : 0);
+        gl::Program& lit = useLit(bits);
         if (mr.skinned()) {
             static_cast<const SkinnedMeshRenderer&>(mr).skinMatrices(b.bones);
-            lit.set("uSkinned", 1);
             lit.setArray("uBones", b.bones.data(), static_cast<int>(b.bones.size()));
         } else {
             const glm::mat4& model = mr.gameObject()->localToWorld();
-            lit.set("uSkinned", 0);
             lit.set("uModel", model);
             lit.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
         }
-        lit.set("uBaseColor", m.getColor("_BaseColor", glm::vec4(1)));
-        lit.set("uAlphaClip", m.getFloat("AlphaClip", 0.0f));
-        lit.set("uClipIntensity", m.getFloat("_ClipIntensity", 1.0f));
         lit.set("uAlpha", m.getFloat("_Alpha", 1.0f));
-        lit.set("uEmission", m.getFloat("_Emission", 0.0f));
-        lit.set("uOutlinePass", outline ? 1 : 0);
-        lit.set("uOutlineWidth", outline ? m.getFloat("_OutlineWidth", 0.0f) : 0.0f);
-        if (outline) lit.set("uOutlineColor", m.getColor("_OutlineColor", glm::vec4(0)));
+        if (clip > 0.0f) {
+            lit.set("uAlphaClip", m.getFloat("AlphaClip", 0.0f));
+            lit.set("uClipIntensity", m.getFloat("_ClipIntensity", 1.0f));
+        }
+        if (outline) {
+            lit.set("uOutlineWidth", m.getFloat("_OutlineWidth", 0.0f));
+            lit.set("uOutlineColor", m.getColor("_OutlineColor", glm::vec4(0)));
+        } else {
+            lit.set("uBaseColor", m.getColor("_BaseColor", glm::vec4(1)));
+            lit.set("uEmission", m.getFloat("_Emission", 0.0f));
+        }
         gl::bindMesh(mesh);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
         ++_stats.drawCalls;
@@ -323,6 +355,22 @@ void Renderer::drawCamera(Camera& camera) {
     for (const Item& item : opaque)
         if (hasOutline(*item.material)) draw(item, true);
     glCullFace(GL_BACK);
+
+    if (camera.clearFlags() == CameraClear::sky) {
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        b.sky.use();
+        b.sky.set("uInverseViewProjection", glm::inverse(viewProjection));
+        b.sky.set("uZenith", settings.skyZenith);
+        b.sky.set("uHorizon", settings.skyHorizon);
+        b.sky.set("uGround", settings.skyGround);
+        glBindVertexArray(b.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++_stats.drawCalls;
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        currentVariant = -1;
+    }
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

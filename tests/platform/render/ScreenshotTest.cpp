@@ -100,10 +100,14 @@ TEST(ScreenshotTest, ArenaShowsSkyFloorAndBothTeams) {
     for (int x = 0; x < image.width; x += 4)
         sky += near(image.at(x, 2), s.skyZenith, 0.25f) || near(image.at(x, 2), s.skyHorizon, 0.25f);
     EXPECT_GT(sky, image.width / 4 / 2);
-    // The floor in the lower middle: its grey, lit and fogged, neither sky nor black.
-    const glm::u8vec4 floor = image.at(image.width / 2, image.height * 3 / 4);
-    EXPECT_TRUE(std::abs(floor.r - floor.g) < 40 && floor.r > 60 && floor.r < 230)
-        << int(floor.r) << "," << int(floor.g) << "," << int(floor.b);
+    // The floor fills much of the lower half: lit grey, neither sky blue nor black.
+    int floor = 0, lower = 0;
+    for (int y = image.height / 2; y < image.height; y += 3)
+        for (int x = 0; x < image.width; x += 3, ++lower) {
+            const glm::u8vec4 p = image.at(x, y);
+            floor += std::abs(p.r - p.g) < 25 && std::abs(p.g - p.b) < 25 && p.r > 90 && p.r < 240;
+        }
+    EXPECT_GT(floor, lower / 3);
     // Both team colours on screen (outlines and markers).
     EXPECT_GT(teamPixels(image, 0), 20);
     EXPECT_GT(teamPixels(image, 1), 20);
@@ -127,7 +131,13 @@ TEST(ScreenshotTest, MissingShaderStopsStartUpNamingTheFile) {
         engine->addSubsystem<Renderer>(window);
         ADD_FAILURE() << "the renderer started without its shaders";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("shaders/lit.frag"), std::string::npos) << e.what();
+        // The message names the first file that is missing, and that file really is missing.
+        const std::string what = e.what();
+        const std::string prefix = "missing shader file: ";
+        ASSERT_EQ(what.rfind(prefix, 0), 0u) << what;
+        const std::filesystem::path named = what.substr(prefix.size());
+        EXPECT_EQ(named.parent_path(), dir / "shaders") << what;
+        EXPECT_FALSE(std::filesystem::exists(named)) << what;
     }
     if (old)
         setenv("ZINTAR_CONTENT", saved.c_str(), 1);

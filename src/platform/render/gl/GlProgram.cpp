@@ -22,8 +22,13 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
-GLuint compile(GLenum type, const std::string& path) {
-    const std::string source = readFile(path);
+GLuint compile(GLenum type, const std::string& path, const std::vector<std::string>& defines) {
+    std::string source = readFile(path);
+    std::string block;
+    for (const auto& d : defines)
+        block += "#define " + d + " 1\n";
+    const std::size_t eol = source.find('\n');
+    source.insert(eol == std::string::npos ? source.size() : eol + 1, block);
     GLuint shader = glCreateShader(type);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -48,11 +53,11 @@ std::string Program::fragmentPath(const std::string& name) {
     return paths::content("shaders/" + name + ".frag").string();
 }
 
-Program::Program(const std::string& name) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertexPath(name));
+Program::Program(const std::string& name, const std::vector<std::string>& defines) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertexPath(name), defines);
     GLuint fs = 0;
     try {
-        fs = compile(GL_FRAGMENT_SHADER, fragmentPath(name));
+        fs = compile(GL_FRAGMENT_SHADER, fragmentPath(name), defines);
     } catch (...) {
         glDeleteShader(vs);
         throw;

@@ -6,13 +6,15 @@
 #include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace zt::gl {
 
 class Program {
   public:
-    /// Loads content/shaders/<name>.vert and <name>.frag.
-    explicit Program(const std::string& name);
+    /// Loads content/shaders/<name>.vert and <name>.frag. `defines` ("SKINNED", ...) are declared in both
+    /// stages right after their #version line, so one source makes several variants.
+    explicit Program(const std::string& name, const std::vector<std::string>& defines = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
