@@ -61,6 +61,16 @@ bool Input::mouseLook() {
 void Input::mouseLook(bool value) {
     if (InputSystem* s = InputSystem::current()) s->mouseLook(value);
 }
+namespace {
+bool gCursorLocked = false;
+}
+bool Input::cursorLocked() {
+    return gCursorLocked;
+}
+void Input::cursorLocked(bool value) {
+    gCursorLocked = value;
+}
+
 const std::string& Input::textInput() {
     const InputSystem* s = InputSystem::current();
     return s ? s->textInput() : kNoText;

@@ -33,6 +33,11 @@ class Input {
     static glm::vec2 mouseLookDelta();
     static bool mouseLook();
     static void mouseLook(bool value);
+    /// The game's pointer-cursor lock request. Recorded only: on a touch screen there is no cursor, and
+    /// on a desktop the mouse is captured for looking by the touch hub (mouseLook), which this does not
+    /// change, so code that releases the cursor every look update leaves desktop play alone.
+    static bool cursorLocked();
+    static void cursorLocked(bool value);
     static const std::string& textInput();
     static const std::vector<KeyCode>& keyPresses();
 };

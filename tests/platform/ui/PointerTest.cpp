@@ -1,6 +1,7 @@
 // Hit testing through canvas groups and filters, and the pointer events it leads to.
 #include <gtest/gtest.h>
 
+#include "platform/render/Camera.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiFixture.h"
@@ -90,6 +91,29 @@ TEST_F(PointerTest, HigherSortingOrderCanvasesTakeHitsFirst) {
     EXPECT_EQ(hitAt(centre), cover->gameObject());
     overlay->getComponent<Canvas>()->sortingOrder(-1);
     EXPECT_EQ(hitAt(centre), front->gameObject());
+}
+
+TEST_F(PointerTest, WorldCanvasesAreHitThroughTheMainCamera) {
+    GameObject* cam = GameObject::create("Camera");
+    cam->tag = "MainCamera";
+    cam->addComponent<Camera>();
+    // A 2 m x 1 m label 10 m ahead, behind nothing on the screen canvas at the window's edge.
+    GameObject* label = createCanvas("Label", RenderMode::worldSpace);
+    label->position({0, 0, 10});
+    RectTransform::of(label)->sizeDelta({200, 100});
+    label->localScale(glm::vec3(0.01f));
+    Image* plate = createImage(label, "Plate", {1, 1, 1, 1});
+    plate->rectTransform()->stretchToParent();
+    engine.step();
+    EXPECT_EQ(hitAt({20, 540}), nullptr);
+    label->position({-9, 0, 10});  // move it to the left edge of the view
+    engine.step();
+    const glm::vec3 screen = cam->getComponent<Camera>()->worldToScreenPoint(label->position());
+    EXPECT_EQ(hitAt(glm::vec2(screen)), plate->gameObject());
+    // The screen canvas still comes first where both are.
+    label->position({0, 0, 10});
+    EXPECT_EQ(hitAt(centre), front->gameObject());
+    EXPECT_EQ(ui->raycastAll(centre).back().object.get(), plate->gameObject());
 }
 
 TEST_F(PointerTest, ClickNeedsDownAndUpOnTheSameObject) {

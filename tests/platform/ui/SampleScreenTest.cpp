@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/core/Engine.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -170,6 +171,27 @@ TEST(SampleScreenTest, DrawsTextFillsControlsAndHalfAlphaGroup) {
     const glm::vec3 sharpA = pixel(shot, at(RectTransform::of(stripes), 1.5f / 24, 0.5f));
     const glm::vec3 sharpB = pixel(shot, at(RectTransform::of(stripes), 2.5f / 24, 0.5f));
     EXPECT_GT(std::abs(sharpA.r - sharpB.r), 0.9f);
+
+    // The same screen hit-tests as drawn: a tap on Play clicks it; one on the faded panel hits its label,
+    // drawn last.
+    auto* ui = UiSystem::current();
+    int clicks = 0;
+    play->onClick.connect([&] { ++clicks; });
+    const glm::vec2 playAt = at(RectTransform::of(play->gameObject()), 0.5f, 0.5f);
+    ASSERT_TRUE(ui->raycast(playAt));
+    EXPECT_EQ(ui->raycast(playAt)->object.get(), play->gameObject());
+    EXPECT_EQ(ui->raycast(at(RectTransform::of(faded), 0.1f, 0.1f))->object.get(), halfText->gameObject());
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = 1;
+    e.tfinger.x = playAt.x / 1280.0f;
+    e.tfinger.y = 1.0f - playAt.y / 720.0f;
+    InputSystem::current()->inject(e);
+    engine->step();
+    e.type = SDL_FINGERUP;
+    InputSystem::current()->inject(e);
+    engine->step();
+    EXPECT_EQ(clicks, 1);
 
     // Text: the title's box holds many bright pixels, in more than one glyph-sized cluster.
     glm::vec3 c[4];
