@@ -7,11 +7,26 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/MathUtil.h"
+#include "platform/core/World.h"
+#include "platform/render/models/GunModels.h"
 
 namespace zt {
 
 void WeaponHitManager::onCreate() {
     instance = this;
+}
+
+WeaponHitManager* WeaponHitManager::create(TemplateRef damageText) {
+    static const TemplateRef hole =
+        Templates::define("effects/BulletHole", [](GameObject& o) { ImpactEffects::buildBulletHole(o); });
+    static const TemplateRef puff =
+        Templates::define("effects/SparkSmoke", [](GameObject& o) { ImpactEffects::buildSparkSmoke(o); });
+    ConstructionScope scope;
+    auto* manager = GameObject::create("WeaponHitManager")->addComponent<WeaponHitManager>();
+    manager->bulletHoleAsset = hole;
+    manager->sparkSmokeAsset = puff;
+    manager->damageTextAsset = std::move(damageText);
+    return manager;
 }
 
 void WeaponHitManager::spawnEffect(const TemplateRef& asset, glm::vec3 point, glm::vec3 normal) {

@@ -35,6 +35,10 @@ class WeaponHitManager : public Component, public DamageTextSource {
 
     TemplateRef damageTextTemplate() const override { return damageTextAsset; }
 
+    /// A hit manager on a new object of the active scene with the game's bullet hole and spark-and-smoke
+    /// effects; `damageText` is the floating-number template the fighters' health shows.
+    static WeaponHitManager* create(TemplateRef damageText);
+
   protected:
     void onCreate() override;
 

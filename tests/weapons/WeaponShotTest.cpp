@@ -1,5 +1,6 @@
 // Firing: the fire-rate gate, an empty gun, effect-only shots, head shots, team-mates, the hit marker,
 // impacts and their lifetime, and the recoil hand-off.
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "weapons/WeaponTestWorld.h"
 #include "weapons/WeaponUIManager.h"
@@ -126,6 +127,25 @@ TEST_F(WeaponShotTest, EffectOnlyShotsLookRealButSpendNothingAndHurtNobody) {
     gun().shot(true, ahead(shooter), true);
     EXPECT_EQ(gun().currentAmmo(), 10);
     EXPECT_EQ(effectCount(), 2u);
+}
+
+TEST_F(WeaponShotTest, AHitFighterShowsTheDamageNumberWhichRemovesItself) {
+    Fighter enemy = spawn({.team = 1, .position = {0, 0, 5}}, "Enemy");
+    GameObject* canvas = GameObject::create("DamageTextCanvas", enemy.root.get());
+    canvas->addComponent<ui::Canvas>()->renderMode(ui::RenderMode::worldSpace);
+    enemy.root->getComponent<HealthManager>()->damageTextCanvas = canvas;
+    engine.step();
+    readyToFire(gun());
+    gun().shot(true, ahead(shooter, 1.2f), false);
+    EXPECT_EQ(enemy.root->getComponent<HealthManager>()->health(), 500 - 35);
+    ASSERT_EQ(canvas->childCount(), 1u);
+    GameObject* number = canvas->child(0);
+    EXPECT_EQ(number->getComponentInChildren<ui::Text>()->text(), "35");
+    EXPECT_LE(std::abs(ui::RectTransform::of(number)->anchoredPosition().x), 15.0f);
+    engine.runFor(0.5);
+    EXPECT_EQ(canvas->childCount(), 1u);
+    engine.runFor(0.5);
+    EXPECT_EQ(canvas->childCount(), 0u);  // its animation ended with "DestroyText"
 }
 
 struct HitCase {

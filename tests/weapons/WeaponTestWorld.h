@@ -25,6 +25,7 @@
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/models/GunModels.h"
+#include "player/DamageText.h"
 #include "weapons/ArenaHooks.h"
 #include "weapons/GunTemplates.h"
 #include "weapons/RecoilReceiver.h"
@@ -216,12 +217,7 @@ class WeaponTestWorld : public ::testing::Test {
         wall = GameObject::create("Wall");
         wall->position({0, 2, 10.5f});
         if (arenaHooks().box) arenaHooks().box(*wall, {20, 4, 1});
-        GameObject* hits = GameObject::create("WeaponHitManager");
-        hitManager = hits->addComponent<WeaponHitManager>();
-        hitManager->bulletHoleAsset =
-            Templates::define("test/BulletHole", [](GameObject& o) { ImpactEffects::buildBulletHole(o); });
-        hitManager->sparkSmokeAsset =
-            Templates::define("test/SparkSmoke", [](GameObject& o) { ImpactEffects::buildSparkSmoke(o); });
+        hitManager = WeaponHitManager::create(DamageText::defineTemplate());
     }
 
     Fighter spawn(FighterSpec spec, const char* name = "Fighter") {
