@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "match/ArenaScene.h"
 #include "match/Character.h"
 #include "match/HealthManager.h"
 #include "match/MapInfo.h"
@@ -113,6 +116,8 @@ struct MatchTestOptions {
     /// The soundtrack plays from the start at this volume (negative: not playing, at volume 1, until the
     /// rules start it).
     float soundtrackStartVolume = -1;
+    /// 0: the flat test arena; 1 or 2: that shipped map from content/maps.
+    int arena = 0;
 };
 
 class MatchTestWorld {
@@ -248,7 +253,15 @@ class MatchTestWorld {
 
     void buildScene(Scene& scene) {
         MatchSceneSetup setup;
-        setup.arena = [this](Scene& s) { buildArena(s); };
+        setup.arena = [this](Scene& s) {
+            if (_options.arena == 0) {
+                buildArena(s);
+                return;
+            }
+            std::string error;
+            if (!buildArenaScene(_options.arena, s, &error)) ADD_FAILURE() << error;
+            map = World::findObjectOfType<MapInfo>();
+        };
         setup.statsButton = [this](GameObject& hud) -> Component* {
             statsButton = GameObject::create("Stats Button", &hud)->addComponent<TestHoldButton>();
             return statsButton;
