@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BulletInternal.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RayShapes.h"
 
 namespace zt {
 
@@ -51,26 +52,71 @@ float queryLength(float maxDistance) {
     return std::min(maxDistance, Physics::maxQueryDistance);
 }
 
+/// The closest hit of a ray. Boxes, spheres and capsules are tested exactly here, as the broadphase
+/// hands them over, and skipped by Bullet's own (iterative) convex test; triangle meshes go to Bullet,
+/// front faces only.
 struct ClosestRay final : btCollisionWorld::RayResultCallback {
+    btVector3 from, direction;  // direction: unit length
+    btScalar length;
     LayerMask mask;
     bool ignoreTriggers;
-    btVector3 normal{0, 0, 0};
+    mutable btVector3 normal{0, 0, 0};
+    mutable const btCollisionObject* analyticObject = nullptr;
+    mutable btScalar analyticFraction = 1;
 
-    ClosestRay(LayerMask m, bool ignore) : mask(m), ignoreTriggers(ignore) {
-        // Exact hits on convex shapes, and only the front faces of triangle meshes.
+    ClosestRay(const btVector3& f, const btVector3& dir, btScalar len, LayerMask m, bool ignore)
+        : from(f), direction(dir), length(len), mask(m), ignoreTriggers(ignore) {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
                   btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return acceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
-                             ignoreTriggers);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!acceptsObject(object, mask, ignoreTriggers)) return false;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const int type = shape->getShapeType();
+        if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
+            return true;
+        const btTransform& pose = object->getWorldTransform();
+        const btVector3 o = pose.invXform(from);
+        const btVector3 d = pose.getBasis().transpose() * direction;
+        const btScalar maxT = std::min(m_closestHitFraction, analyticFraction) * length;
+        btScalar t = 0;
+        btVector3 n;
+        bool hit = false;
+        if (type == BOX_SHAPE_PROXYTYPE)
+            hit = rayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), maxT, t, n);
+        else if (type == SPHERE_SHAPE_PROXYTYPE)
+            hit = raySphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), maxT, t, n);
+        else
+            hit = rayCapsule(o, d, static_cast<const btCapsuleShape*>(shape)->getRadius(),
+                             static_cast<const btCapsuleShape*>(shape)->getHalfHeight(), maxT, t, n);
+        if (hit) {
+            analyticFraction = t / length;
+            analyticObject = object;
+            normal = pose.getBasis() * n;
+        }
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction >= analyticFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
+        analyticObject = nullptr;
         normal = normalInWorldSpace ? r.m_hitNormalLocal
                                     : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
+    }
+    /// The final answer: whichever of the exact tests and Bullet's mesh tests came closest.
+    bool result(const btCollisionObject*& object, btScalar& fraction) const {
+        if (analyticObject && analyticFraction <= m_closestHitFraction) {
+            object = analyticObject;
+            fraction = analyticFraction;
+            return true;
+        }
+        if (!m_collisionObject) return false;
+        object = m_collisionObject;
+        fraction = m_closestHitFraction;
+        return true;
     }
 };
 
@@ -166,14 +212,14 @@ bool Physics::raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit* hit, fl
     if (!(dirLength > 0) || length <= 0) return false;
     PhysicsWorld* world = queryWorld();
     if (!world) return false;
-    const glm::vec3 end = origin + direction * (length / dirLength);
-    ClosestRay callback(mask, triggers == QueryTriggers::ignore);
-    const btVector3 from = toBt(origin), to = toBt(end);
-    world->bullet().rayTest(from, to, callback);
-    if (!callback.hasHit()) return false;
-    const float fraction = callback.m_closestHitFraction;
-    fillHit(hit, callback.m_collisionObject, glm::mix(origin, end, fraction), toGlm(callback.normal),
-            fraction * length);
+    const glm::vec3 unit = direction / dirLength;
+    const glm::vec3 end = origin + unit * length;
+    ClosestRay callback(toBt(origin), toBt(unit), length, mask, triggers == QueryTriggers::ignore);
+    world->bullet().rayTest(toBt(origin), toBt(end), callback);
+    const btCollisionObject* object = nullptr;
+    btScalar fraction = 1;
+    if (!callback.result(object, fraction)) return false;
+    fillHit(hit, object, origin + unit * (fraction * length), toGlm(callback.normal), fraction * length);
     return true;
 }
 

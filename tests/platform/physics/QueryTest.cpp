@@ -1,6 +1,7 @@
 // Raycasts, sphere casts and capsule overlaps against known geometry: distances, normals, layer masks,
 // triggers, rays that start inside a collider, and poses changed just before the query.
 #include "platform/core/Layers.h"
+#include "platform/core/Random.h"
 #include "platform/physics/PhysicsFixture.h"
 
 namespace zt::test {
@@ -214,6 +215,66 @@ TEST_F(QueryTest, BoundsFollowPoseAndShape) {
     bounds = capsule->bounds();
     EXPECT_NEAR(glm::length(bounds.size() - glm::vec3(0.8f, 1.8f, 0.8f)), 0, kTol);
     EXPECT_NEAR(bounds.min().y, 0.0f, kTol);
+}
+
+TEST_F(QueryTest, ExactPrimitiveHitsAgreeWithIndependentReferences) {
+    // Random rays at a turned box, a sphere and a turned capsule. The box is checked against a triangle
+    // mesh of the same box (Bullet's exact triangle test), the round shapes against the closed form of
+    // their surface: every hit point lies on the surface, with the surface's normal.
+    Random random(3);
+    GameObject* b = box({0, 0, 0}, {2, 1, 3});
+    b->rotation(quatFromEuler({20, 35, 10}));
+    auto mesh = std::make_shared<TriangleMesh>();
+    const glm::vec3 h{1, 0.5f, 1.5f};
+    for (int i = 0; i < 8; ++i)
+        mesh->vertices.push_back({(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+    mesh->indices = {2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 1, 3, 7, 1, 7, 5,
+                     0, 4, 6, 0, 6, 2, 4, 5, 7, 4, 7, 6, 0, 2, 3, 0, 3, 1};
+    GameObject* twin = GameObject::create("twin");
+    twin->setPositionAndRotation({0, 0, 50}, b->rotation());
+    twin->addComponent<MeshCollider>(mesh);
+    GameObject* s = GameObject::create("sphere");
+    s->position({50, 0, 0});
+    s->addComponent<SphereCollider>(0.8f);
+    GameObject* c = GameObject::create("capsule");
+    c->setPositionAndRotation({-50, 0, 0}, quatFromEuler({30, 0, 40}));
+    c->addComponent<CapsuleCollider>(0.5f, 3.0f);
+    const glm::mat4 capsuleToLocal = glm::inverse(c->localToWorld());
+
+    int boxHits = 0, roundHits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const glm::vec3 from = random.onUnitSphere() * 6.0f;
+        const glm::vec3 to = random.insideUnitSphere() * 1.6f;
+        RaycastHit a, m;
+        const bool ha = Physics::raycast(from, to - from, &a, 20.0f);
+        const bool hm = Physics::raycast(from + glm::vec3(0, 0, 50), to - from, &m, 20.0f);
+        ASSERT_EQ(ha, hm) << i;
+        if (ha) {
+            ++boxHits;
+            EXPECT_NEAR(a.distance, m.distance, 1e-3f) << i;
+            EXPECT_NEAR(glm::length(a.normal - m.normal), 0.0f, 1e-3f) << i;
+        }
+        RaycastHit hs;
+        if (Physics::raycast(from + glm::vec3(50, 0, 0), to - from, &hs, 20.0f)) {
+            ++roundHits;
+            const glm::vec3 local = hs.point - glm::vec3(50, 0, 0);
+            EXPECT_NEAR(glm::length(local), 0.8f, 1e-4f);
+            EXPECT_NEAR(glm::length(hs.normal - local / 0.8f), 0.0f, 1e-3f);
+        }
+        RaycastHit hc;
+        if (Physics::raycast(from + glm::vec3(-50, 0, 0), to - from, &hc, 20.0f)) {
+            ++roundHits;
+            const glm::vec3 local = glm::vec3(capsuleToLocal * glm::vec4(hc.point, 1));
+            const glm::vec3 axis{0, glm::clamp(local.y, -1.0f, 1.0f), 0};  // end-sphere centres at +-1
+            EXPECT_NEAR(glm::length(local - axis), 0.5f, 1e-4f) << i;
+            const glm::vec3 worldNormal =
+                glm::normalize(glm::vec3(c->localToWorld() * glm::vec4(local - axis, 0)));
+            EXPECT_NEAR(glm::length(hc.normal - worldNormal), 0.0f, 1e-3f) << i;
+            EXPECT_LT(glm::dot(hc.normal, to - from), 0.0f) << "the normal faces the ray" << i;
+        }
+    }
+    EXPECT_GT(boxHits, 200);
+    EXPECT_GT(roundHits, 300);
 }
 
 TEST(QueryWithoutWorld, NothingIsHit) {
