@@ -12,15 +12,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/net/NetClient.h"
-#if __has_include("network/ThirdPersonManager.h")  // lands with the third-person bodies
 #include "network/ThirdPersonManager.h"
-#define ZT_NETWORK_HAS_THIRD_PERSON 1
-#endif
-#if __has_include("weapons/WeaponsManager.h") && __has_include("weapons/WeaponsPrefabs.h")
 #include "weapons/WeaponsManager.h"
 #include "weapons/WeaponsPrefabs.h"
-#define ZT_NETWORK_HAS_WEAPON_SET 1
-#endif
 
 namespace zt {
 
@@ -246,9 +240,7 @@ void NetworkMatchInterface::onSpawn(const net::NetEvent& event, MatchMaster& mas
         master.spawnCharacter(e->id, e->team, e->nickname, prefabs->thirdPersonPrefab, e->position, 0, 0);
     if (!copy) return;
     askKD(e->id);
-#ifdef ZT_NETWORK_HAS_THIRD_PERSON
     if (auto* body = copy->getComponent<ThirdPersonManager>()) body->isInactive = true;
-#endif
     if (auto* view = copy->getComponent<NetworkView>()) view->viewId(e->viewId);
     if (HealthManager* health = copy->healthManager.get()) health->maxHealth = e->maxHealth;
     master.teamCharacters[e->team].push_back(copy);
@@ -337,19 +329,15 @@ void NetworkMatchInterface::onInitializeWeapon(const net::NetEvent& event, Match
                   e->characterId, event.senderActor);
         return;
     }
-#ifdef ZT_NETWORK_HAS_WEAPON_SET
     WeaponsPrefabs* catalogue = WeaponsPrefabs::instance.get();
     if (!catalogue || e->weaponIndex < 0 ||
         e->weaponIndex >= static_cast<int>(catalogue->allWeapons.size())) {
         log::warn("match events: weapon index {} is not in the catalogue", e->weaponIndex);
         return;
     }
-    if (auto* weapons = fighter->getComponent<WeaponsManager>())
-        weapons->initializeWeapon(catalogue->allWeapons[e->weaponIndex]);
-#else
-    log::warn("match events: weapon {} for fighter {} not applied: no weapon set in this build",
-              e->weaponIndex, e->characterId);
-#endif
+    auto* weapons = fighter->getComponent<WeaponsManager>();
+    if (!weapons) weapons = fighter->gameObject()->getComponentInChildren<WeaponsManager>();
+    if (weapons) weapons->initializeWeapon(catalogue->allWeapons[e->weaponIndex]);
 }
 
 }  // namespace zt
