@@ -34,6 +34,7 @@
 #include "platform/net/MemoryHub.h"
 #include "platform/net/NetClient.h"
 #include "settings/InGameAudioManager.h"
+#include "settings/MatchSceneParts.h"
 
 namespace zt {
 class PhysicsWorld;
@@ -266,8 +267,7 @@ class MatchTestWorld {
             statsButton = GameObject::create("Stats Button", &hud)->addComponent<TestHoldButton>();
             return statsButton;
         };
-        setup.afterMatch.push_back(
-            [](Scene&) { GameObject::create("Match Events")->addComponent<NetworkMatchInterface>(); });
+        setup.afterMatch.push_back(addMatchEvents);
         setup.afterMatch.push_back([this](Scene&) {
             GameObject* music = GameObject::create("Soundtrack");
             auto* source = music->addComponent<AudioSource>();
