@@ -42,10 +42,21 @@ void Weapon::onCreate() {
     audioSource = wielder ? wielder->getComponent<AudioSource>() : nullptr;
 }
 
+void Weapon::hideWidgetsIfNoUI() {
+    if (noUI)
+        if (WeaponUIManager* ui = weaponUIManager.get(); ui && ui->gameObject()->activeSelf())
+            ui->gameObject()->setActive(false);
+}
+
+void Weapon::onEnable() {
+    // Already here, not only at the first start: a gun given out during a frame starts only in the next
+    // one, and a bot's widgets must not draw over the player's screen for that one frame.
+    hideWidgetsIfNoUI();
+}
+
 void Weapon::onStart() {
     // The first selection: a gun that will never show widgets drops them, then takes a full magazine.
-    if (noUI)
-        if (WeaponUIManager* ui = weaponUIManager.get()) ui->gameObject()->setActive(false);
+    hideWidgetsIfNoUI();
     currentAmmo(magazine);
 }
 

@@ -113,6 +113,7 @@ class Weapon : public Component {
 
   protected:
     void onCreate() override;
+    void onEnable() override;
     void onStart() override;
     void onFrame() override;
 
@@ -120,6 +121,7 @@ class Weapon : public Component {
     /// Hides the notice, then shows it when the enemy under the crosshair is beyond range.
     void updateOutOfRange();
     void playOnce(const AudioClipPtr& clip);
+    void hideWidgetsIfNoUI();
 
     int _currentAmmo = 0;
 };

@@ -2,6 +2,7 @@
 // empty, and both canvases facing away from the camera.
 #include "match/GameConstants.h"
 #include "network/ThirdPersonGraphics.h"
+#include "network/ThirdPersonLabel.h"
 #include "platform/ui/Canvas.h"
 #include "weapons/WeaponTestWorld.h"
 
@@ -100,6 +101,32 @@ TEST_F(ThirdPersonGraphicsTest, WithoutACameraNothingMoves) {
     engine.runFor(0.3);
     EXPECT_EQ(graphics->healthBarRatio, ratio);
     EXPECT_EQ(barCanvas->rotation(), pose);
+}
+
+TEST(ThirdPersonLabelTest, TheTemplatesLabelIsWiredAndStartsHidden) {
+    Engine engine({.headless = true, .seed = 7, .memoryPrefs = true});
+    GameObject* cameraObject = GameObject::create("Camera");
+    cameraObject->tag = "MainCamera";
+    cameraObject->position({0, 1.7f, -6});
+    cameraObject->addComponent<Camera>();
+    Fighter body;
+    {
+        ConstructionScope scope;
+        body = makeFighter({.type = CharacterType::inactiveThirdPerson}, "Copy");
+        buildThirdPersonLabel(*body.root);
+    }
+    auto* graphics = body.root->getComponent<ThirdPersonGraphics>();
+    ASSERT_TRUE(graphics);
+    EXPECT_EQ(graphics->healthBar->gameObject()->name(), "Fill");
+    EXPECT_EQ(body.root->getComponent<HealthManager>()->damageTextCanvas, graphics->damageTextCanvas);
+    EXPECT_FALSE(graphics->healthBarCanvas->activeSelf());
+    body.character->team(0);
+    body.character->nickname("Ada");
+    EXPECT_EQ(graphics->nickname->text(), "Ada");
+    EXPECT_EQ(graphics->nickname->color(), GameConstants::teamColors[0]);
+    engine.runFor(1.0);  // born at full health: the bar appears and fills
+    EXPECT_TRUE(graphics->healthBarCanvas->activeSelf());
+    EXPECT_FLOAT_EQ(graphics->healthBar->fillAmount(), 1.0f);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// Every gun of the shipped catalogue in the hands of the game's own fighter body: it binds to the rig,
+// fires at its rate through the body's animator, kills a fighter standing within its range, and is
+// reloaded by the body's one-frame reload request through the "Reload" state.
+#include "network/ThirdPersonManager.h"
+#include "platform/anim/models/CharacterModels.h"
+#include "weapons/WeaponTestWorld.h"
+#include "weapons/WeaponsPrefabs.h"
+
+namespace zt::test {
+namespace {
+
+/// Dies like the bots do: at 0 health the body plays its death.
+class MortalFighter : public TestFighter {
+  public:
+    void getDamage(int damage, Character* shooter) override {
+        if (isDead) return;
+        TestFighter::getDamage(damage, shooter);
+        if (healthManager->health() == 0) {
+            isDead = true;
+            if (auto* tps = getComponent<ThirdPersonManager>()) tps->die();
+        }
+    }
+};
+
+constexpr int kTargetHealth = 2000;
+
+struct Body {
+    Handle<GameObject> root;
+    Handle<MortalFighter> character;
+    Handle<WeaponsManager> weapons;
+    Handle<ThirdPersonManager> tps;
+    FighterRig rig;
+};
+
+Body makeBody(int team, glm::vec3 position, const char* name) {
+    Body b;
+    ConstructionScope scope;
+    GameObject* root = GameObject::create(name);
+    root->layer(layers::character);
+    root->position(position);
+    if (arenaHooks().capsule) arenaHooks().capsule(*root, 0.4f, 1.8f, {0, 0.9f, 0});
+    b.character = root->addComponent<MortalFighter>();
+    root->addComponent<HealthManager>();
+    root->addComponent<AudioSource>();
+    b.rig = FighterModel::build(*root);
+    b.rig.animator->addBehaviour("Reload", ReloadState::make(0.8f));
+    GameObject* spots = GameObject::create("SpotPoints", root);
+    GameObject::create("Head", spots)->localPosition({0, 1.6f, 0});
+    b.character->spotPoints = spots;
+    auto* weapons = root->addComponent<WeaponsManager>();
+    weapons->weaponBone = b.rig.hand;
+    weapons->anim = b.rig.animator;
+    weapons->animTP = true;
+    weapons->noUI = true;
+    auto* tps = root->addComponent<ThirdPersonManager>();
+    tps->upperJoint = b.rig.spine;
+    tps->eyes = b.rig.eyes;
+    b.root = root;
+    b.weapons = weapons;
+    b.tps = tps;
+    b.character->team(team);
+    return b;
+}
+
+class CatalogueGunsInMatchTest : public WeaponTestWorld {
+  protected:
+    CatalogueGunsInMatchTest() {
+        catalogueObject = loadWeaponsPrefabs();
+        wall->setActive(false);  // the long guns' reach
+    }
+    ~CatalogueGunsInMatchTest() override { WeaponsPrefabs::instance.reset(); }
+    Handle<GameObject> catalogueObject;
+};
+
+TEST_F(CatalogueGunsInMatchTest, EveryGunBindsFiresKillsAndReloads) {
+    WeaponsPrefabs* catalogue = WeaponsPrefabs::instance.get();
+    ASSERT_TRUE(catalogue);
+    for (std::size_t n = 0; n < catalogue->allWeapons.size(); ++n) {
+        const WeaponDefinition& values = *catalogue->allWeapons[n].weapon;
+        SCOPED_TRACE(values.weaponName);
+        const float distance = std::min(values.range * 0.8f, 30.0f);
+        Body shooter = makeBody(0, {0, 0, 0}, "Shooter");
+        Body target = makeBody(1, {0, 0, distance}, "Target");
+        shooter.weapons->initializeWeapon(catalogue->allWeapons[n]);
+        engine.step();
+        // A tough target, so that every gun has to be reloaded on the way.
+        HealthManager& health = *target.root->getComponent<HealthManager>();
+        health.maxHealth = kTargetHealth;
+        health.setHealth(kTargetHealth);
+
+        Weapon* gun = shooter.weapons->currentWeapon.get();
+        ASSERT_TRUE(gun);
+        EXPECT_EQ(gun->weaponName, values.weaponName);
+        EXPECT_EQ(gun->currentAmmo(), values.magazine);
+        auto* mesh = shooter.weapons->weapons[0]->getComponent<SkinnedMeshRenderer>();
+        ASSERT_EQ(mesh->bones().size(), 2u);
+        EXPECT_EQ(mesh->bones()[0].get(), shooter.rig.gun);
+        EXPECT_EQ(mesh->bones()[1].get(), shooter.rig.mag);
+        EXPECT_EQ(shooter.rig.animator->animationSet(), values.animationSetTP);
+
+        // Fire at the chest every frame, asking for a reload whenever the magazine is empty.
+        int shots = 0, reloads = 0;
+        double killedAt = -1;
+        const double start = engine.time().time();
+        for (int frame = 0; frame < 30 * 60 && killedAt < 0; ++frame) {
+            if (gun->currentAmmo() == 0) {
+                shooter.tps->reload = true;
+                if (!shooter.character->isReloading) ++reloads;
+                shooter.character->isReloading = true;  // what the body's reload stands for
+            }
+            const int before = gun->currentAmmo();
+            const glm::vec3 from = shooter.root->position() + glm::vec3(0, 1.2f, 0.5f);
+            gun->shot(true, {from, {0, 0, 1}}, false);
+            if (gun->currentAmmo() < before) ++shots;
+            engine.step();
+            if (target.character->isDead) killedAt = engine.time().time() - start;
+        }
+        ASSERT_GT(killedAt, 0.0) << "the target survived";
+        const int needed = (kTargetHealth + values.damage - 1) / values.damage;
+        EXPECT_EQ(shots, needed);
+        // Never faster than the fire rate allows, and each reload takes its full time (the fire timer
+        // runs on meanwhile, so the first shot after a reload needs no further wait).
+        const int reloadsNeeded = (needed - 1) / values.magazine;
+        const double fastest =
+            (needed - 1 - reloadsNeeded) * values.fireRate + reloadsNeeded * values.reloadDuration;
+        EXPECT_GE(killedAt + 1e-6, fastest);
+        EXPECT_EQ(reloads, reloadsNeeded);
+        EXPECT_GE(reloads, 1);
+        EXPECT_EQ(target.tps->isDead, true);
+
+        GameObject::destroy(shooter.root.get());
+        GameObject::destroy(target.root.get());
+        engine.step();
+    }
+}
+
+}  // namespace
+}  // namespace zt::test
