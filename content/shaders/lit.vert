@@ -1,6 +1,6 @@
 #version 330 core
 // Surfaces and their outline hulls. SKINNED blends up to four bone matrices per vertex; OUTLINE pushes
-// each vertex out along its outline normal and takes the outline colour. The meshes are flat-shaded
+// each vertex out along its outline normal (RIGID: one bone per vertex, as the procedural models are) and takes the outline colour. The meshes are flat-shaded
 // low-poly shapes, so lighting and fog are worked out per vertex and the fragment stage stays cheap on
 // software GL. Variants are separate programs because a software rasterizer runs both sides of a branch.
 layout(location = 0) in vec3 aPosition;
@@ -35,7 +35,10 @@ out float vFog;     // 0 clear, 1 fully fogged
 out vec3 vObjectPos;
 
 void main() {
-#ifdef SKINNED
+#if defined(SKINNED) && defined(RIGID)
+    mat4 model = uBones[int(aBoneIndices.x)];  // every vertex follows exactly one bone
+    mat3 normalMatrix = mat3(model);
+#elif defined(SKINNED)
     mat4 model = uBones[int(aBoneIndices.x)] * aBoneWeights.x + uBones[int(aBoneIndices.y)] * aBoneWeights.y +
                  uBones[int(aBoneIndices.z)] * aBoneWeights.z + uBones[int(aBoneIndices.w)] * aBoneWeights.w;
     mat3 normalMatrix = mat3(model);

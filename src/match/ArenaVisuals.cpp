@@ -53,7 +53,7 @@ MeshPtr blockMesh(const ArenaBlock& block) {
         // Tops a little lighter and sides a little darker: surfaces read apart even in flat light.
         const float tint = t.normal.y > 0.5f ? 1.06f : (t.normal.y < -0.5f ? 0.8f : 0.93f);
         b.color(glm::vec4(glm::min(glm::vec3(c) * tint, glm::vec3(1)), c.a));
-        addSubdivided(b, t.a, t.b, t.c, 8.0f);
+        addSubdivided(b, t.a, t.b, t.c, 12.0f);
     }
     cache.emplace(key, mesh);
     return mesh;
@@ -130,7 +130,6 @@ ArenaLook ArenaVisuals::lookForMap(int buildIndex) {
     if (buildIndex == 2) {
         look.skyZenith = {0.18f, 0.22f, 0.45f};
         look.skyHorizon = {0.95f, 0.62f, 0.42f};
-        look.skyGround = {0.35f, 0.3f, 0.3f};
         look.fogColor = {0.78f, 0.6f, 0.5f};
         look.fogStart = 30.0f;
         look.fogEnd = 150.0f;
@@ -147,7 +146,6 @@ GameObject* ArenaVisuals::applyLook(const ArenaLook& look) {
     RenderSettings& s = RenderSettings::current();
     s.skyZenith = look.skyZenith;
     s.skyHorizon = look.skyHorizon;
-    s.skyGround = look.skyGround;
     s.fog = true;
     s.fogColor = look.fogColor;
     s.fogStart = look.fogStart;
@@ -264,10 +262,11 @@ Camera* ArenaVisuals::overviewCamera(const ArenaBounds& b) {
     o->tag = "MainCamera";
     const glm::vec3 c = b.valid ? b.center() : glm::vec3(0);
     const glm::vec3 extent = b.valid ? (b.max - b.min) : glm::vec3(40, 4, 40);
-    const glm::vec3 target(c.x, b.floorHeight, c.z);
-    o->position(target +
-                glm::vec3(-extent.x * 0.28f, std::max(extent.x, extent.z) * 0.34f, -extent.z * 0.5f));
-    o->lookAt(target);
+    const glm::vec3 centre(c.x, b.floorHeight, c.z);
+    const glm::vec3 offset(-extent.x * 0.28f, std::max(extent.x, extent.z) * 0.3f, -extent.z * 0.5f);
+    o->position(centre + offset);
+    // Aim past the centre, so the view tilts down about 20 degrees and the sky shows above the far wall.
+    o->lookAt(centre - glm::vec3(offset.x, 0, offset.z) * 0.45f);
     auto* camera = o->addComponent<Camera>();
     camera->fieldOfView(55);
     camera->farClipPlane(400);

@@ -16,7 +16,6 @@ class Camera;
 struct ArenaLook {
     glm::vec3 skyZenith{0.25f, 0.47f, 0.82f};
     glm::vec3 skyHorizon{0.72f, 0.82f, 0.93f};
-    glm::vec3 skyGround{0.45f, 0.44f, 0.42f};
     glm::vec3 fogColor{0.72f, 0.8f, 0.9f};
     float fogStart = 40.0f;
     float fogEnd = 180.0f;
@@ -56,7 +55,7 @@ class ArenaVisuals {
     /// One fighter with a gun of `category`, outline and marker in `teamColor`.
     static GameObject* spawnFighter(glm::vec3 position, float yawDegrees, glm::vec4 teamColor,
                                     GunCategory category);
-    /// The main camera high over a corner, looking at the arena's centre.
+    /// The main camera high over a corner, looking across the arena with the sky above the far side.
     static Camera* overviewCamera(const ArenaBounds& bounds);
 };
 

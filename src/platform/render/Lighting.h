@@ -34,7 +34,6 @@ struct RenderSettings {
     float fogEnd = 160.0f;   ///< metres where it is complete
     glm::vec3 skyZenith{0.28f, 0.48f, 0.82f};
     glm::vec3 skyHorizon{0.7f, 0.8f, 0.92f};
-    glm::vec3 skyGround{0.42f, 0.42f, 0.45f};
 
     /// The settings of the loaded scene (a scene's visuals set them; a new scene starts from defaults).
     static RenderSettings& current();

@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
@@ -22,6 +23,15 @@ Bounds Mesh::bounds() const {
     _bounds = b;
     _boundsValid = true;
     return b;
+}
+
+bool Mesh::rigidSkin() const {
+    if (_rigidVersion != _version) {
+        _rigid = std::all_of(vertices.begin(), vertices.end(),
+                             [](const Vertex& v) { return v.boneWeights.x >= 0.9999f; });
+        _rigidVersion = _version;
+    }
+    return _rigid;
 }
 
 void Mesh::computeOutlineNormals() {

@@ -60,6 +60,8 @@ class Mesh {
     uint64_t version() const { return _version; }
     Bounds bounds() const;
     std::size_t triangleCount() const { return indices.size() / 3; }
+    /// Every vertex follows a single bone with full weight (rigid skinning: a cheaper shader path).
+    bool rigidSkin() const;
     /// Recomputes every vertex's outline normal from the normals of the vertices that share its position.
     void computeOutlineNormals();
 
@@ -70,6 +72,8 @@ class Mesh {
     uint64_t _version = 1;
     mutable Bounds _bounds;
     mutable bool _boundsValid = false;
+    mutable uint64_t _rigidVersion = 0;
+    mutable bool _rigid = false;
     mutable GpuMeshHandle _gpu;
 };
 

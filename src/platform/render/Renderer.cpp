@@ -59,10 +59,10 @@ bool sphereVisible(const std::array<Plane, 6>& planes, glm::vec3 center, float r
 }  // namespace
 
 struct Renderer::Backend {
-    /// Variants of the surface program: bit 0 skinned, bit 1 outline hull, bit 2 dissolve.
-    enum : int { skinnedBit = 1, outlineBit = 2, dissolveBit = 4 };
-    std::array<std::unique_ptr<gl::Program>, 8> lit;
-    std::array<uint64_t, 8> litPass{};  // the camera pass whose uniforms a variant holds
+    /// Variants of the surface program: skinned, outline hull, dissolve, rigid skinning.
+    enum : int { skinnedBit = 1, outlineBit = 2, dissolveBit = 4, rigidBit = 8 };
+    std::array<std::unique_ptr<gl::Program>, 16> lit;
+    std::array<uint64_t, 16> litPass{};  // the camera pass whose uniforms a variant holds
     uint64_t pass = 0;
     gl::Program sky{"sky"};
     gl::Program sprite{"sprite"};
@@ -105,6 +105,7 @@ struct Renderer::Backend {
             if (bits & skinnedBit) defines.emplace_back("SKINNED");
             if (bits & outlineBit) defines.emplace_back("OUTLINE");
             if (bits & dissolveBit) defines.emplace_back("DISSOLVE");
+            if (bits & rigidBit) defines.emplace_back("RIGID");
             p = std::make_unique<gl::Program>("lit", defines);
         }
         return *p;
@@ -158,7 +159,7 @@ void Renderer::render() {
     glViewport(0, 0, fbWidth, fbHeight);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(),
@@ -222,8 +223,10 @@ void Renderer::drawCamera(Camera& camera) {
 
     switch (camera.clearFlags()) {
         case CameraClear::sky:
-            // The sky itself is drawn after the opaque geometry, only where nothing covers it.
-            glClear(GL_DEPTH_BUFFER_BIT);
+            // Below the horizon the haze is a plain clear in the horizon colour; the gradient above it
+            // is drawn after the opaque geometry, only where nothing covers it.
+            glClearColor(settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         case CameraClear::color: {
             const glm::vec4 c = camera.backgroundColor();
@@ -315,7 +318,8 @@ void Renderer::drawCamera(Camera& camera) {
         const float clip = m.getFloat("AlphaClip", 0.0f) * m.getFloat("_ClipIntensity", 1.0f);
         if (clip >= 1.0f) return;  // clipped away entirely
         const int bits = (mr.skinned() ? Backend::skinnedBit : 0) | (outline ? Backend::outlineBit : 0) |
-                         (clip > 0.0f ? Backend::dissolveBit : 0);
+                         (clip > 0.0f ? Backend::dissolveBit : 0) |
+                         (mr.skinned() && mesh.rigidSkin() ? Backend::rigidBit : 0);
         gl::Program& lit = useLit(bits);
         if (mr.skinned()) {
             static_cast<const SkinnedMeshRenderer&>(mr).skinMatrices(b.bones);
@@ -356,16 +360,35 @@ void Renderer::drawCamera(Camera& camera) {
         if (hasOutline(*item.material)) draw(item, true);
     glCullFace(GL_BACK);
 
-    if (camera.clearFlags() == CameraClear::sky) {
+    // The horizon's height on screen: where a far point straight ahead, level with the eye, projects.
+    float horizon = -1.0f;
+    {
+        const glm::vec3 f = camera.gameObject()->forward();
+        glm::vec3 flat(f.x, 0, f.z);
+        if (glm::length(flat) > 1e-3f) {
+            flat = glm::normalize(flat);
+            const glm::vec3 side = glm::cross(kUp, flat);
+            float lowest = 2.0f;
+            for (float reach : {-4.0f, 4.0f}) {  // both screen edges, in case the camera rolls
+                const glm::vec4 clipPoint =
+                    viewProjection * glm::vec4(eye + (flat + side * reach) * camera.farClipPlane() * 0.5f, 1);
+                if (clipPoint.w > 0) lowest = std::min(lowest, clipPoint.y / clipPoint.w);
+            }
+            horizon = lowest > 1.5f ? -1.0f : std::clamp(lowest - 0.02f, -1.0f, 1.0f);
+        } else {
+            horizon = f.y < 0 ? 1.0f : -1.0f;  // straight down: no sky; straight up: all sky
+        }
+    }
+    if (camera.clearFlags() == CameraClear::sky && horizon < 1.0f) {
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         b.sky.use();
         b.sky.set("uInverseViewProjection", glm::inverse(viewProjection));
         b.sky.set("uZenith", settings.skyZenith);
         b.sky.set("uHorizon", settings.skyHorizon);
-        b.sky.set("uGround", settings.skyGround);
+        b.sky.set("uBottom", horizon);
         glBindVertexArray(b.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++_stats.drawCalls;
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
