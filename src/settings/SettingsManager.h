@@ -1,15 +1,63 @@
 #pragma once
-// The player's settings. For now only the global input pause: menus, the weapon selection and the end
-// of a match freeze the local player's input, look and movement with it. The flag itself lives in the
-// match layer (InputPause), which writes it without reaching up here.
+// The player's two look settings and the global input pause. The sensitivity (how strongly a finger's
+// drag turns the view) and the smoothing (seconds over which a turn is eased in) are class-level values
+// that the local player's look reads every frame. They are loaded from the preferences store when the
+// first settings object is created, get their defaults (the midpoints of their ranges) on first run,
+// and every change is stored at once. One settings object lives for the whole run; later copies remove
+// themselves.
+//
+// The pause flag itself lives in the match layer (InputPause), so that the match, which writes it, does
+// not reach up to this layer; it is published here under its usual name.
+#include <array>
+#include <string>
+
 #include "match/InputPause.h"
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 namespace zt {
 
 class SettingsManager : public Component {
   public:
+    static constexpr const char* sensitivityKey = "InputSensitivity";
+    static constexpr const char* smoothKey = "InputSmooth";
+
+    /// The one live settings object.
+    static inline Handle<SettingsManager> instance;
+
+    /// {minimum, maximum} of inputSensitivity.
+    static constexpr std::array<float, 2> inputSensitivityRange{0.5f, 2.5f};
+    /// {minimum, maximum} of inputSmooth, in seconds.
+    static constexpr std::array<float, 2> inputSmoothRange{0.01f, 0.2f};
+    /// The first-run values: the midpoints of the ranges (1.5 and 0.105).
+    static constexpr float defaultInputSensitivity =
+        inputSensitivityRange[0] * 0.5f + inputSensitivityRange[1] * 0.5f;
+    static constexpr float defaultInputSmooth = inputSmoothRange[0] * 0.5f + inputSmoothRange[1] * 0.5f;
+
+    /// Multiplier on the touch-look input.
+    static inline float inputSensitivity = defaultInputSensitivity;
+    /// Look smoothing time in seconds: with smoothing on, each frame the look turns toward its target by
+    /// the fraction frame time / inputSmooth.
+    static inline float inputSmooth = defaultInputSmooth;
+    /// While true the local player's controls ignore input.
     static inline bool& pauseInput = InputPause::paused;
+
+    /// Sets the sensitivity, stores it under "InputSensitivity" and logs the new value. Not clamped:
+    /// the sliders only produce values inside the range.
+    static void setInputSensitivity(float val);
+    /// Sets the smoothing and stores it under "InputSmooth". Not clamped.
+    static void setInputSmooth(float val);
+    /// Loads both values from the store, or sets and stores the defaults when a key is missing.
+    static void init();
+
+    /// Whether a stored value can drive the look: a finite number above zero and at most ten times the
+    /// top of its range. Values outside the range but within that are taken as they are (an older or
+    /// hand-edited store); anything else (a damaged entry, zero, which would stop the look or divide the
+    /// smoothing by zero) is left in the store untouched and the default is used for the run.
+    static bool usableStoredValue(float value, const std::array<float, 2>& range);
+
+  protected:
+    void onCreate() override;
 };
 
 }  // namespace zt

@@ -1,0 +1,144 @@
+#include "network/ZintarLauncher.h"
+
+#include <algorithm>
+
+#include "match/GameConstants.h"
+#include "match/MatchInterfaces.h"
+#include "match/VariousPrefabs.h"
+#include "network/MainMenuManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Random.h"
+#include "platform/net/NetClient.h"
+#include "platform/ui/Text.h"
+
+namespace zt {
+
+net::NetClient* ZintarLauncher::client() {
+    return Engine::exists() ? Engine::current().subsystem<net::NetClient>() : nullptr;
+}
+
+void ZintarLauncher::onCreate() {
+    instance = this;
+}
+
+void ZintarLauncher::onEnable() {
+    net::NetClient* net = client();
+    if (!net) {
+        log::error("launcher: the game has no network client; play is not possible");
+        return;
+    }
+    net->addListener(*this);
+    if (!_firstEnable) return;
+    _firstEnable = false;
+    if (net->connected()) {
+        if (MainMenuManager* menu = MainMenuManager::instance.get()) menu->gameConnected();
+        status("Online");
+    } else {
+        connect();
+        status("Connecting to online service...");
+    }
+}
+
+void ZintarLauncher::onDisable() {
+    if (net::NetClient* net = client()) net->removeListener(*this);
+}
+
+void ZintarLauncher::status(const std::string& text) {
+    if (!statusText) return;
+    if (ui::Text* line = statusText()) line->text(text);
+}
+
+void ZintarLauncher::connect() {
+    net::NetClient* net = client();
+    if (!net) return;
+    net->automaticallySyncScene(false);
+    net->gameVersion(gameVersion);
+    net->connect(connectionSettings);
+}
+
+void ZintarLauncher::joinRoom() {
+    if (net::NetClient* net = client()) net->joinRandomRoom();
+}
+
+void ZintarLauncher::setNickname(const ui::Text* nickname) {
+    if (nickname) setNickname(nickname->text());
+}
+
+void ZintarLauncher::setNickname(const std::string& nickname) {
+    if (net::NetClient* net = client()) net->nickname(nickname);
+    Prefs::global().setString(nicknameKey, nickname);
+    if (MainMenuManager* menu = MainMenuManager::instance.get()) menu->nicknameChanged(nickname);
+}
+
+void ZintarLauncher::LoadArena(int sceneIndex) {
+    if (net::NetClient* net = client()) net->loadScene(sceneIndex);
+}
+
+void ZintarLauncher::onConnectedToMaster() {
+    log::info("launcher: connected to the master server");
+    status("Online");
+    if (MainMenuManager* menu = MainMenuManager::instance.get()) menu->gameConnected();
+}
+
+void ZintarLauncher::onDisconnected(net::DisconnectCause cause) {
+    log::warn("launcher: disconnected ({}); switching to offline mode", net::toString(cause));
+    if (net::NetClient* net = client()) net->offlineMode(true);
+    status("Offline mode");
+}
+
+void ZintarLauncher::onJoinRandomFailed(const std::string& reason) {
+    log::info("launcher: no open room to join ({}); creating a room", reason);
+    net::RoomOptions options;
+    options.maxMembers = maxPlayersPerRoom;
+    if (net::NetClient* net = client()) net->createRoom({}, options);
+}
+
+void ZintarLauncher::onJoinedRoom() {
+    net::NetClient* net = client();
+    if (!net) return;
+    log::info("launcher: joined a room");
+    int sceneIndex = -1;
+    if (net->isMasterClient()) {
+        const auto& maps = GameConstants::mapBuildIndices;
+        const int i = Random::global().range(0, static_cast<int>(maps.size()));
+        sceneIndex = maps[static_cast<std::size_t>(i)];
+        net->setRoomProperties(
+            net::ValueTable{{sceneIndexKey, net::Value(static_cast<int32_t>(sceneIndex))}});
+    } else {
+        const net::Value* property = net->roomProperties().find(sceneIndexKey);
+        const int32_t* stored = property ? property->as<int32_t>() : nullptr;
+        if (!stored) {
+            log::warn(
+                "launcher: the room names no map (\"{}\" is missing or not a number); staying in the lobby",
+                sceneIndexKey);
+            return;
+        }
+        sceneIndex = *stored;
+        log::info("get scene index {}", sceneIndex);
+        const auto& maps = GameConstants::mapBuildIndices;
+        if (std::find(maps.begin(), maps.end(), sceneIndex) == maps.end()) {
+            log::warn("launcher: the room names scene {}, which is not a map; staying in the lobby",
+                      sceneIndex);
+            return;
+        }
+    }
+    Handle<ZintarLauncher> self(this);
+    auto load = [self, sceneIndex] {
+        if (ZintarLauncher* launcher = self.get()) launcher->LoadArena(sceneIndex);
+    };
+    VariousPrefabs* prefabs = VariousPrefabs::instance.get();
+    GameObject* overlay = prefabs ? prefabs->changeSceneCanvas.get() : nullptr;
+    Tweenable* tween = overlay ? overlay->getComponentInChildren<Tweenable>(true) : nullptr;
+    if (tween)
+        tween->startTween(load, false);
+    else
+        load();  // no overlay to close: load at once
+}
+
+void ZintarLauncher::onEvent(const net::NetEvent& event) {
+    if (VariousPrefabs* prefabs = VariousPrefabs::instance.get()) prefabs->outOfGameCache.push_back(event);
+}
+
+}  // namespace zt

@@ -1,0 +1,74 @@
+#pragma once
+// The lobby's link to the networking service: it connects (or, when no connection can be made, switches
+// the service to its offline mode), joins a random room or creates one, picks the map on the master
+// client or reads it from the room on the other members, and loads the map scene on this member once the
+// scene-change overlay has closed. While the lobby shows it keeps every custom event that arrives, for
+// the match scene to replay in order.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/net/NetListener.h"
+#include "platform/net/NetTransport.h"
+
+namespace zt {
+
+namespace net {
+class NetClient;
+}
+namespace ui {
+class Text;
+}
+
+class ZintarLauncher : public Component, public net::NetListener {
+  public:
+    static constexpr const char* sceneIndexKey = "sceneIndex";
+    static constexpr const char* nicknameKey = "Nickname";
+
+    /// The launcher of the current lobby scene.
+    static inline Handle<ZintarLauncher> instance;
+    /// Keeps members of different game versions apart.
+    static constexpr const char* gameVersion = "1";
+    /// The size of a room this member creates.
+    uint8_t maxPlayersPerRoom = 8;
+    /// The game's connection settings (configuration, not code).
+    net::NetSettings connectionSettings;
+    /// Where the connection status goes: the diagnostics overlay's status line, which lives above this
+    /// layer and is handed in by the lobby.
+    std::function<ui::Text*()> statusText;
+
+    /// Connects with the game's settings; scene synchronisation stays off (every member loads the map
+    /// itself).
+    void connect();
+    /// Joins a random open room (one is created when none has space).
+    void joinRoom();
+    /// Sets the nickname the element shows.
+    void setNickname(const ui::Text* nickname);
+    /// Sets the room nickname of this member, stores it under "Nickname" and shows it on the menu. The
+    /// text is used as it is.
+    void setNickname(const std::string& nickname);
+    /// Loads map scene `sceneIndex` through the service (delivery is paused until it exists).
+    void LoadArena(int sceneIndex);
+
+    void onConnectedToMaster() override;
+    void onDisconnected(net::DisconnectCause cause) override;
+    void onJoinRandomFailed(const std::string& reason) override;
+    void onJoinedRoom() override;
+    void onEvent(const net::NetEvent& event) override;
+
+    /// The engine's network client, or null.
+    static net::NetClient* client();
+
+  protected:
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+
+  private:
+    void status(const std::string& text);
+    bool _firstEnable = true;
+};
+
+}  // namespace zt

@@ -1,0 +1,44 @@
+#pragma once
+// The game's own advertisements, served with no network: the placements and test devices registered
+// with it (as an ad account would register them), and the creatives it rotates through. A load for a
+// placement it does not know, or for a known placement of the other format, fails as an invalid
+// request; with no creatives every load fails with "no fill".
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/adservice/AdBackend.h"
+
+namespace zt::ads {
+
+struct HouseAdConfig {
+    struct Placement {
+        std::string id;
+        AdFormat format = AdFormat::banner;
+    };
+    std::vector<Placement> placements;
+    std::vector<std::string> testDevices;
+    std::vector<AdCreative> creatives;
+    double bannerLatency = 0.4;
+    double interstitialLatency = 0.8;
+
+    /// Reads the configuration file. False, with the reason in `error`, when it is missing or malformed
+    /// (`out` is then left as it was).
+    static bool load(const std::filesystem::path& file, HouseAdConfig& out, std::string* error);
+};
+
+class HouseAdBackend : public AdBackend {
+  public:
+    explicit HouseAdBackend(HouseAdConfig config) : _config(std::move(config)) {}
+    std::string name() const override { return "house"; }
+    double latencySeconds(AdFormat format) const override;
+    std::variant<AdCreative, AdError> fill(AdFormat format, const std::string& placement,
+                                           const AdRequest& request) override;
+    const HouseAdConfig& config() const { return _config; }
+
+  private:
+    HouseAdConfig _config;
+    std::size_t _next = 0;  // creatives are served in turn
+};
+
+}  // namespace zt::ads
