@@ -251,3 +251,45 @@ TEST_F(HitMarkerTest, TheMarkerFlashesAndFadesBackOut) {
 
 }  // namespace
 }  // namespace zt::test
+
+namespace zt::test {
+namespace {
+
+class OutOfRangeTest : public WeaponTestWorld {};
+
+TEST_F(OutOfRangeTest, TheNoticeShowsOnlyForAnEnemyUnderTheCrosshairBeyondRange) {
+    wall->setActive(false);
+    WeaponDefinition shortGun = testGunValues("Short");
+    shortGun.range = 10.0f;
+    Fighter player = spawn({.team = 0,
+                            .layer = layers::player,
+                            .type = CharacterType::player,
+                            .guns = {testGun(shortGun)},
+                            .noUI = false,
+                            .animTP = false},
+                           "Player");
+    GameObject* eye = GameObject::create("Camera", player.root.get());
+    eye->tag = "MainCamera";
+    eye->localPosition({0, 1.2f, 0.5f});
+    eye->addComponent<Camera>();
+    Fighter other = spawn({.team = 1, .position = {0, 0, 6}}, "Other");
+    engine.step();
+    GameObject* notice = player.gun()->weaponUIManager->outOfRangeText.get();
+    struct Case {
+        float distance;
+        int team;
+        bool shown;
+    };
+    for (const Case& c : {Case{6, 1, false}, Case{15, 1, true}, Case{15, 0, false}, Case{25, 1, true}}) {
+        other.root->position({0, 0, c.distance});
+        other.character->team(c.team);
+        engine.step();
+        EXPECT_EQ(notice->activeSelf(), c.shown) << c.distance << " m, team " << c.team;
+    }
+    other.root->position({5, 0, 15});  // nothing under the crosshair
+    engine.step();
+    EXPECT_FALSE(notice->activeSelf());
+}
+
+}  // namespace
+}  // namespace zt::test

@@ -175,9 +175,9 @@ TEST_F(WeaponsManagerTest, TheCatalogueJoinsItsCategoriesInOrder) {
 TEST_F(WeaponsManagerTest, ASecondCatalogueRemovesItselfAndTheFirstStays) {
     WeaponsPrefabs* first = WeaponsPrefabs::instance.get();
     LogCapture log;
-    GameObject* second = WeaponsPrefabs::create({guns[4]}, {}, {}, {});
+    Handle<GameObject> second = WeaponsPrefabs::create({guns[4]}, {}, {}, {});
     engine.step();
-    EXPECT_FALSE(Handle<GameObject>(second));
+    EXPECT_FALSE(second);
     EXPECT_EQ(WeaponsPrefabs::instance.get(), first);
     EXPECT_EQ(first->allWeapons.size(), 5u);
     // Both still report the first catalogue's tables: largest, then smallest.
