@@ -328,6 +328,10 @@ void UiSystem::buildMesh(Canvas& canvas, MeshBuilder& out, float viewportHeight,
     }
 }
 
+void UiSystem::releaseGraphics() {
+    _renderer.reset();
+}
+
 void UiSystem::drawOverlay(const OverlayContext& context) {
     if (context.framebufferWidth <= 0 || context.framebufferHeight <= 0) return;
     if (Screen::width() != context.framebufferWidth || Screen::height() != context.framebufferHeight)

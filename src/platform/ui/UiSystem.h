@@ -76,6 +76,10 @@ class UiSystem : public Subsystem, public OverlayPass {
     float dragThreshold() const { return _dragThreshold; }
     void dragThreshold(float value) { _dragThreshold = value; }
 
+    /// Deletes the UI's GPU objects now, while the window's context is still alive (before a window is
+    /// closed; they are made again at the next draw).
+    void releaseGraphics();
+
     /// Builds one canvas's triangles (the drawing pass does this; tests inspect it without GL).
     void buildMesh(Canvas& canvas, MeshBuilder& out, float viewportHeight = 0,
                    const glm::mat4& projection = glm::mat4(1), const glm::mat4& view = glm::mat4(1)) const;
