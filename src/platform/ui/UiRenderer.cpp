@@ -28,36 +28,44 @@ void main() {
 }
 )";
 
-// Modes: 0 texture x colour, 1 colour with the texture's red channel as coverage (glyphs),
-// 2 the copied backdrop blurred (a 9x9 Gaussian spread over uRadius pixels) x colour x uAlpha.
+// Mode 0: texture x colour; mode 1: colour with the texture's red channel as coverage (glyphs).
 const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uMode;
+out vec4 fragColor;
+void main() {
+    if (uMode == 1)
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+    else
+        fragColor = texture(uTex, vUv) * vColor;
+}
+)";
+
+// The copied backdrop blurred (a 9x9 Gaussian spread over uRadius pixels) x colour x uAlpha. A program
+// of its own: software GL pays for the loop in every fragment of a shared shader.
+const char* kBlurFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
 uniform vec2 uViewport;
 uniform float uRadius;
 uniform float uAlpha;
 out vec4 fragColor;
 void main() {
-    if (uMode == 1) {
-        fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
-    } else if (uMode == 2) {
-        vec2 uv = gl_FragCoord.xy / uViewport;
-        vec2 stepUv = vec2(uRadius / 4.0) / uViewport;
-        vec3 sum = vec3(0.0);
-        float weight = 0.0;
-        for (int y = -4; y <= 4; ++y) {
-            for (int x = -4; x <= 4; ++x) {
-                float w = exp(-float(x * x + y * y) / 12.5);
-                sum += texture(uTex, uv + vec2(x, y) * stepUv).rgb * w;
-                weight += w;
-            }
+    vec2 uv = gl_FragCoord.xy / uViewport;
+    vec2 stepUv = vec2(uRadius / 4.0) / uViewport;
+    vec3 sum = vec3(0.0);
+    float weight = 0.0;
+    for (int y = -4; y <= 4; ++y) {
+        for (int x = -4; x <= 4; ++x) {
+            float w = exp(-float(x * x + y * y) / 12.5);
+            sum += texture(uTex, uv + vec2(x, y) * stepUv).rgb * w;
+            weight += w;
         }
-        fragColor = vec4(sum / weight * vColor.rgb, vColor.a * uAlpha);
-    } else {
-        fragColor = texture(uTex, vUv) * vColor;
     }
+    fragColor = vec4(sum / weight * vColor.rgb, vColor.a * uAlpha);
 }
 )";
 
@@ -75,6 +83,29 @@ unsigned compile(GLenum type, const char* source) {
         return 0;
     }
     return shader;
+}
+
+unsigned link(const char* fragmentSource) {
+    const unsigned vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        log::error("UI shader failed to link");
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
 }
 
 }  // namespace
@@ -98,41 +129,41 @@ void UiRenderer::releaseObjects(bool deleteThem) {
         if (_vbo) glDeleteBuffers(1, &_vbo);
         if (_vao) glDeleteVertexArrays(1, &_vao);
         if (_program) glDeleteProgram(_program);
+        if (_blurProgram) glDeleteProgram(_blurProgram);
     }
     _textures.clear();
-    _backdrop = _vbo = _vao = _program = 0;
+    _backdrop = _vbo = _vao = _program = _blurProgram = 0;
     _backdropWidth = _backdropHeight = 0;
     _generation = 0;
+    _broken = false;
 }
 
 bool UiRenderer::ensureObjects() {
     const uint64_t generation = Window::contextGeneration();
     if (generation == 0 && !SDL_GL_GetCurrentContext()) return false;
-    if (_program && _generation == generation) return true;
+    if (_generation == generation && (_program || _broken)) return _program != 0;
     // A new context: the old names mean nothing there.
     releaseObjects(false);
-    const unsigned vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) return false;
-    _program = glCreateProgram();
-    glAttachShader(_program, vs);
-    glAttachShader(_program, fs);
-    glLinkProgram(_program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(_program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        log::error("UI shader failed to link");
-        glDeleteProgram(_program);
-        _program = 0;
+    _program = link(kFragment);
+    _blurProgram = link(kBlurFragment);
+    if (!_program || !_blurProgram) {
+        // Logged once; the UI stays undrawn in this context rather than retrying every frame.
+        if (_program) glDeleteProgram(_program);
+        if (_blurProgram) glDeleteProgram(_blurProgram);
+        _program = _blurProgram = 0;
+        _generation = generation;
+        _broken = true;
         return false;
     }
+    _broken = false;
     _uMvp = glGetUniformLocation(_program, "uMvp");
     _uTex = glGetUniformLocation(_program, "uTex");
     _uMode = glGetUniformLocation(_program, "uMode");
-    _uViewport = glGetUniformLocation(_program, "uViewport");
-    _uRadius = glGetUniformLocation(_program, "uRadius");
-    _uAlpha = glGetUniformLocation(_program, "uAlpha");
+    _uBlurMvp = glGetUniformLocation(_blurProgram, "uMvp");
+    _uBlurTex = glGetUniformLocation(_blurProgram, "uTex");
+    _uViewport = glGetUniformLocation(_blurProgram, "uViewport");
+    _uRadius = glGetUniformLocation(_blurProgram, "uRadius");
+    _uAlpha = glGetUniformLocation(_blurProgram, "uAlpha");
 
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
@@ -199,9 +230,11 @@ bool UiRenderer::begin(const OverlayContext& context) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(_blurProgram);
+    glUniform1i(_uBlurTex, 0);
+    glUniform2f(_uViewport, static_cast<float>(_width), static_cast<float>(_height));
     glUseProgram(_program);
     glUniform1i(_uTex, 0);
-    glUniform2f(_uViewport, static_cast<float>(_width), static_cast<float>(_height));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
@@ -227,6 +260,9 @@ void UiRenderer::draw(const MeshBuilder& mesh, const glm::mat4& viewProjection, 
     if (mesh.vertices.empty()) return;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(UiVertex)),
                  mesh.vertices.data(), GL_STREAM_DRAW);
+    glUseProgram(_blurProgram);
+    glUniformMatrix4fv(_uBlurMvp, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUseProgram(_program);
     glUniformMatrix4fv(_uMvp, 1, GL_FALSE, glm::value_ptr(viewProjection));
     if (worldSpace) {
         // Floating labels hide behind nearer geometry but leave the depth buffer alone.
@@ -238,13 +274,15 @@ void UiRenderer::draw(const MeshBuilder& mesh, const glm::mat4& viewProjection, 
         if (b.count == 0) continue;
         if (b.mode == DrawMode::backdropBlur) {
             copyBackdrop();
-            glUniform1i(_uMode, 2);
+            glUseProgram(_blurProgram);
             glUniform1f(_uRadius, b.material ? b.material->getFloat("_Radius", 4.0f) : 4.0f);
             glUniform1f(_uAlpha, b.material ? b.material->getFloat("_Alpha", 1.0f) : 1.0f);
-        } else {
-            textureFor(b.texture ? b.texture : Texture::white());
-            glUniform1i(_uMode, b.mode == DrawMode::alphaMask ? 1 : 0);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+            glUseProgram(_program);
+            continue;
         }
+        textureFor(b.texture ? b.texture : Texture::white());
+        glUniform1i(_uMode, b.mode == DrawMode::alphaMask ? 1 : 0);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     }
     if (worldSpace) {

@@ -41,9 +41,11 @@ class UiRenderer {
     void copyBackdrop();
 
     uint64_t _generation = 0;
-    unsigned _program = 0, _vao = 0, _vbo = 0, _backdrop = 0;
+    bool _broken = false;  // the shaders failed in this context
+    unsigned _program = 0, _blurProgram = 0, _vao = 0, _vbo = 0, _backdrop = 0;
     int _backdropWidth = 0, _backdropHeight = 0;
-    int _uMvp = -1, _uTex = -1, _uMode = -1, _uViewport = -1, _uRadius = -1, _uAlpha = -1;
+    int _uMvp = -1, _uTex = -1, _uMode = -1;
+    int _uBlurMvp = -1, _uBlurTex = -1, _uViewport = -1, _uRadius = -1, _uAlpha = -1;
     int _width = 0, _height = 0;
     std::unordered_map<const Texture*, GlTexture> _textures;
 };
