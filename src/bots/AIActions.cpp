@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bots/AIHuman.h"
+#include "match/GameConstants.h"
 #include "match/MatchMaster.h"
 #include "network/ThirdPersonManager.h"
 #include "platform/core/MathUtil.h"
@@ -40,6 +41,11 @@ float reachOfCharacter(const Character& c, glm::vec3 from) {
 }
 
 }  // namespace
+
+CombatStats& AIActions::combatStats() {
+    static CombatStats s;
+    return s;
+}
 
 PerceptionStats& AIActions::stats() {
     static PerceptionStats s;
@@ -266,8 +272,34 @@ void AIActions::autoShot() {
     weapon->spreadMultiplier = aiHuman->shotSpread * (glm::length(aiHuman->characterController->velocity()) /
                                                       aiHuman->agent->speed());
     const glm::vec3 offset = Random::global().insideUnitSphere() * weapon->spread * weapon->spreadMultiplier;
-    weapon->shot(true, Ray{ray.origin, (hit.point - offset) - ray.origin}, false);
+    const Ray shotRay{ray.origin, (hit.point - offset) - ray.origin};
+    if (countShots) {
+        countShot(*weapon, shotRay);
+    } else {
+        weapon->shot(true, shotRay, false);
+    }
     aiHuman->isShooting = true;
+}
+
+void AIActions::countShot(Weapon& weapon, const Ray& shotRay) {
+    // The gun casts this very ray against the same world; cast it first, while a fighter it kills
+    // still has its collider, and count it only if the shot goes off.
+    const int before = weapon.currentAmmo();
+    RaycastHit hit;
+    const bool hitSomething =
+        weapon.fireTimer >= weapon.fireRate && before >= 1 && Physics::raycast(shotRay, &hit, weapon.range);
+    Character* target =
+        hitSomething && hit.gameObject() ? hit.gameObject()->getComponent<Character>() : nullptr;
+    weapon.shot(true, shotRay, false);
+    if (weapon.currentAmmo() >= before) return;
+    CombatStats& s = combatStats();
+    ++s.shots;
+    if (!target || target->team() == aiHuman->team()) return;
+    ++s.hits;
+    GameObject* points = target->spotPoints.get();
+    if (points && points->childCount() > 0 &&
+        std::fabs(points->child(0)->position().y - hit.point.y) < GameConstants::headRadius)
+        ++s.headshots;
 }
 
 void AIActions::reload() {

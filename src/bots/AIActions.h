@@ -16,12 +16,21 @@ namespace zt {
 
 class AIHuman;
 class GameObject;
+class Weapon;
+struct Ray;
 
 /// Counters of the perception rays, for the benchmark and the sim's report.
 struct PerceptionStats {
     uint64_t spotCalls = 0;    ///< perception queries made by the condition checks
     uint64_t rays = 0;         ///< rays cast toward aim points
     uint64_t anglePassed = 0;  ///< aim points inside the view angle
+};
+
+/// What the bots' guns did, for the sim's report (counted only while `AIActions::countShots` is on).
+struct CombatStats {
+    uint64_t shots = 0;      ///< shots that went off
+    uint64_t hits = 0;       ///< of those, hits on a fighter of the other team
+    uint64_t headshots = 0;  ///< of those, inside the head point's height band
 };
 
 class AIActions {
@@ -74,11 +83,16 @@ class AIActions {
     /// when it finds something); when false (the default) they use spotNearest and anySpotted, which give
     /// the same answers with fewer rays. For the benchmark and the equivalence tests.
     static inline bool literalPerception = false;
+    /// Counts shots, hits and head shots into combatStats() (one extra ray per shot that goes off).
+    static inline bool countShots = false;
+    static CombatStats& combatStats();
 
   private:
     /// Whether aim point `s` of fighter `c` is seen from `eyes`: strictly inside the view angle and the
     /// first collider on the ray toward it is the one on `c`'s own scene object.
     bool sees(const GameObject& eyes, const Character& c, const GameObject& s, float limit);
+    /// Fires and counts the shot into combatStats().
+    void countShot(Weapon& weapon, const Ray& shotRay);
 
     AIHuman* aiHuman;
     float lookAroundAngle = 0;
