@@ -7,6 +7,6 @@ uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
     float y = normalize(vDirection).y;
-    vec3 c = mix(uHorizon, uZenith, sqrt(max(y, 0.0)));
+    vec3 c = mix(uHorizon, uZenith, pow(max(y, 0.0), 0.7));
     fragColor = vec4(c, 1.0);
 }

@@ -257,6 +257,58 @@ std::vector<GameObject*> ArenaVisuals::spawnShowcaseFighters(const ArenaBounds& 
     return out;
 }
 
+float ArenaVisuals::groundHeight(float x, float z, float fallback) {
+    float best = -std::numeric_limits<float>::max();
+    for (ArenaBlock* block : World::findObjectsOfType<ArenaBlock>()) {
+        const GameObject* o = block->gameObject();
+        const glm::vec3 local = o->inverseTransformPoint({x, 0, z});
+        const glm::vec3 h = block->size() * 0.5f;
+        if (std::abs(local.x) > h.x || std::abs(local.z) > h.z) continue;
+        float top = o->position().y + h.y;
+        if (block->shape() == ArenaBlock::Shape::ramp)  // climbs from -z (bottom) to +z (top)
+            top =
+                o->position().y - h.y + block->size().y * (local.z + h.z) / std::max(block->size().z, 1e-3f);
+        best = std::max(best, top);
+    }
+    return best > -std::numeric_limits<float>::max() ? best : fallback;
+}
+
+std::vector<GameObject*> ArenaVisuals::spawnShowcaseFighters(
+    const std::array<std::vector<glm::vec3>, 2>& feet) {
+    std::vector<GameObject*> out;
+    const GunCategory guns[] = {GunCategory::assaultRifle, GunCategory::sniperRifle, GunCategory::smg,
+                                GunCategory::shotgun, GunCategory::assaultRifle};
+    glm::vec3 centres[2] = {glm::vec3(0), glm::vec3(0)};
+    for (int t = 0; t < 2; ++t) {
+        for (glm::vec3 p : feet[static_cast<std::size_t>(t)])
+            centres[t] += p;
+        if (!feet[static_cast<std::size_t>(t)].empty())
+            centres[t] /= static_cast<float>(feet[static_cast<std::size_t>(t)].size());
+    }
+    for (int t = 0; t < 2; ++t) {
+        const glm::vec3 toOther = centres[1 - t] - centres[t];
+        const float yaw = glm::degrees(std::atan2(toOther.x, toOther.z));
+        int i = 0;
+        for (glm::vec3 p : feet[static_cast<std::size_t>(t)]) {
+            GameObject* f = spawnFighter(p, yaw + static_cast<float>(i - 2) * 8.0f,
+                                         GameConstants::teamColors[static_cast<std::size_t>(t)], guns[i % 5]);
+            if (i % 2 == 1) f->addComponent<ShowcaseWalker>(0.8f, 3.0f, static_cast<float>(i));
+            out.push_back(f);
+            ++i;
+        }
+    }
+    return out;
+}
+
+Camera* ArenaVisuals::overviewCamera(GameObject& object) {
+    object.tag = "MainCamera";
+    auto* camera = object.getComponent<Camera>();
+    if (!camera) camera = object.addComponent<Camera>();
+    camera->fieldOfView(55);
+    camera->farClipPlane(400);
+    return camera;
+}
+
 Camera* ArenaVisuals::overviewCamera(const ArenaBounds& b) {
     GameObject* o = GameObject::create("OverviewCamera");
     o->tag = "MainCamera";

@@ -2,6 +2,7 @@
 // Dresses an arena scene for drawing: a mesh renderer on every ArenaBlock (its faces in its colour), and
 // the map's sky, fog and sun. Also the pieces the screenshot command and the render benchmark share: a
 // fallback arena made of ArenaBlocks, fighters in team colours holding guns, and an overview camera.
+#include <array>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -52,11 +53,17 @@ class ArenaVisuals {
     /// `perTeam` fighters for each team, holding guns of every category, coloured Blue and Red, idling
     /// and walking in place at the two ends of the arena. Returns the fighters' roots.
     static std::vector<GameObject*> spawnShowcaseFighters(const ArenaBounds& bounds, int perTeam = 5);
+    /// Fighters at the given feet positions (index 0 Blue, 1 Red), each team facing the other's centre.
+    static std::vector<GameObject*> spawnShowcaseFighters(const std::array<std::vector<glm::vec3>, 2>& feet);
+    /// Height of the highest arena surface under (x, z), or `fallback` when no block is there.
+    static float groundHeight(float x, float z, float fallback = 0.0f);
     /// One fighter with a gun of `category`, outline and marker in `teamColor`.
     static GameObject* spawnFighter(glm::vec3 position, float yawDegrees, glm::vec4 teamColor,
                                     GunCategory category);
     /// The main camera high over a corner, looking across the arena with the sky above the far side.
     static Camera* overviewCamera(const ArenaBounds& bounds);
+    /// Makes `object` (a map's overview camera object, posed by the map) the main camera.
+    static Camera* overviewCamera(GameObject& object);
 };
 
 }  // namespace zt
