@@ -3,7 +3,8 @@
 // and-slide. It climbs steps up to `stepOffset` while walking on the ground, walks up slopes up to
 // `slopeLimit` and treats steeper ones as walls, and reports on which sides the move touched something.
 // It is not simulated and not pushed by anything; for other bodies and for queries it is a kinematic
-// capsule (raycasts hit it). A disabled mover neither moves nor blocks.
+// capsule (raycasts hit it) without friction that blocks bodies but never shoves them: game code pushes
+// what it walks into from its `colliderHit` notifications. A disabled mover neither moves nor blocks.
 //
 // The capsule's centre is at the object's position plus `center` (rotated with the object); the size
 // is in world units and ignores the object's scale. The object's rotation does not tilt the capsule.
@@ -38,7 +39,7 @@ class CharacterMover;
 
 /// One collider touched during a move.
 struct ControllerColliderHit {
-    CharacterMover* controller = nullptr;
+    Handle<CharacterMover> controller;
     Handle<Collider> colliderHandle;
     glm::vec3 point{0};          ///< contact point, world space
     glm::vec3 normal{0};         ///< surface normal at the contact, facing the mover
@@ -52,8 +53,8 @@ struct ControllerColliderHit {
 
 class CharacterMover : public Collider {
   public:
-    CharacterMover() = default;
-    CharacterMover(float radius, float height) : _radius(radius), _height(height) {}
+    CharacterMover() { friction(0); }
+    CharacterMover(float radius, float height) : _radius(radius), _height(height) { friction(0); }
 
     float radius() const { return _radius; }
     void radius(float value);

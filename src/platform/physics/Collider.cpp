@@ -200,6 +200,12 @@ void Collider::pushPose() {
         object.setWorldTransform(pose);
         object.setInterpolationWorldTransform(pose);
         object.activate(true);
+    } else if (alwaysKinematic()) {
+        // A mover is an obstacle that moves, not a pusher: with no velocity of its own it never shoves
+        // bodies it touches (it stops a skin away from them). Pushing is game code's choice, through
+        // its collision notifications.
+        object.setWorldTransform(pose);
+        object.setInterpolationWorldTransform(pose);
     } else {
         // Static and kinematic objects: the interpolation pose keeps the previous one, so Bullet derives a
         // kinematic body's velocity from the move and pushes dynamic bodies it runs into.
