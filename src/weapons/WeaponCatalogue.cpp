@@ -206,7 +206,7 @@ WeaponEntry readGun(const json& v, WeaponCategory category, std::size_t index, c
     e.aimZoom = r.number("aimZoom", 1.0f, true);
     e.hasSniperCrosshair = r.boolean("hasSniperCrosshair");
     e.chargeShotWeapon = r.boolean("chargeShotWeapon");
-    e.spread = r.number("spread", 0.0f, true);
+    e.spread = r.number("spread", 0.0f, false);  // the precision bar divides by it
     e.recoil = r.number("recoil", 0.0f, true);
     e.headShotMultiplier = r.number("headShotMultiplier", 0.0f, false);
     e.fireRate = r.number("fireRate", 0.0f, false);

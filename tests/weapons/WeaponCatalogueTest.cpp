@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadField{"damage", 12.5, "whole number"},
                       BadField{"magazine", "thirty", "whole number"}, BadField{"fireRate", -0.1, "above 0"},
                       BadField{"range", 0, "above 0"}, BadField{"aimZoom", 0.5, "at least 1"},
-                      BadField{"spread", -1, "at least 0"}, BadField{"headShotMultiplier", 0, "above 0"},
+                      BadField{"spread", 0, "above 0"}, BadField{"headShotMultiplier", 0, "above 0"},
                       BadField{"hasSniperCrosshair", 1, "true or false"},
                       BadField{"shotSound", "shot_laser", "no sound is called \"shot_laser\""},
                       BadField{"animationSetTP", "pistol", "no animation set is called \"pistol\""},
