@@ -92,8 +92,10 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
         bar->fillOrigin(t == 0 ? ui::FillOrigin::origin1 : ui::FillOrigin::origin0);  // both grow outward
         bar->fillAmount(0);
         match.scoreBar.emplace_back(bar);
+        const ui::Color teamColor =
+            t < static_cast<int>(GameConstants::teamColors.size()) ? GameConstants::teamColors[t] : kWhite;
         ui::Text* score =
-            ui::createText(hud, "Score " + std::to_string(t), "0", 56, TextAnchor::middleCenter);
+            ui::createText(hud, "Score " + std::to_string(t), "0", 56, TextAnchor::middleCenter, teamColor);
         ui::placeAt(score->gameObject(), {0.5f, 1}, {side * 160, -50}, {140, 70});
         match.scoreText.emplace_back(score);
     }

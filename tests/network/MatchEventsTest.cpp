@@ -369,14 +369,18 @@ TEST_F(MatchEvents, ALateJoinerReplaysTheLobbysEventsAndTakesOnlyTheMastersWord)
     EXPECT_EQ(m.matchStats->findPlayerStat(copy)->deaths(), 3);
     EXPECT_EQ(m.matchStats->findPlayerStat(copy)->ui->kills->text(), "7");
 
-    // The match ends only by the master's word.
+    // The match ends only by the master's word: not by the score alone on a member, nor by anyone else.
+    mia.client->setRoomProperties(net::ValueTable{{"score", TeamScoreWriter::toValue({70, 7})}});
+    world->run(3);
+    EXPECT_EQ(m.scoreText[0]->text(), "70");
+    EXPECT_FALSE(m.isMatchEnded);
     cid.send(ev::endMatchCode, ev::encodeNothing(), Receivers::others);
     world->run(3);
     EXPECT_FALSE(m.isMatchEnded);
     mia.send(ev::endMatchCode, ev::encodeNothing(), Receivers::others);
     world->run(3);
     EXPECT_TRUE(m.isMatchEnded);
-    EXPECT_EQ(m.teamWonMessage->getComponentInChildren<ui::Text>()->text(), "Red team won!");
+    EXPECT_EQ(m.teamWonMessage->getComponentInChildren<ui::Text>()->text(), "Blue team won!");
     for (const net::NetEvent& e : mia.received(ev::endMatchCode))
         EXPECT_NE(e.senderActor, me) << "a member that is not the master sends nothing";
 }
