@@ -151,19 +151,19 @@ struct Fighter {
     GameObject* bone(const char* name) const { return root->find(std::string("Body/Hips/") + name); }
 };
 
-/// Builds a fighter at `spec.position` facing +z.
-inline Fighter makeFighter(const FighterSpec& spec, const char* name = "Fighter") {
+/// Builds a fighter at `setup.position` facing +z.
+inline Fighter makeFighter(const FighterSpec& setup, const char* name = "Fighter") {
     Fighter f;
     ConstructionScope scope;
     GameObject* root = GameObject::create(name);
-    root->layer(spec.layer);
-    root->position(spec.position);
+    root->layer(setup.layer);
+    root->position(setup.position);
     if (arenaHooks().capsule) arenaHooks().capsule(*root, 0.4f, 1.8f, {0, 0.9f, 0});
     auto* character = root->addComponent<TestFighter>();
-    character->type = spec.type;
+    character->type = setup.type;
     root->addComponent<HealthManager>();
     root->addComponent<AudioSource>();
-    if (spec.recoil) root->addComponent<RecordingRecoil>();
+    if (setup.recoil) root->addComponent<RecordingRecoil>();
     GameObject* spots = GameObject::create("SpotPoints", root);
     GameObject::create("Head", spots)->localPosition({0, 1.6f, 0});
     GameObject::create("Chest", spots)->localPosition({0, 1.2f, 0});
@@ -179,7 +179,7 @@ inline Fighter makeFighter(const FighterSpec& spec, const char* name = "Fighter"
     GameObject* hand = GameObject::create("Hand", spine);
     hand->localPosition({0.2f, 0.1f, 0.3f});
     GameObject* gunBone = GameObject::create("Gun", hand);
-    GameObject* magBone = spec.withMag ? GameObject::create("Mag", gunBone) : nullptr;
+    GameObject* magBone = setup.withMag ? GameObject::create("Mag", gunBone) : nullptr;
     if (magBone) magBone->localPosition(GunModels::magazineRestPosition);
     auto mesh = std::make_shared<Mesh>("BodyMesh");
     std::vector<Handle<GameObject>> bones{hips, spine, hand, gunBone};
@@ -190,11 +190,11 @@ inline Fighter makeFighter(const FighterSpec& spec, const char* name = "Fighter"
     rig->rootBone(hips);
 
     auto* weapons = root->addComponent<WeaponsManager>();
-    weapons->weaponsPrefabs = spec.guns;
+    weapons->weaponsPrefabs = setup.guns;
     weapons->weaponBone = hand;
     weapons->anim = animator;
-    weapons->noUI = spec.noUI;
-    weapons->animTP = spec.animTP;
+    weapons->noUI = setup.noUI;
+    weapons->animTP = setup.animTP;
     f.root = root;
     f.character = character;
     f.weapons = weapons;
@@ -220,9 +220,9 @@ class WeaponTestWorld : public ::testing::Test {
         hitManager = WeaponHitManager::create(DamageText::defineTemplate());
     }
 
-    Fighter spawn(FighterSpec spec, const char* name = "Fighter") {
-        Fighter f = makeFighter(spec, name);
-        f.character->team(spec.team);
+    Fighter spawn(FighterSpec setup, const char* name = "Fighter") {
+        Fighter f = makeFighter(setup, name);
+        f.character->team(setup.team);
         return f;
     }
 
