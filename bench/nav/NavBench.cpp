@@ -10,6 +10,7 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -254,6 +255,78 @@ BENCHMARK(BM_ArenaLoad)
     ->ArgsProduct({{1, 2}, {0, 1}})
     ->ArgNames({"map", "cached"})
     ->Unit(benchmark::kMillisecond);
+
+/// Raw and ours alternating in blocks of 64 queries on the same input, timed separately (steadier on a
+/// busy machine than two benchmarks); reports microseconds per query for each and ours / raw.
+template <typename Raw, typename Ours>
+void alternate(benchmark::State& state, Raw raw, Ours ours) {
+    using Clock = std::chrono::steady_clock;
+    double rawSeconds = 0, oursSeconds = 0;
+    std::size_t queries = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (std::size_t i = 0; i < 64; ++i)
+            raw(queries + i);
+        const auto t1 = Clock::now();
+        for (std::size_t i = 0; i < 64; ++i)
+            ours(queries + i);
+        const auto t2 = Clock::now();
+        rawSeconds += std::chrono::duration<double>(t1 - t0).count();
+        oursSeconds += std::chrono::duration<double>(t2 - t1).count();
+        queries += 64;
+    }
+    state.counters["raw_us"] = rawSeconds * 1e6 / static_cast<double>(queries);
+    state.counters["ours_us"] = oursSeconds * 1e6 / static_cast<double>(queries);
+    state.counters["ours/raw"] = oursSeconds / rawSeconds;
+}
+
+void BM_PathPair(benchmark::State& state) {
+    Arena& a = arena(static_cast<int>(state.range(0)));
+    const NavMesh& mesh = *a.surface->navMesh();
+    dtNavMeshQuery& query = mesh.query();
+    const float extents[3] = {2, 4, 2};
+    NavMeshPath path;
+    alternate(
+        state,
+        [&](std::size_t i) {
+            const auto& [from, to] = a.pairs[i & 255];
+            dtPolyRef startRef, endRef;
+            float start[3], end[3];
+            query.findNearestPoly(&from.x, extents, &mesh.filter(), &startRef, start);
+            query.findNearestPoly(&to.x, extents, &mesh.filter(), &endRef, end);
+            dtPolyRef polys[512];
+            int count = 0;
+            query.findPath(startRef, endRef, start, end, &mesh.filter(), polys, &count, 512);
+            float corners[128 * 3];
+            int cornerCount = 0;
+            query.findStraightPath(start, end, polys, count, corners, nullptr, nullptr, &cornerCount, 128);
+            benchmark::DoNotOptimize(cornerCount);
+        },
+        [&](std::size_t i) {
+            const auto& [from, to] = a.pairs[i & 255];
+            benchmark::DoNotOptimize(Navigation::calculatePath(from, to, &path));
+        });
+}
+BENCHMARK(BM_PathPair)->Arg(1)->Arg(2)->ArgName("map")->Unit(benchmark::kMicrosecond);
+
+void BM_SamplePair(benchmark::State& state) {
+    Arena& a = arena(static_cast<int>(state.range(0)));
+    const NavMesh& mesh = *a.surface->navMesh();
+    const float extents[3] = {2, 2, 2};
+    NavMeshHit hit;
+    alternate(
+        state,
+        [&](std::size_t i) {
+            dtPolyRef ref;
+            float nearest[3];
+            mesh.query().findNearestPoly(&a.samples[i & 255].x, extents, &mesh.filter(), &ref, nearest);
+            benchmark::DoNotOptimize(ref);
+        },
+        [&](std::size_t i) {
+            benchmark::DoNotOptimize(Navigation::samplePosition(a.samples[i & 255], &hit, 2.0f));
+        });
+}
+BENCHMARK(BM_SamplePair)->Arg(1)->Arg(2)->ArgName("map")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zt

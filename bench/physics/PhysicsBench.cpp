@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -185,6 +186,110 @@ void BM_MoverStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MoverStep)->Arg(1)->ArgName("map")->Unit(benchmark::kMicrosecond);
+
+/// Raw and ours alternating in blocks of 256 queries on the same rays, timed separately: on a busy
+/// machine the ratio of the two is steadier than two separate benchmarks. Reports microseconds per
+/// query for each and ours / raw.
+template <typename Raw, typename Ours>
+void alternate(benchmark::State& state, Raw raw, Ours ours) {
+    using Clock = std::chrono::steady_clock;
+    double rawSeconds = 0, oursSeconds = 0;
+    std::size_t queries = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (std::size_t i = 0; i < 256; ++i)
+            raw(queries + i);
+        const auto t1 = Clock::now();
+        for (std::size_t i = 0; i < 256; ++i)
+            ours(queries + i);
+        const auto t2 = Clock::now();
+        rawSeconds += std::chrono::duration<double>(t1 - t0).count();
+        oursSeconds += std::chrono::duration<double>(t2 - t1).count();
+        queries += 256;
+    }
+    state.counters["raw_us"] = rawSeconds * 1e6 / static_cast<double>(queries);
+    state.counters["ours_us"] = oursSeconds * 1e6 / static_cast<double>(queries);
+    state.counters["ours/raw"] = oursSeconds / rawSeconds;
+}
+
+void BM_RayPair(benchmark::State& state) {
+    Arena& a = arena(static_cast<int>(state.range(0)));
+    btDiscreteDynamicsWorld& world = a.physics->bullet();
+    const unsigned flags = state.range(1) ? kRayFlags : 0u;
+    RaycastHit hit;
+    alternate(
+        state,
+        [&](std::size_t i) {
+            const Ray& r = a.rays[i & 4095];
+            btCollisionWorld::ClosestRayResultCallback callback(bt(r.from), bt(r.to));
+            callback.m_flags = flags;
+            world.rayTest(bt(r.from), bt(r.to), callback);
+            benchmark::DoNotOptimize(callback.m_closestHitFraction);
+        },
+        [&](std::size_t i) {
+            const Ray& r = a.rays[i & 4095];
+            benchmark::DoNotOptimize(Physics::raycast(r.from, r.to - r.from, &hit, 100.0f));
+        });
+}
+BENCHMARK(BM_RayPair)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->ArgNames({"map", "exactRaw"})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SphereCastPair(benchmark::State& state) {
+    Arena& a = arena(static_cast<int>(state.range(0)));
+    btDiscreteDynamicsWorld& world = a.physics->bullet();
+    btSphereShape sphere(0.3f);
+    RaycastHit hit;
+    alternate(
+        state,
+        [&](std::size_t i) {
+            const Ray& r = a.rays[i & 4095];
+            btTransform from(btQuaternion::getIdentity(), bt(r.from)),
+                to(btQuaternion::getIdentity(), bt(r.to));
+            btCollisionWorld::ClosestConvexResultCallback callback(bt(r.from), bt(r.to));
+            world.convexSweepTest(&sphere, from, to, callback);
+            benchmark::DoNotOptimize(callback.m_closestHitFraction);
+        },
+        [&](std::size_t i) {
+            const Ray& r = a.rays[i & 4095];
+            benchmark::DoNotOptimize(Physics::sphereCast(r.from, 0.3f, r.to - r.from, &hit, 100.0f));
+        });
+}
+BENCHMARK(BM_SphereCastPair)->Arg(1)->Arg(2)->ArgName("map")->Unit(benchmark::kMicrosecond);
+
+void BM_OverlapPair(benchmark::State& state) {
+    Arena& a = arena(static_cast<int>(state.range(0)));
+    btDiscreteDynamicsWorld& world = a.physics->bullet();
+    btCapsuleShape capsule(0.4f, 1.0f);
+    btCollisionObject probe;
+    probe.setCollisionShape(&capsule);
+    struct Count : btCollisionWorld::ContactResultCallback {
+        int n = 0;
+        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            ++n;
+            return 0;
+        }
+    };
+    alternate(
+        state,
+        [&](std::size_t i) {
+            const Ray& r = a.rays[i & 4095];
+            probe.setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), bt(r.from + glm::vec3(0, 0.9f, 0))));
+            Count count;
+            world.contactTest(&probe, count);
+            benchmark::DoNotOptimize(count.n);
+        },
+        [&](std::size_t i) {
+            const Ray& r = a.rays[i & 4095];
+            auto found =
+                Physics::overlapCapsule(r.from + glm::vec3(0, 0.4f, 0), r.from + glm::vec3(0, 1.4f, 0), 0.4f);
+            benchmark::DoNotOptimize(found.data());
+        });
+}
+BENCHMARK(BM_OverlapPair)->Arg(1)->Arg(2)->ArgName("map")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zt

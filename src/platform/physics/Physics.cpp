@@ -185,22 +185,22 @@ std::vector<Collider*> overlapCapsuleImpl(glm::vec3 p0, glm::vec3 p1, float radi
     if (!world || !(radius > 0)) return {};
     const glm::vec3 axis = p1 - p0;
     const float length = glm::length(axis);
-    btSphereShape sphere(radius);
-    btCapsuleShape capsule(radius, length);
+    btTransform pose(btQuaternion::getIdentity(), toBt((p0 + p1) * 0.5f));
     btCollisionObject probe;
-    btTransform pose;
-    pose.setIdentity();
-    pose.setOrigin(toBt((p0 + p1) * 0.5f));
-    if (length > 1e-6f) {
-        probe.setCollisionShape(&capsule);
-        pose.setRotation(rotationFromUp(axis / length));
-    } else {
-        probe.setCollisionShape(&sphere);
+    auto test = [&](btCollisionShape& shape) {
+        probe.setCollisionShape(&shape);
+        probe.setWorldTransform(pose);
+        OverlapCollector collector(&probe, mask, triggers == QueryTriggers::ignore, stopAtFirst);
+        world->bullet().contactTest(&probe, collector);
+        return std::move(collector.found);
+    };
+    if (length <= 1e-6f) {
+        btSphereShape sphere(radius);
+        return test(sphere);
     }
-    probe.setWorldTransform(pose);
-    OverlapCollector collector(&probe, mask, triggers == QueryTriggers::ignore, stopAtFirst);
-    world->bullet().contactTest(&probe, collector);
-    return std::move(collector.found);
+    pose.setRotation(rotationFromUp(axis / length));
+    btCapsuleShape capsule(radius, length);
+    return test(capsule);
 }
 
 }  // namespace
