@@ -9,9 +9,9 @@
 
 namespace zt {
 
-Bounds Mesh::bounds() const {
+MeshBounds Mesh::bounds() const {
     if (_boundsValid) return _bounds;
-    Bounds b;
+    MeshBounds b;
     if (!vertices.empty()) {
         b.min = glm::vec3(std::numeric_limits<float>::max());
         b.max = -b.min;

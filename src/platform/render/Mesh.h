@@ -21,7 +21,8 @@ struct Vertex {
     glm::vec3 outlineNormal{0, 1, 0};
 };
 
-struct Bounds {
+/// Axis-aligned box around a mesh in its own space (physics has its own world-space zt::Bounds).
+struct MeshBounds {
     glm::vec3 min{0};
     glm::vec3 max{0};
     glm::vec3 center() const { return (min + max) * 0.5f; }
@@ -58,7 +59,7 @@ class Mesh {
         _boundsValid = false;
     }
     uint64_t version() const { return _version; }
-    Bounds bounds() const;
+    MeshBounds bounds() const;
     std::size_t triangleCount() const { return indices.size() / 3; }
     /// Every vertex follows a single bone with full weight (rigid skinning: a cheaper shader path).
     bool rigidSkin() const;
@@ -70,7 +71,7 @@ class Mesh {
   private:
     std::string _name;
     uint64_t _version = 1;
-    mutable Bounds _bounds;
+    mutable MeshBounds _bounds;
     mutable bool _boundsValid = false;
     mutable uint64_t _rigidVersion = 0;
     mutable bool _rigid = false;
