@@ -1,9 +1,6 @@
 #pragma once
-// An axis-aligned box in world space: what a collider's bounds() reports.
-//
-// The type lives in zt::physics and is named zt::Bounds through an alias: the renderer declares a
-// zt::Bounds of its own (Mesh.h), and two classes of one mangled name in one program would have their
-// inline members merged by the linker. A file cannot include both headers until the two are one type.
+// An axis-aligned box in world space: what a collider's bounds() reports. Known to game code as
+// zt::Bounds; the renderer's box around a mesh in its own space is MeshBounds.
 #include <glm/glm.hpp>
 
 namespace zt::physics {
