@@ -1,17 +1,19 @@
-// Frame time of an arena with ten animated fighters at 1280x720 against an empty frame (clear and swap)
-// in the same run, and the ratio of the two. Uses the display if there is one, else SDL's offscreen driver.
-//   bench_render [--map-scene]        (Google Benchmark flags also work, e.g. --benchmark_min_time=2)
-// Each timed frame ends with glFinish so the GPU's work is inside the measurement.
+// Frame time of arena 1 with ten animated fighters at 1280x720, seen from its overview camera, against
+// an empty frame (clear and swap) in the same run, and the ratio of the two. Uses the display if there is
+// one, else SDL's offscreen driver. Google Benchmark flags work (e.g. --benchmark_min_time=2). Each timed
+// frame ends with glFinish so the GPU's work is inside the measurement.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "match/ArenaScene.h"
 #include "match/ArenaVisuals.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
@@ -39,13 +41,14 @@ Setup makeSetup(bool arena) {
     }
     s.renderer = &s.engine->addSubsystem<Renderer>(s.window);
     s.engine->addSubsystem<AnimationSystem>();
+    s.engine->addSubsystem<PhysicsWorld>();
     if (arena) {
-        ArenaVisuals::buildFallbackArena();
-        ArenaVisuals::attach(s.engine->world().activeScene());
-        ArenaVisuals::applyLook(ArenaVisuals::lookForMap(1));
-        const ArenaBounds bounds = ArenaVisuals::bounds();
-        ArenaVisuals::spawnShowcaseFighters(bounds, 5);
-        ArenaVisuals::overviewCamera(bounds);
+        registerArenaScenes(s.engine->world());
+        s.engine->world().loadSceneNow(1);
+        if (ArenaVisuals::dressMapForOverview(1) == 0) {
+            std::fprintf(stderr, "arena 1 has no blocks to draw\n");
+            std::exit(1);
+        }
     }
     s.engine->run(5);  // warm up: uploads, first poses
     s.renderer->finish();

@@ -2,7 +2,6 @@
 // default 1) from its overview camera with ten fighters in team colours holding guns, in a real window
 // (a desktop, Xvfb, or SDL's offscreen EGL driver when there is no display), and writes the last frame
 // as a PNG. The clock is the virtual one, so the picture is the same on every run.
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -11,7 +10,6 @@
 #include "app/Command.h"
 #include "match/ArenaScene.h"
 #include "match/ArenaVisuals.h"
-#include "match/MapInfo.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
@@ -67,35 +65,10 @@ int screenshot(const Args& args) {
     const int buildIndex = static_cast<int>(map);
     registerArenaScenes(world);
     world.loadSceneNow(buildIndex);
-    const int renderers = ArenaVisuals::attach(world.activeScene());
-    const ArenaBounds bounds = ArenaVisuals::bounds();
-    if (renderers == 0 || !bounds.valid)
+    const int renderers = ArenaVisuals::dressMapForOverview(buildIndex);
+    if (renderers == 0)
         throw std::runtime_error("map " + std::to_string(map) + " (" + arenaFile(buildIndex).string() +
                                  ") has no arena blocks to draw");
-    ArenaVisuals::applyLook(ArenaVisuals::lookForMap(buildIndex));
-
-    // Five fighters a side, between each team's spawn line and the middle so they read at overview size.
-    const MapInfo* info = World::findObjectOfType<MapInfo>();
-    std::array<std::vector<glm::vec3>, 2> feet;
-    const glm::vec3 middle = bounds.center();
-    for (int team = 0; team < 2; ++team) {
-        std::vector<glm::vec3> spawns = info ? info->spawnPositions(team) : std::vector<glm::vec3>{};
-        for (std::size_t i = 0; i < spawns.size() && i < 5; ++i) {
-            glm::vec3 p = middle + (spawns[i] - middle) * glm::vec3(1, 0, 0.4f);
-            p.y = ArenaVisuals::groundHeight(p.x, p.z, bounds.floorHeight);
-            feet[static_cast<std::size_t>(team)].push_back(p);
-        }
-    }
-    if (feet[0].empty() || feet[1].empty()) {
-        log::warn("map {} has no spawn points: fighters stand at the two ends", map);
-        ArenaVisuals::spawnShowcaseFighters(bounds, 5);
-    } else {
-        ArenaVisuals::spawnShowcaseFighters(feet);
-    }
-    if (info && info->mapCamera)
-        ArenaVisuals::overviewCamera(*info->mapCamera.get());
-    else
-        ArenaVisuals::overviewCamera(bounds);
     log::info("map {}: {} arena blocks drawn", map, renderers);
 
     Image image;

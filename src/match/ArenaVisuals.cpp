@@ -8,6 +8,7 @@
 
 #include "match/ArenaBlock.h"
 #include "match/GameConstants.h"
+#include "match/MapInfo.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/models/CharacterModels.h"
 #include "platform/core/GameObject.h"
@@ -182,6 +183,33 @@ ArenaBounds ArenaVisuals::bounds() {
     }
     if (!b.valid) b.min = b.max = glm::vec3(0);
     return b;
+}
+
+int ArenaVisuals::dressMapForOverview(int buildIndex) {
+    const int renderers = attach(World::current().activeScene());
+    const ArenaBounds b = bounds();
+    if (renderers == 0 || !b.valid) return 0;
+    applyLook(lookForMap(buildIndex));
+    const MapInfo* info = World::findObjectOfType<MapInfo>();
+    std::array<std::vector<glm::vec3>, 2> feet;
+    const glm::vec3 middle = b.center();
+    for (int team = 0; team < 2; ++team) {
+        const std::vector<glm::vec3> spawns = info ? info->spawnPositions(team) : std::vector<glm::vec3>{};
+        for (std::size_t i = 0; i < spawns.size() && i < 5; ++i) {
+            glm::vec3 p = middle + (spawns[i] - middle) * glm::vec3(1, 0, 0.4f);
+            p.y = groundHeight(p.x, p.z, b.floorHeight);
+            feet[static_cast<std::size_t>(team)].push_back(p);
+        }
+    }
+    if (feet[0].empty() || feet[1].empty())
+        spawnShowcaseFighters(b, 5);
+    else
+        spawnShowcaseFighters(feet);
+    if (info && info->mapCamera)
+        overviewCamera(*info->mapCamera.get());
+    else
+        overviewCamera(b);
+    return renderers;
 }
 
 GameObject* ArenaVisuals::buildFallbackArena() {

@@ -47,6 +47,12 @@ class ArenaVisuals {
     /// Extent of the ArenaBlocks in the loaded scenes.
     static ArenaBounds bounds();
 
+    /// Dresses the loaded map scene for an overview picture: renderers on its blocks, the map's look, five
+    /// fighters a side placed between each team's spawn line and the middle (at the two ends when the map
+    /// has no spawn points), and its map camera as the main camera. Returns the number of block renderers
+    /// (0: the scene has no arena blocks, and nothing else was added).
+    static int dressMapForOverview(int buildIndex);
+
     /// A small walled arena of ArenaBlocks (floor, walls, crates, a ramp and a platform) for when no map
     /// scene is available. Returns its root.
     static GameObject* buildFallbackArena();
