@@ -1,8 +1,9 @@
 #pragma once
 // What the sim's autopilot wants the local player to do this frame: walk (a stick vector), turn (a look
-// drag in screen pixels), fire, jump. It fights the nearest enemy it can see, aiming at the head with a
-// limited turn rate and firing once the crosshair is on it, strafing as it shoots; otherwise it walks
-// the navigation mesh toward the nearest enemy and jumps and sidesteps when it is stuck.
+// drag in screen pixels) and fire. It fights the nearest enemy it can see, aiming at an aim point with a
+// limited turn rate and firing once the crosshair is on it (closing in from afar, standing still at middle
+// range, strafing close in);
+// otherwise it walks the navigation mesh toward the nearest enemy and backs off sideways when stuck.
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -19,7 +20,6 @@ class AutopilotBrain {
         glm::vec2 stick{0};     ///< x right, y forward, length at most 1
         glm::vec2 lookDrag{0};  ///< pixels (x right, y up)
         bool fire = false;
-        bool jump = false;
     };
 
     // Tuning.
@@ -29,9 +29,12 @@ class AutopilotBrain {
     float maxTurnPerFrame = 10.0f;
     /// Fires when the crosshair is within this many degrees of the aim point (or of the body's width).
     float fireCone = 2.5f;
-    /// Keeps this range band to its target while fighting (metres).
+    /// Backs away from a target nearer than this while fighting (metres).
     float nearRange = 7.0f;
-    float farRange = 18.0f;
+    /// Stands still to shoot at a target farther than this (metres)...
+    float standStillRange = 12.0f;
+    /// ...and walks toward one farther than this.
+    float advanceRange = 25.0f;
 
     /// Decides for `player` at game time `now`, with frame duration `dt`.
     Intent decide(PlayerManager& player, double now, float dt);

@@ -64,7 +64,7 @@ class MouseLook {
     /// Limits the pitch of a rotation about the x axis to [minimumX, maximumX] degrees.
     static glm::quat clampRotationAroundXAxis(glm::quat q, float minimumX, float maximumX);
 
-  private:
+    /// Releases the platform's pointer-cursor lock and clears both cursor flags.
     void releaseCursor();
 };
 

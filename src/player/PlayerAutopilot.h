@@ -1,7 +1,7 @@
 #pragma once
 // Plays the local player in `zintar sim` through the touch controls only: it puts virtual fingers on the
-// screen (the walking stick, a look drag on the right half, the fire and jump buttons) through the input
-// service's touch list, so the whole path of a human's touches runs: UI pointer events, the touch hub,
+// screen (the walking stick, a look drag on the right half, the fire button) through the input service's
+// touch list, so the whole path of a human's touches runs: UI pointer events, the touch hub,
 // the player controller, movement, look, aim assistance, automatic fire, the HUD.
 //
 // The brain (what to do) is AutopilotBrain; this component is the hand that does it. Each frame, after
@@ -24,7 +24,6 @@ class PlayerAutopilot : public Component {
     static constexpr int stickFingerId = 90;
     static constexpr int lookFingerId = 91;
     static constexpr int fireFingerId = 92;
-    static constexpr int jumpFingerId = 93;
 
     AutopilotBrain brain;
 
@@ -55,7 +54,6 @@ class PlayerAutopilot : public Component {
     Finger _stick{stickFingerId};
     Finger _look{lookFingerId};
     Finger _fire{fireFingerId};
-    Finger _jump{jumpFingerId};
     glm::vec2 _stickCentre{0};
     AutopilotBrain::Intent _intent;
     uint64_t _framesDriven = 0;

@@ -1,0 +1,190 @@
+#include "network/PlayerOnlineSync.h"
+
+#include <cmath>
+
+#include "match/Character.h"
+#include "match/HealthManager.h"
+#include "match/NetworkView.h"
+#include "network/FirstPersonState.h"
+#include "network/ThirdPersonManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/MathUtil.h"
+#include "platform/core/World.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/render/Ray.h"
+#include "weapons/Weapon.h"
+
+namespace zt {
+
+namespace {
+
+constexpr float kDeathFadeSeconds = 5.0f;
+constexpr float kBirthFadeSeconds = 2.0f;
+
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+void PlayerOnlineSync::onCreate() {
+    _networkView = getComponent<NetworkView>();
+    net::NetView* v = view();
+    if (!v) return;
+    v->addObserver(*this);
+    v->onRpc<int32_t, int32_t>("getDamage", [this](int32_t damage, int32_t id) {
+        // Only the fighter itself takes damage; a copy never applies it.
+        if (const net::NetView* mine = view(); mine && mine->isMine()) getDamage(damage, id);
+    });
+    v->onRpc<>("dieReceived", [this](const net::NetRpcInfo& info) {
+        if (fromOwner(info.senderActor, "dieReceived")) dieReceived();
+    });
+    v->onRpc<net::Vec3>("bornReceived", [this](const net::Vec3& p, const net::NetRpcInfo& info) {
+        if (fromOwner(info.senderActor, "bornReceived")) bornReceived(glm::vec3(p.x, p.y, p.z));
+    });
+}
+
+void PlayerOnlineSync::onDestroy() {
+    net::NetView* v = view();
+    if (!v) return;
+    v->removeObserver(*this);
+    v->removeRpcHandlers("getDamage");
+    v->removeRpcHandlers("dieReceived");
+    v->removeRpcHandlers("bornReceived");
+}
+
+net::NetView* PlayerOnlineSync::view() const {
+    NetworkView* networkView = _networkView.get();
+    return networkView ? &networkView->view : nullptr;
+}
+
+bool PlayerOnlineSync::fromOwner(int32_t senderActor, const char* call) const {
+    const net::NetView* v = view();
+    if (v && senderActor == v->ownerActor()) return true;
+    log::warn(
+        "PlayerOnlineSync: \"{}\" from member {} refused: view {} belongs "
+        "to member {}",
+        call, senderActor, v ? v->viewId() : 0, v ? v->ownerActor() : 0);
+    return false;
+}
+
+void PlayerOnlineSync::sendDie() {
+    // A fighter made without a network client (tools, some tests) has nobody to tell.
+    if (net::NetView* v = view(); v && v->client()) v->rpc("dieReceived", net::RpcTarget::others);
+}
+
+void PlayerOnlineSync::sendBorn(glm::vec3 position) {
+    if (net::NetView* v = view(); v && v->client())
+        v->rpc("bornReceived", net::RpcTarget::others,
+               {net::Value(net::Vec3{position.x, position.y, position.z})});
+}
+
+void PlayerOnlineSync::getDamage(int damage, int id) {
+    // Damage is the shooter's word, but a negative amount would heal the fighter beyond its maximum.
+    if (damage < 0) {
+        log::warn("PlayerOnlineSync: damage {} from fighter {} refused", damage, id);
+        return;
+    }
+    Character* self = getComponent<Character>();
+    const net::NetView* mine = view();
+    if (!self || !mine) return;
+    // The networked views of this member's scene: those its own client serves.
+    for (NetworkView* other : World::findObjectsOfType<NetworkView>()) {
+        if (other->view.client() != mine->client()) continue;
+        Character* shooter = other->getComponent<Character>();
+        if (shooter && shooter->id == id) self->getDamage(damage, shooter);
+    }
+}
+
+void PlayerOnlineSync::dieReceived() {
+    Character* self = getComponent<Character>();
+    if (!self || self->type == CharacterType::player) return;
+    self->materialize(false, kDeathFadeSeconds);
+    if (CharacterMover* mover = getComponent<CharacterMover>()) mover->enabled(false);
+    if (ThirdPersonManager* body = getComponent<ThirdPersonManager>()) body->die();
+}
+
+void PlayerOnlineSync::bornReceived(glm::vec3 position) {
+    Character* self = getComponent<Character>();
+    if (!self || self->type == CharacterType::player) return;
+    if (!finite(position)) {
+        log::warn(
+            "PlayerOnlineSync: birth position of fighter {} is not a number; "
+            "ignored",
+            self->id);
+        return;
+    }
+    self->materialize(true, kBirthFadeSeconds);
+    gameObject()->position(position);
+    if (ThirdPersonManager* body = getComponent<ThirdPersonManager>()) body->born();
+    if (CharacterMover* mover = getComponent<CharacterMover>()) mover->enabled(true);
+}
+
+void PlayerOnlineSync::writeStream(net::NetStreamWriter& writer) {
+    const Character* self = getComponent<Character>();
+    if (!self) return;
+    if (self->type == CharacterType::player) {
+        const FirstPersonState* fp = gameObject()->getComponent<FirstPersonState>();
+        const glm::vec2 input = fp ? fp->movementInput() : glm::vec2(0);
+        const float pitch = fp ? eulerFromQuat(fp->cameraTargetRotation()).x : 0.0f;
+        writer.write(input.x);
+        writer.write(input.y);
+        writer.write(-pitch);
+    } else if (self->type == CharacterType::humanAI) {
+        const ThirdPersonManager* body = getComponent<ThirdPersonManager>();
+        writer.write(body ? body->moveSpeed.x : 0.0f);
+        writer.write(body ? body->moveSpeed.z : 0.0f);
+        writer.write(body ? body->xRot : 0.0f);
+    } else {
+        return;
+    }
+    const HealthManager* health = self->healthManager.get();
+    writer.write(self->isShooting);
+    writer.write(self->isReloading);
+    writer.write(static_cast<int32_t>(health ? health->health() : 0));
+    writer.write(self->isImmortal);
+    writer.write(self->isDead);
+}
+
+void PlayerOnlineSync::readStream(net::NetStreamReader& reader, const net::NetStreamInfo& info) {
+    // Read the whole record first: a malformed one changes nothing.
+    const auto moveX = reader.read<float>();
+    const auto moveZ = reader.read<float>();
+    const auto xRot = reader.read<float>();
+    const auto isShooting = reader.read<bool>();
+    const auto isReloading = reader.read<bool>();
+    const auto health = reader.read<int32_t>();
+    const auto isImmortal = reader.read<bool>();
+    const auto isDead = reader.read<bool>();
+    if (reader.failed()) {
+        log::warn("PlayerOnlineSync: malformed state record from member {} ignored", info.senderActor);
+        return;
+    }
+
+    Character* self = getComponent<Character>();
+    ThirdPersonManager* body = getComponent<ThirdPersonManager>();
+    if (body) {
+        body->moveSpeed = glm::vec3(*moveX, 0.0f, *moveZ);
+        body->xRot = *xRot;
+    }
+    shooting = *isShooting;
+    if (*isReloading && body) body->reload = true;
+    if (self) {
+        if (HealthManager* h = self->healthManager.get()) h->health(*health);
+        self->isImmortal = *isImmortal;
+        self->isDead = *isDead;
+    }
+}
+
+void PlayerOnlineSync::onFrame() {
+    const net::NetView* v = view();
+    if (!v || v->isMine() || !shooting) return;
+    const ThirdPersonManager* body = getComponent<ThirdPersonManager>();
+    const GameObject* eyes = body ? body->eyes.get() : nullptr;
+    // The current weapon of the copy's gun set: the one active gun under the copy.
+    Weapon* gun = gameObject()->getComponentInChildren<Weapon>();
+    if (!eyes || !gun) return;
+    gun->shot(true, Ray{eyes->position(), eyes->forward()}, true);
+}
+
+}  // namespace zt

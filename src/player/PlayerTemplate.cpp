@@ -1,0 +1,250 @@
+#include "player/PlayerTemplate.h"
+
+#include <memory>
+
+#include "match/HealthManager.h"
+#include "match/NetworkView.h"
+#include "network/PlayerOnlineSync.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/models/CharacterModels.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundSynth.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "player/CrosshairBinder.h"
+#include "player/FirstPersonController.h"
+#include "player/HitDirectionUI.h"
+#include "player/PlayFootstep.h"
+#include "player/PlayerBody.h"
+#include "player/PlayerHealthUI.h"
+#include "player/PlayerManager.h"
+#include "player/WaitIndicatorView.h"
+#include "player/WeaponSway.h"
+#include "ui/WaitAnimation.h"
+#include "weapons/ReloadState.h"
+#include "weapons/WeaponUIBuilder.h"
+#include "weapons/WeaponsManager.h"
+#include "weapons/WeaponsPrefabs.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kHudSortingOrder = 4;  // under the guns' own widgets and the touch controls
+
+GameObject* element(const char* name, GameObject* parent, glm::vec2 anchor, glm::vec2 position,
+                    glm::vec2 size) {
+    GameObject* o = GameObject::create(name, parent);
+    ui::RectTransform* rect = ui::RectTransform::of(o);
+    rect->anchors(anchor, anchor);
+    rect->pivot(glm::vec2(0.5f));
+    rect->anchoredPosition(position);
+    rect->sizeDelta(size);
+    return o;
+}
+
+GameObject* stretched(const char* name, GameObject* parent) {
+    GameObject* o = GameObject::create(name, parent);
+    ui::RectTransform::of(o)->stretchToParent();
+    return o;
+}
+
+ui::Image* image(GameObject* o, ui::Color color) {
+    auto* img = o->addComponent<ui::Image>();
+    img->texture(ui::Texture::white());
+    img->color(color);
+    img->raycastTarget(false);
+    return img;
+}
+
+/// A marker's fade: its initial state, so a new marker starts fading at once; fading to it again restarts it.
+ControllerPtr hitDirectionController() {
+    static const ControllerPtr c = [] {
+        auto clip = std::make_shared<AnimationClip>("GoInFadeOut", 2.0f, false);
+        clip->curve("alpha", 0.0f, 1.0f).curve("alpha", 0.6f, 1.0f).curve("alpha", 2.0f, 0.0f);
+        auto controller = std::make_shared<AnimatorController>();
+        controller->clip(clip);
+        AnimatorLayerDef& layer = controller->layer("Base");
+        layer.defaultState = "GoInFadeOut";
+        AnimatorStateDef fade;
+        fade.name = "GoInFadeOut";
+        fade.clip = "GoInFadeOut";
+        layer.states.push_back(fade);
+        return ControllerPtr(controller);
+    }();
+    return c;
+}
+
+std::vector<WeaponTemplate> defaultWeapons() {
+    std::vector<WeaponTemplate> guns;
+    if (const WeaponsPrefabs* catalogue = WeaponsPrefabs::instance.get()) {
+        if (!catalogue->assaultRifles.empty()) guns.push_back(catalogue->assaultRifles.front());
+        if (!catalogue->smg.empty()) guns.push_back(catalogue->smg.front());
+        if (guns.empty() && !catalogue->allWeapons.empty()) guns.push_back(catalogue->allWeapons.front());
+    }
+    return guns;
+}
+
+/// The aim points: head first (head shots and aim assistance), then chest and hips.
+GameObject* buildSpotPoints(GameObject& root, const PlayerTuning& t) {
+    GameObject* points = GameObject::create("SpotPoints", &root);
+    const float head = t.height - 0.15f;
+    GameObject::create("Head", points)->localPosition({0, head, 0});
+    GameObject::create("Chest", points)->localPosition({0, t.height * 0.7f, 0});
+    GameObject::create("Hips", points)->localPosition({0, t.height * 0.5f, 0});
+    return points;
+}
+
+struct Hud {
+    PlayerHealthUI* health = nullptr;
+    WaitAnimation* wait = nullptr;
+};
+
+Hud buildHud(GameObject& root, HealthManager& healthManager) {
+    GameObject* canvasObject = GameObject::create("HUD", &root);
+    auto* canvas = canvasObject->addComponent<ui::Canvas>();
+    canvas->sortingOrder(kHudSortingOrder);
+    auto* group = canvasObject->addComponent<ui::CanvasGroup>();
+    group->blocksRaycasts(false);  // the HUD never takes a touch
+
+    // The red flash, under everything else of the HUD.
+    GameObject* red = stretched("RedScreen", canvasObject);
+    image(red, {0.85f, 0.0f, 0.0f, 0.45f});
+    red->addComponent<ui::CanvasGroup>()->alpha(0);
+    red->addComponent<Animator>(hitMarkerController());
+    red->addComponent<AnimatedAlpha>();
+
+    // Hit-direction markers turn about the screen's centre.
+    GameObject* markers = stretched("HitDirections", canvasObject);
+
+    // Health, top left: the bar with the number on it.
+    GameObject* panel = element("Health", canvasObject, {0, 1}, {380, -70}, {620, 64});
+    image(stretched("Back", panel), {0, 0, 0, 0.45f});
+    GameObject* barObject = stretched("Bar", panel);
+    ui::Image* bar = image(barObject, {1, 0, 0, 1});
+    bar->type(ui::ImageType::filled);
+    bar->fillMethod(ui::FillMethod::horizontal);
+    bar->fillAmount(0);
+    auto* text = stretched("Value", panel)->addComponent<ui::Text>();
+    text->fontSize(40);
+    text->alignment(ui::TextAnchor::middleCenter);
+    text->color({1, 1, 1, 1});
+    text->raycastTarget(false);
+
+    auto* health = canvasObject->addComponent<PlayerHealthUI>();
+    health->healthManager = &healthManager;
+    health->healthBar = bar;
+    health->healthText = text;
+    health->redScreen = red;
+    health->HitDirectionPrefab = hitDirectionTemplate();
+    health->HitDirectionCollection = markers;
+
+    // The reload and weapon-change indicator: a ring below the crosshair.
+    GameObject* waitObject = element("Wait", canvasObject, {0.5f, 0.5f}, {0, -150}, {110, 110});
+    ui::Image* ring = image(waitObject, {1, 1, 1, 0.85f});
+    ring->type(ui::ImageType::filled);
+    ring->fillMethod(ui::FillMethod::radial360);
+    ring->fillOrigin(ui::FillOrigin::origin2);
+    ring->fillAmount(0);
+    ring->enabled(false);
+    waitObject->addComponent<Animator>(WaitIndicatorView::controller());
+    auto* view = waitObject->addComponent<WaitIndicatorView>();
+    view->ring = ring;
+    auto* wait = waitObject->addComponent<WaitAnimation>();
+    return {health, wait};
+}
+
+}  // namespace
+
+TemplateRef hitDirectionTemplate() {
+    static const TemplateRef t = Templates::define("Player/HitDirection", [](GameObject& root) {
+        ui::RectTransform* rect = ui::RectTransform::of(&root);
+        rect->anchors(glm::vec2(0.5f), glm::vec2(0.5f));
+        rect->sizeDelta({0, 0});
+        root.addComponent<ui::CanvasGroup>()->alpha(0);
+        root.addComponent<Animator>(hitDirectionController());
+        root.addComponent<AnimatedAlpha>();
+        root.addComponent<HitDirectionUI>();
+        // The arrow sits above the centre, so turning the marker swings it round the crosshair.
+        image(element("Arrow", &root, {0.5f, 0.5f}, {0, 300}, {150, 36}), {1, 0.15f, 0.1f, 0.9f});
+        image(element("Tip", &root, {0.5f, 0.5f}, {0, 330}, {50, 50}), {1, 0.15f, 0.1f, 0.9f});
+    });
+    return t;
+}
+
+TemplateRef definePlayerTemplate(const PlayerTemplateSetup& setup) {
+    return Templates::define("Player", [setup](GameObject& root) {
+        const PlayerTuning& t = setup.tuning;
+        root.layer(layers::player);
+
+        addPlayerCapsule(root, t);
+        auto* audio = root.addComponent<AudioSource>();
+        auto* healthManager = root.addComponent<HealthManager>();
+        root.addComponent<NetworkView>();
+
+        // The camera at the eyes, the arms under it, the guns in the arms' hand.
+        GameObject* eyes = GameObject::create("FirstPersonCharacter", &root);
+        eyes->localPosition({0, t.eyeHeight, 0});
+        eyes->tag = "MainCamera";
+        auto* camera = eyes->addComponent<Camera>();
+        camera->fieldOfView(t.fieldOfView);
+        camera->nearClipPlane(0.02f);
+        eyes->addComponent<AudioListener>();
+
+        GameObject* arms = GameObject::create("Arms", eyes);
+        const ArmsRig rig = ArmsModel::build(*arms);
+        rig.animator->addBehaviour("Reload", ReloadState::make(t.reloadTimeRatio));
+        auto* sway = arms->addComponent<WeaponSway>();
+        sway->amount = t.swayAmount;
+        sway->smoothAmount = t.swaySmoothAmount;
+        sway->maxAmount = t.swayMaxAmount;
+        auto* footsteps = arms->addComponent<PlayFootstep>();  // on the animator's object: gets its events
+        footsteps->audioSource = audio;
+        footsteps->footstepSounds = {SoundBank::get("footstep_0"), SoundBank::get("footstep_1"),
+                                     SoundBank::get("footstep_2"), SoundBank::get("footstep_3")};
+        useCapsuleForFootsteps(root, *footsteps);
+
+        auto* weapons = root.addComponent<WeaponsManager>();
+        weapons->weaponsPrefabs = setup.weapons.empty() ? defaultWeapons() : setup.weapons;
+        weapons->weaponBone = rig.hand;
+        weapons->anim = rig.animator;
+        weapons->animTP = false;
+        weapons->noUI = false;
+
+        auto* fp = root.addComponent<FirstPersonController>();
+        fp->m_RunSpeed = t.runSpeed;
+        fp->aiming_slowdown_factor = t.aimingSlowdownFactor;
+        fp->m_JumpSpeed = t.jumpSpeed;
+        fp->m_JumpSound = SoundBank::get("jump");
+        fp->m_LandSound = SoundBank::get("land");
+        fp->m_MouseLook.smooth = t.smooth;
+        fp->m_MouseLook.MinimumX = t.minimumX;
+        fp->m_MouseLook.MaximumX = t.maximumX;
+        fp->m_MouseLook.recoilDampingSpeed = t.recoilDampingSpeed;
+
+        const Hud hud = buildHud(root, *healthManager);
+
+        auto* player = root.addComponent<PlayerManager>();
+        player->type = CharacterType::player;
+        player->spotPoints = buildSpotPoints(root, t);
+        player->autoShotLayers = layers::bit(layers::character);
+        player->autoShotEnabled = t.autoShotEnabled;
+        player->assistedAim = t.assistedAim;
+        player->assistedAimStrength = t.assistedAimStrength;
+        player->assistedAimRadius = t.assistedAimRadius;
+        player->aimWhileShoot = t.aimWhileShoot;
+        player->waitAnimation = hud.wait;
+        player->ouch = SoundBank::get("hurt");
+
+        root.addComponent<PlayerOnlineSync>();
+        root.addComponent<CrosshairBinder>();
+    });
+}
+
+}  // namespace zt

@@ -1,0 +1,368 @@
+// The per-fighter state stream and remote calls between two and three members on the in-memory hub. One
+// engine holds every member's scene objects; each object's networked view is served by the client of the
+// member it belongs to, so every record and call crosses the real room core and its wire format.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "match/Character.h"
+#include "match/HealthManager.h"
+#include "match/NetworkView.h"
+#include "network/OnlinePlayerManager.h"
+#include "network/PlayerOnlineSync.h"
+#include "network/ThirdPersonManager.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/net/MemoryHub.h"
+#include "platform/net/NetClient.h"
+#include "support/LogCapture.h"
+#include "weapons/GunTemplates.h"
+#include "weapons/Weapon.h"
+#include "weapons/WeaponsManager.h"
+
+namespace zt {
+namespace test {
+// The physics side (PlayerOnlineSyncBodiesTest.cpp): the physics headers may not share a file with the
+// renderer's meshes, which the guns' headers bring in.
+void addSyncPhysics(Engine& engine);
+void addSyncCapsule(GameObject& root);
+bool capsuleEnabled(const Component& onFighter);
+}  // namespace test
+
+namespace {
+
+/// An owner's fighter as the bots are: damage applies unless dead or immortal, death at 0.
+class OwnedFighter : public Character {
+  public:
+    std::vector<int> shooters;
+    void getDamage(int damage, Character* shooter) override {
+        if (isDead || isImmortal) return;
+        shooters.push_back(shooter ? shooter->id : -1);
+        HealthManager* h = healthManager.get();
+        h->getDamage(damage);
+        if (h->health() == 0) die(shooter);
+    }
+    void die(Character* shooter) override {
+        if (auto* sync = getComponent<PlayerOnlineSync>()) sync->sendDie();
+        Character::die(shooter);
+    }
+    void born() override {
+        if (auto* sync = getComponent<PlayerOnlineSync>()) sync->sendBorn(gameObject()->position());
+        Character::born();
+    }
+};
+
+WeaponTemplate testGun() {
+    static const WeaponTemplate t = [] {
+        auto d = std::make_shared<WeaponDefinition>();
+        d->weaponName = "SyncRifle";
+        d->damage = 30;
+        d->magazine = 20;
+        d->fireRate = 0.1f;
+        d->range = 50;
+        d->weaponIcon = ui::Texture::white();
+        return defineGunTemplate(d);
+    }();
+    return t;
+}
+
+class PlayerOnlineSyncTest : public ::testing::Test {
+  protected:
+    PlayerOnlineSyncTest() : engine({.headless = true, .seed = 7, .memoryPrefs = true}) {
+        test::addSyncPhysics(engine);
+        engine.addSubsystem<AnimationSystem>();
+        engine.addSubsystem<AudioSystem>(AudioSystem::Output::null);
+        members.push_back(&engine.addSubsystem<net::NetClient>(hub.makeTransport(), hub.clock()));
+    }
+
+    /// Connects `count` members (the engine's client first) and puts them in one room.
+    void room(int count) {
+        for (int i = 1; i < count; ++i) {
+            peers.push_back(hub.makeClient("Peer" + std::to_string(i)));
+            members.push_back(peers.back().get());
+        }
+        for (net::NetClient* m : members)
+            ASSERT_TRUE(m->connect(net::NetSettings{}));
+        runUntil([&] {
+            for (net::NetClient* m : members)
+                if (m->state() != net::ConnectionState::connectedToMaster) return false;
+            return true;
+        });
+        members[0]->createRoom({}, net::RoomOptions{8});
+        runUntil([&] { return members[0]->inRoom(); });
+        for (std::size_t i = 1; i < members.size(); ++i) {
+            members[i]->joinRandomRoom();
+            runUntil([&] { return members[i]->inRoom(); });
+        }
+        step(3);
+    }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            hub.advance(engine.config().frameTime * 1000.0);
+            engine.step();
+            for (auto& p : peers)
+                p->service();
+        }
+    }
+    void runUntil(const std::function<bool()>& done, int limit = 200) {
+        for (int i = 0; i < limit && !done(); ++i)
+            step();
+        ASSERT_TRUE(done());
+    }
+
+    /// The fighter of member `owner`, with id `id`, as the owner holds it.
+    OwnedFighter* fighter(int owner, int id, CharacterType type, int team) {
+        GameObject* root;
+        OwnedFighter* c;
+        {
+            ConstructionScope scope;
+            root = GameObject::create("Fighter" + std::to_string(id));
+            root->layer(layers::character);
+            test::addSyncCapsule(*root);
+            root->addComponent<HealthManager>();
+            root->addComponent<NetworkView>();
+            auto* sync = root->addComponent<PlayerOnlineSync>();
+            (void)sync;
+            auto* tps = root->addComponent<ThirdPersonManager>();
+            GameObject* eyes = GameObject::create("Eyes", root);
+            eyes->localPosition({0, 1.6f, 0});
+            tps->eyes = eyes;
+            auto* guns = root->addComponent<WeaponsManager>();
+            guns->weaponsPrefabs = {testGun()};
+            c = root->addComponent<OwnedFighter>();
+            c->type = type;
+            c->id = id;
+            GameObject* spots = GameObject::create("SpotPoints", root);
+            GameObject::create("Head", spots)->localPosition({0, 1.6f, 0});
+            c->spotPoints = spots;
+        }
+        c->team(team);
+        serveBy(*root, owner);
+        members[static_cast<std::size_t>(owner)]->allocateViewId(root->getComponent<NetworkView>()->view);
+        return c;
+    }
+
+    /// Member `member`'s copy of `original`, made as the spawn event does: the copy's view takes the
+    /// original's view id.
+    OnlinePlayerManager* copyOf(Character& original, int member) {
+        GameObject* root;
+        OnlinePlayerManager* c;
+        {
+            ConstructionScope scope;
+            root = GameObject::create("Copy" + std::to_string(original.id) + "@" + std::to_string(member));
+            root->layer(layers::character);
+            test::addSyncCapsule(*root);
+            root->addComponent<HealthManager>();
+            root->addComponent<NetworkView>();
+            root->addComponent<PlayerOnlineSync>();
+            auto* tps = root->addComponent<ThirdPersonManager>();
+            tps->isInactive = true;
+            GameObject* eyes = GameObject::create("Eyes", root);
+            eyes->localPosition({0, 1.6f, 0});
+            tps->eyes = eyes;
+            auto* guns = root->addComponent<WeaponsManager>();
+            guns->weaponsPrefabs = {testGun()};
+            c = root->addComponent<OnlinePlayerManager>();
+            c->id = original.id;
+            GameObject* spots = GameObject::create("SpotPoints", root);
+            GameObject::create("Head", spots)->localPosition({0, 1.6f, 0});
+            c->spotPoints = spots;
+        }
+        c->team(original.team());
+        serveBy(*root, member);
+        root->getComponent<NetworkView>()->viewId(original.getComponent<NetworkView>()->viewId());
+        return c;
+    }
+
+    void serveBy(GameObject& root, int member) {
+        net::NetView& view = root.getComponent<NetworkView>()->view;
+        if (net::NetClient* current = view.client()) current->unregisterView(view);
+        members[static_cast<std::size_t>(member)]->registerView(view);
+    }
+
+    static ThirdPersonManager& body(Character& c) { return *c.getComponent<ThirdPersonManager>(); }
+    static HealthManager& health(Character& c) { return *c.healthManager; }
+
+    net::MemoryHub hub;
+    Engine engine;
+    std::vector<net::NetClient*> members;
+    std::vector<std::unique_ptr<net::NetClient>> peers;
+};
+
+TEST_F(PlayerOnlineSyncTest, CopiesFollowTheStream) {
+    room(2);
+    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    OnlinePlayerManager* copy = copyOf(*bot, 1);
+    step(3);
+
+    body(*bot).moveSpeed = {0.5f, 0, -1};
+    body(*bot).xRot = -12.5f;
+    bot->isShooting = false;
+    bot->isReloading = true;
+    health(*bot).health(0);  // the copy shows the owner's value as it comes, 0 included
+    bot->isImmortal = true;
+    bot->isDead = true;
+    step(10);
+    EXPECT_EQ(body(*copy).moveSpeed, glm::vec3(0.5f, 0, -1));
+    EXPECT_FLOAT_EQ(body(*copy).xRot, -12.5f);
+    EXPECT_EQ(health(*copy).health(), 0);
+    EXPECT_TRUE(copy->isImmortal);
+    EXPECT_TRUE(copy->isDead);
+
+    // Health is stored as it comes, beyond the copy's own maximum too.
+    health(*bot).health(900);
+    bot->isDead = false;
+    step(10);
+    EXPECT_EQ(health(*copy).health(), 900);
+    EXPECT_FALSE(copy->isDead);
+}
+
+TEST_F(PlayerOnlineSyncTest, AReloadingFighterGivesItsCopyOneFrameReloadPulses) {
+    room(2);
+    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    OnlinePlayerManager* copy = copyOf(*bot, 1);
+    step(3);
+    bot->isReloading = true;
+    int pulses = 0, frames = 0;
+    for (; frames < 30; ++frames) {
+        step();
+        if (body(*copy).reload)
+            ++pulses;  // still set after the frame: a record arrived after the body's tick
+    }
+    // Reload is cleared by the body every frame after use; it is set again only by a record.
+    bot->isReloading = false;
+    step(5);
+    int late = 0;
+    for (int i = 0; i < 10; ++i) {
+        step();
+        if (body(*copy).reload) ++late;
+    }
+    EXPECT_EQ(late, 0);
+    EXPECT_LT(pulses, frames);
+}
+
+TEST_F(PlayerOnlineSyncTest, DamageToACopyReachesItsOwnerAndTheNumberShowsAtOnce) {
+    room(2);
+    // Member 1 owns a fighter (id 2); member 0 has a bot (id 1000) that shoots member 1's copy of it.
+    OwnedFighter* fighterOf1 = fighter(1, 2, CharacterType::humanAI, 0);
+    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    OnlinePlayerManager* copyAt0 = copyOf(*fighterOf1, 0);
+    copyOf(*bot, 1);
+    step(5);
+    fighterOf1->isImmortal = false;
+    ASSERT_EQ(health(*fighterOf1).health(), 500);
+
+    copyAt0->getDamage(120, bot);
+    EXPECT_EQ(health(*copyAt0).health(), 500);  // not applied on the copy
+    step(6);
+    EXPECT_EQ(health(*fighterOf1).health(), 380);
+    ASSERT_EQ(fighterOf1->shooters.size(), 1u);
+    EXPECT_EQ(fighterOf1->shooters[0], 1000);  // the owner's copy of the bot counts as the shooter
+    step(10);
+    EXPECT_EQ(health(*copyAt0).health(), 380);  // the copy's health follows the stream
+
+    // A shooter the owner does not know: dropped.
+    OwnedFighter* stranger = fighter(0, 1001, CharacterType::humanAI, 1);
+    copyAt0->getDamage(50, stranger);
+    step(6);
+    EXPECT_EQ(health(*fighterOf1).health(), 380);
+    // Immortal: ignored by the owner.
+    fighterOf1->isImmortal = true;
+    copyAt0->getDamage(50, bot);
+    step(6);
+    EXPECT_EQ(health(*fighterOf1).health(), 380);
+}
+
+TEST_F(PlayerOnlineSyncTest, DeathAndBirthReachEveryCopy) {
+    room(3);
+    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    OnlinePlayerManager* at1 = copyOf(*bot, 1);
+    OnlinePlayerManager* at2 = copyOf(*bot, 2);
+    step(5);
+    bot->isImmortal = false;
+
+    bot->getDamage(600, nullptr);
+    ASSERT_TRUE(bot->isDead);
+    step(6);
+    for (OnlinePlayerManager* copy : {at1, at2}) {
+        EXPECT_TRUE(body(*copy).isDead);
+        EXPECT_FALSE(test::capsuleEnabled(*copy));
+        EXPECT_TRUE(copy->isDead);  // from the stream
+    }
+
+    bot->gameObject()->position({4, 0, 7});
+    bot->born();
+    step(6);
+    for (OnlinePlayerManager* copy : {at1, at2}) {
+        EXPECT_FALSE(body(*copy).isDead);
+        EXPECT_TRUE(test::capsuleEnabled(*copy));
+        EXPECT_EQ(copy->gameObject()->position(), glm::vec3(4, 0, 7));
+        EXPECT_FALSE(copy->isDead);
+    }
+}
+
+TEST_F(PlayerOnlineSyncTest, ALateJoinerTakesDeathFromTheStreamOnly) {
+    room(2);
+    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    step(3);
+    bot->isImmortal = false;
+    bot->getDamage(600, nullptr);
+    step(3);
+    // Member 2 joins after the death.
+    peers.push_back(hub.makeClient("Late"));
+    members.push_back(peers.back().get());
+    ASSERT_TRUE(members.back()->connect(net::NetSettings{}));
+    runUntil([&] { return members.back()->state() == net::ConnectionState::connectedToMaster; });
+    members.back()->joinRandomRoom();
+    runUntil([&] { return members.back()->inRoom(); });
+    OnlinePlayerManager* late = copyOf(*bot, 2);
+    step(10);
+    EXPECT_TRUE(late->isDead);
+    EXPECT_FALSE(body(*late).isDead);  // no "dieReceived": the body did not play the death
+}
+
+TEST_F(PlayerOnlineSyncTest, AFiringFighterMakesItsCopyShowEffectOnlyShots) {
+    room(2);
+    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    OnlinePlayerManager* copy = copyOf(*bot, 1);
+    step(5);
+    Weapon* gun = copy->getComponent<WeaponsManager>()->currentWeapon.get();
+    ASSERT_NE(gun, nullptr);
+    gun->currentAmmo(20);
+    bot->isShooting = true;
+    step(30);
+    EXPECT_TRUE(copy->getComponent<PlayerOnlineSync>()->shooting);
+    EXPECT_EQ(gun->currentAmmo(), 20);                 // effect only: no ammunition spent
+    EXPECT_LT(gun->fireTimer, gun->fireRate + 1e-6f);  // it did fire (the timer restarts at each shot)
+    bot->isShooting = false;
+    step(10);
+    EXPECT_FALSE(copy->getComponent<PlayerOnlineSync>()->shooting);
+}
+
+TEST_F(PlayerOnlineSyncTest, NoticesFromAnyoneButTheOwnerAreRefused) {
+    room(3);
+    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    OnlinePlayerManager* at1 = copyOf(*bot, 1);
+    OnlinePlayerManager* at2 = copyOf(*bot, 2);
+    step(5);
+    test::LogCapture log;
+    // Member 2 is not the owner; it tells member 1 the fighter died, through its copy's view.
+    net::NetView& view2 = at2->getComponent<NetworkView>()->view;
+    members[2]->rpc(view2, "dieReceived", net::RpcTarget::owner, {});  // reaches the owner only
+    step(5);
+    EXPECT_FALSE(body(*bot).isDead);
+    EXPECT_FALSE(body(*at1).isDead);
+    // A negative damage would heal: refused by the owner.
+    const int before = health(*bot).health();
+    at1->getDamage(-300, bot);
+    step(5);
+    EXPECT_EQ(health(*bot).health(), before);
+    EXPECT_TRUE(log.contains("refused"));
+}
+
+}  // namespace
+}  // namespace zt

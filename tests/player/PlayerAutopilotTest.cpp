@@ -1,0 +1,125 @@
+// The sim's autopilot plays the local player through the touch controls only: in an offline match on a
+// shipped arena against the real bots, its virtual fingers walk the stick, drag the view and hold the
+// fire button, and the whole local-player path turns that into movement, turning and hits.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "bots/AIHuman.h"
+#include "bots/BotTemplate.h"
+#include "match/MatchStats.h"
+#include "match/MatchTestWorld.h"
+#include "match/PlayerStat.h"
+#include "platform/ui/UiFactory.h"
+#include "platform/ui/UiSystem.h"
+#include "player/PlayerAutopilot.h"
+#include "player/PlayerTestWorld.h"
+#include "weapons/GunTemplates.h"
+#include "weapons/WeaponHitManager.h"
+#include "weapons/WeaponsPrefabs.h"
+
+namespace zt::test {
+namespace {
+
+/// A control canvas laid out like the game's: the stick area on the lower left, five buttons on the
+/// lower right, the look field.
+MobileInputSwitch* buildControls() {
+    GameObject* canvas = ui::createCanvas("Controls", ui::RenderMode::screenSpaceOverlay, 10);
+    GameObject* stickArea = ui::createImage(canvas, "StickArea", {1, 1, 1, 0})->gameObject();
+    ui::placeAt(stickArea, {0, 0}, {0, 0}, {1100, 900}, {0, 0});
+    ui::Image* bg = ui::createImage(stickArea, "Background", {1, 1, 1, 0.3f});
+    ui::placeAt(bg->gameObject(), {0, 0}, {0, 0}, {400, 400});
+    ui::Image* handle = ui::createImage(bg->gameObject(), "Handle", {1, 1, 1, 0.8f});
+    ui::placeAt(handle->gameObject(), {0.5f, 0.5f}, {0, 0}, {150, 150});
+    auto* stick = stickArea->addComponent<FloatingJoystick>();
+    stick->background = bg->rectTransform();
+    stick->handle = handle->rectTransform();
+    stick->handleRange = 0.5f;
+    auto button = [&](const char* name, glm::vec2 pos) {
+        ui::Image* img = ui::createImage(canvas, name, {1, 1, 1, 0.5f});
+        ui::placeAt(img->gameObject(), {1, 0}, pos, {180, 180});
+        return img->gameObject()->addComponent<FixedButton>();
+    };
+    auto* hub = canvas->addComponent<MobileInputSwitch>();
+    hub->desktopControls = false;
+    hub->joystick = stick;
+    hub->fixedTouchfield = GameObject::create("Look", canvas)->addComponent<FixedTouchField>();
+    hub->shotButton = button("Shot", {-300, 350});
+    hub->jumpButton = button("Jump", {-130, 170});
+    hub->reloadButton = button("Reload", {-520, 200});
+    hub->changeWeaponButton = button("Change", {-130, 560});
+    hub->aimButton = button("Aim", {-500, 480});
+    return hub;
+}
+
+TEST(PlayerAutopilotTest, PlaysTheLocalPlayerThroughTheTouchControls) {
+    MatchTestOptions options;
+    options.arena = 1;
+    MatchTestWorld world(options);
+    world.engine.addSubsystem<AnimationSystem>();
+    world.engine.addSubsystem<AudioSystem>(AudioSystem::Output::null);
+    ui::installUi(world.engine);
+    ASSERT_NE(loadWeaponsPrefabs(), nullptr);
+    world.prefabs->playerPrefab = definePlayerTemplate();  // the catalogue's first rifle and SMG
+    world.prefabs->characterAIprefab = defineBotTemplate();
+    PlayerAutopilot* pilot = nullptr;
+    world.extraSceneContent = [&](Scene&) {
+        WeaponHitManager::create({});
+        buildControls();
+        pilot = GameObject::create("Autopilot")->addComponent<PlayerAutopilot>();
+    };
+    world.loadMatch();
+    world.step();
+
+    auto* player = dynamic_cast<PlayerManager*>(world.localPlayer());
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(pilot, nullptr);
+    MobileInputSwitch* hub = MobileInputSwitch::instance();
+    ASSERT_NE(hub, nullptr);
+
+    int walking = 0, dragging = 0, firing = 0, damageByPlayer = 0;
+    std::map<const Character*, int> healthOf;
+    float walked = 0;
+    glm::vec3 last = player->gameObject()->position();
+    float startYaw = eulerFromQuat(player->gameObject()->rotation()).y;
+    float turned = 0;
+    for (int frame = 0; frame < 45 * 30; ++frame) {
+        world.step();
+        if (glm::length(hub->leftScreenAxis) > 0.1f) ++walking;
+        if (glm::length(hub->rightScreenAxis) > 0.0f) ++dragging;
+        if (hub->shotButtonPressed) ++firing;
+        const glm::vec3 p = player->gameObject()->position();
+        walked += glm::length(glm::vec2(p.x - last.x, p.z - last.z));
+        last = p;
+        const float yaw = eulerFromQuat(player->gameObject()->rotation()).y;
+        turned += std::abs(deltaAngle(startYaw, yaw));
+        startYaw = yaw;
+        // Damage to a Red bot whose last attacker is the player.
+        for (Character* c : world.fighters(CharacterType::humanAI)) {
+            const int h = c->healthManager->health();
+            auto* bot = dynamic_cast<AIHuman*>(c);
+            if (c->team() == 1 && healthOf.count(c) && h < healthOf[c] && bot &&
+                bot->underShotCharacter == player)
+                damageByPlayer += healthOf[c] - h;
+            healthOf[c] = h;
+        }
+    }
+    const std::string summary = "walking " + std::to_string(walking) + ", dragging " +
+                                std::to_string(dragging) + ", firing " + std::to_string(firing) +
+                                ", walked " + std::to_string(walked) + ", turned " + std::to_string(turned) +
+                                ", damage " + std::to_string(damageByPlayer);
+    SCOPED_TRACE(summary);
+    EXPECT_GT(pilot->framesDriven(), 1000u);
+    EXPECT_GT(walking, 60);
+    EXPECT_GT(dragging, 100);
+    EXPECT_GT(walked, 10.0f);
+    EXPECT_GT(turned, 30.0f);
+    EXPECT_GT(firing, 10);
+
+    // The player's shots hit the Red fighters.
+    EXPECT_GT(damageByPlayer, 0);
+    WeaponsPrefabs::instance.reset();
+}
+
+}  // namespace
+}  // namespace zt::test
