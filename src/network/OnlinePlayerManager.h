@@ -3,6 +3,7 @@
 // goes to the fighter's owner as a remote call, and the shooter sees the damage number at once; the copy's
 // health follows when the owner's next stream record arrives.
 #include "match/Character.h"
+#include "platform/core/Templates.h"
 
 namespace zt {
 
@@ -13,5 +14,11 @@ class OnlinePlayerManager : public Character {
     void getDamage(int damage, Character* shooter) override;
     void die(Character* shooter) override;
 };
+
+/// Defines (or replaces) the template "OnlinePlayer": the copy of another member's fighter as the spawn
+/// event creates it. The procedural fighter body with its third-person animator and floating label, a
+/// capsule mover on the layer "Character", health, the networked view with the state stream, an empty gun
+/// set (the weapon event equips it), the third-person animation driver, and this class as its fighter.
+TemplateRef defineOnlinePlayerTemplate();
 
 }  // namespace zt

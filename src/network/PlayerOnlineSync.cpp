@@ -13,6 +13,7 @@
 #include "platform/physics/CharacterMover.h"
 #include "platform/render/Ray.h"
 #include "weapons/Weapon.h"
+#include "weapons/WeaponsManager.h"
 
 namespace zt {
 
@@ -181,8 +182,8 @@ void PlayerOnlineSync::onFrame() {
     if (!v || v->isMine() || !shooting) return;
     const ThirdPersonManager* body = getComponent<ThirdPersonManager>();
     const GameObject* eyes = body ? body->eyes.get() : nullptr;
-    // The current weapon of the copy's gun set: the one active gun under the copy.
-    Weapon* gun = gameObject()->getComponentInChildren<Weapon>();
+    WeaponsManager* manager = getComponent<WeaponsManager>();
+    Weapon* gun = manager ? manager->currentWeapon.get() : nullptr;
     if (!eyes || !gun) return;
     gun->shot(true, Ray{eyes->position(), eyes->forward()}, true);
 }

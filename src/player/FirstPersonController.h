@@ -3,7 +3,6 @@
 // the look from the right-hand drag (every frame). Aiming slows walking; a jump pressed in the air is kept
 // and performed on landing; while the player is dead or input is paused nothing moves, not even a fall.
 // Walking into a loose physics body pushes it.
-#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "network/FirstPersonState.h"
@@ -11,6 +10,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Signal.h"
+#include "platform/physics/CharacterMover.h"
 #include "player/MouseLook.h"
 #include "weapons/RecoilReceiver.h"
 
@@ -18,12 +18,7 @@ namespace zt {
 
 class AudioSource;
 class Camera;
-class CharacterMover;
 class PlayerManager;
-struct ControllerColliderHit;
-// Declared here without its values (platform/physics/CharacterMover.h has them): the mover's header may
-// not share a file with the renderer's meshes, which the guns' headers bring in (both declare a Bounds).
-enum class CollisionFlags : uint8_t;
 
 class FirstPersonController : public Component, public FirstPersonState, public RecoilReceiver {
   public:
@@ -43,7 +38,7 @@ class FirstPersonController : public Component, public FirstPersonState, public 
     glm::vec2 m_Input{0};
     glm::vec3 m_MoveDir{0};
     Handle<CharacterMover> m_CharacterController;
-    CollisionFlags m_CollisionFlags{};
+    CollisionFlags m_CollisionFlags = CollisionFlags::none;
     bool m_PreviouslyGrounded = false;
     bool m_Jumping = false;
     Handle<AudioSource> m_AudioSource;

@@ -11,6 +11,7 @@
 #include "platform/audio/SoundSynth.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
+#include "platform/physics/CharacterMover.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -21,7 +22,6 @@
 #include "player/FirstPersonController.h"
 #include "player/HitDirectionUI.h"
 #include "player/PlayFootstep.h"
-#include "player/PlayerBody.h"
 #include "player/PlayerHealthUI.h"
 #include "player/PlayerManager.h"
 #include "player/WaitIndicatorView.h"
@@ -183,7 +183,10 @@ TemplateRef definePlayerTemplate(const PlayerTemplateSetup& setup) {
         const PlayerTuning& t = setup.tuning;
         root.layer(layers::player);
 
-        addPlayerCapsule(root, t);
+        auto* mover = root.addComponent<CharacterMover>(t.radius, t.height);
+        mover->center({0, t.height * 0.5f, 0});
+        mover->stepOffset(t.stepOffset);
+        mover->slopeLimit(t.slopeLimit);
         auto* audio = root.addComponent<AudioSource>();
         auto* healthManager = root.addComponent<HealthManager>();
         root.addComponent<NetworkView>();
@@ -208,7 +211,7 @@ TemplateRef definePlayerTemplate(const PlayerTemplateSetup& setup) {
         footsteps->audioSource = audio;
         footsteps->footstepSounds = {SoundBank::get("footstep_0"), SoundBank::get("footstep_1"),
                                      SoundBank::get("footstep_2"), SoundBank::get("footstep_3")};
-        useCapsuleForFootsteps(root, *footsteps);
+        footsteps->characterController = mover;
 
         auto* weapons = root.addComponent<WeaponsManager>();
         weapons->weaponsPrefabs = setup.weapons.empty() ? defaultWeapons() : setup.weapons;

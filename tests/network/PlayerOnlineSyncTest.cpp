@@ -19,20 +19,14 @@
 #include "platform/core/Layers.h"
 #include "platform/net/MemoryHub.h"
 #include "platform/net/NetClient.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "support/LogCapture.h"
 #include "weapons/GunTemplates.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsManager.h"
 
 namespace zt {
-namespace test {
-// The physics side (PlayerOnlineSyncBodiesTest.cpp): the physics headers may not share a file with the
-// renderer's meshes, which the guns' headers bring in.
-void addSyncPhysics(Engine& engine);
-void addSyncCapsule(GameObject& root);
-bool capsuleEnabled(const Component& onFighter);
-}  // namespace test
-
 namespace {
 
 /// An owner's fighter as the bots are: damage applies unless dead or immortal, death at 0.
@@ -73,7 +67,7 @@ WeaponTemplate testGun() {
 class PlayerOnlineSyncTest : public ::testing::Test {
   protected:
     PlayerOnlineSyncTest() : engine({.headless = true, .seed = 7, .memoryPrefs = true}) {
-        test::addSyncPhysics(engine);
+        engine.addSubsystem<PhysicsWorld>();
         engine.addSubsystem<AnimationSystem>();
         engine.addSubsystem<AudioSystem>(AudioSystem::Output::null);
         members.push_back(&engine.addSubsystem<net::NetClient>(hub.makeTransport(), hub.clock()));
@@ -122,7 +116,8 @@ class PlayerOnlineSyncTest : public ::testing::Test {
             ConstructionScope scope;
             root = GameObject::create("Fighter" + std::to_string(id));
             root->layer(layers::character);
-            test::addSyncCapsule(*root);
+            auto* mover = root->addComponent<CharacterMover>(0.4f, 1.8f);
+            mover->center({0, 0.9f, 0});
             root->addComponent<HealthManager>();
             root->addComponent<NetworkView>();
             auto* sync = root->addComponent<PlayerOnlineSync>();
@@ -146,35 +141,18 @@ class PlayerOnlineSyncTest : public ::testing::Test {
         return c;
     }
 
-    /// Member `member`'s copy of `original`, made as the spawn event does: the copy's view takes the
-    /// original's view id.
+    /// Member `member`'s copy of `original`, made from the game's copy template as the spawn event does:
+    /// the copy's view takes the original's view id, and the weapon event gives it the fighter's gun.
     OnlinePlayerManager* copyOf(Character& original, int member) {
-        GameObject* root;
-        OnlinePlayerManager* c;
-        {
-            ConstructionScope scope;
-            root = GameObject::create("Copy" + std::to_string(original.id) + "@" + std::to_string(member));
-            root->layer(layers::character);
-            test::addSyncCapsule(*root);
-            root->addComponent<HealthManager>();
-            root->addComponent<NetworkView>();
-            root->addComponent<PlayerOnlineSync>();
-            auto* tps = root->addComponent<ThirdPersonManager>();
-            tps->isInactive = true;
-            GameObject* eyes = GameObject::create("Eyes", root);
-            eyes->localPosition({0, 1.6f, 0});
-            tps->eyes = eyes;
-            auto* guns = root->addComponent<WeaponsManager>();
-            guns->weaponsPrefabs = {testGun()};
-            c = root->addComponent<OnlinePlayerManager>();
-            c->id = original.id;
-            GameObject* spots = GameObject::create("SpotPoints", root);
-            GameObject::create("Head", spots)->localPosition({0, 1.6f, 0});
-            c->spotPoints = spots;
-        }
+        static const TemplateRef copyTemplate = defineOnlinePlayerTemplate();
+        GameObject* root = copyTemplate.instantiate(original.gameObject()->position(), glm::quat(1, 0, 0, 0));
+        auto* c = root->getComponent<OnlinePlayerManager>();
+        c->id = original.id;
         c->team(original.team());
+        body(*c).isInactive = true;
         serveBy(*root, member);
         root->getComponent<NetworkView>()->viewId(original.getComponent<NetworkView>()->viewId());
+        root->getComponent<WeaponsManager>()->initializeWeapon(testGun());
         return c;
     }
 
@@ -290,7 +268,7 @@ TEST_F(PlayerOnlineSyncTest, DeathAndBirthReachEveryCopy) {
     step(6);
     for (OnlinePlayerManager* copy : {at1, at2}) {
         EXPECT_TRUE(body(*copy).isDead);
-        EXPECT_FALSE(test::capsuleEnabled(*copy));
+        EXPECT_FALSE(copy->getComponent<CharacterMover>()->enabled());
         EXPECT_TRUE(copy->isDead);  // from the stream
     }
 
@@ -299,7 +277,7 @@ TEST_F(PlayerOnlineSyncTest, DeathAndBirthReachEveryCopy) {
     step(6);
     for (OnlinePlayerManager* copy : {at1, at2}) {
         EXPECT_FALSE(body(*copy).isDead);
-        EXPECT_TRUE(test::capsuleEnabled(*copy));
+        EXPECT_TRUE(copy->getComponent<CharacterMover>()->enabled());
         EXPECT_EQ(copy->gameObject()->position(), glm::vec3(4, 0, 7));
         EXPECT_FALSE(copy->isDead);
     }

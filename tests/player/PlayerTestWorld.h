@@ -21,6 +21,10 @@
 #include "platform/core/Layers.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiSystem.h"
 #include "player/FirstPersonController.h"
@@ -65,17 +69,37 @@ inline WeaponTemplate gun(WeaponDefinition d) {
     return defineGunTemplate(std::make_shared<const WeaponDefinition>(std::move(d)));
 }
 
-// The physics side lives in PlayerTestArena.cpp: the physics headers may not share a file with the renderer's
-// meshes, which the guns' and the template's headers bring in (both declare a Bounds).
-void addPhysicsWorld(Engine& engine);
+inline void addPhysicsWorld(Engine& engine) {
+    engine.addSubsystem<PhysicsWorld>();
+}
+
 /// A static box of `size` centred on `centre`.
-GameObject* addBox(glm::vec3 centre, glm::vec3 size);
+inline GameObject* addBox(glm::vec3 centre, glm::vec3 size) {
+    GameObject* box = GameObject::create("Box");
+    box->position(centre);
+    box->addComponent<BoxCollider>(size);
+    return box;
+}
+
 /// A loose box (a dynamic rigid body) of `size` and `mass` centred on `centre`.
-GameObject* addCrate(glm::vec3 centre, glm::vec3 size, float mass);
-/// A capsule fighter (radius 0.4, height 1.8, feet at `position`) on the layer "Character".
-void addCapsule(GameObject& root);
+inline GameObject* addCrate(glm::vec3 centre, glm::vec3 size, float mass) {
+    GameObject* crate = addBox(centre, size);
+    crate->name("Crate");
+    crate->addComponent<RigidBody>(mass);
+    return crate;
+}
+
+/// A fighter's capsule (radius 0.4, height 1.8, feet at the object's origin).
+inline void addCapsule(GameObject& root) {
+    auto* mover = root.addComponent<CharacterMover>(0.4f, 1.8f);
+    mover->center({0, 0.9f, 0});
+}
+
 /// Whether the fighter's mover stood on something after its last move.
-bool grounded(const Component& onFighter);
+inline bool grounded(const Component& onFighter) {
+    const CharacterMover* mover = onFighter.getComponent<CharacterMover>();
+    return mover && mover->isGrounded();
+}
 
 /// What the touch hub holds in one frame.
 struct TouchState {
