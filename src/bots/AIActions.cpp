@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bots/AIHuman.h"
+#include "bots/LocalAvoidance.h"
 #include "match/GameConstants.h"
 #include "match/MatchMaster.h"
 #include "network/ThirdPersonManager.h"
@@ -63,12 +64,13 @@ float AIActions::stepToward(float current, float target, float step) {
     return current + (target > current ? step : -step);
 }
 
-bool AIActions::sees(const GameObject& eyes, const Character& c, const GameObject& s, float limit) {
+bool AIActions::sees(const GameObject& eyes, const Character& c, const GameObject& s, float& limit) {
     const glm::vec3 origin = eyes.position();
     const glm::vec3 d = s.position() - origin;
     if (!(angleBetween(eyes.forward(), d) < aiHuman->seeAngle)) return false;
     ++stats().anglePassed;
     ++stats().rays;
+    if (limit < 0) limit = reachOfCharacter(c, origin);
     RaycastHit hit;
     if (!Physics::raycast(origin, d, &hit, limit)) return false;
     return hit.gameObject() == c.gameObject();
@@ -87,7 +89,8 @@ std::vector<SpottedCharacters> AIActions::spotCharacters() {
         if (!points) continue;
         for (std::size_t i = 0; i < points->childCount(); ++i) {
             GameObject* s = points->child(i);
-            if (!sees(*eyes, *c, *s, Physics::infinity)) continue;
+            float unlimited = Physics::infinity;
+            if (!sees(*eyes, *c, *s, unlimited)) continue;
             spotted.emplace_back(c, s, glm::distance(eyes->position(), s->position()));
             break;  // the first visible aim point in child order is the best spot
         }
@@ -136,7 +139,7 @@ std::optional<SpottedCharacters> AIActions::spotNearest() {
     for (const Candidate& cand : candidates) {
         if (best && cand.bound > best->getDistance()) break;  // nobody farther on can be nearer
         GameObject* points = cand.c->spotPoints.get();
-        const float reach = reachOfCharacter(*cand.c, origin);
+        float reach = -1;
         for (std::size_t i = 0; i < points->childCount(); ++i) {
             GameObject* s = points->child(i);
             if (!sees(*eyes, *cand.c, *s, reach)) continue;
@@ -161,7 +164,7 @@ bool AIActions::anySpotted() {
         if (!c || c->team() == aiHuman->team() || c->isDead || c == aiHuman) continue;
         GameObject* points = c->spotPoints.get();
         if (!points) continue;
-        const float reach = reachOfCharacter(*c, eyes->position());
+        float reach = -1;  // worked out once an aim point of c is inside the view angle
         for (std::size_t i = 0; i < points->childCount(); ++i)
             if (sees(*eyes, *c, *points->child(i), reach)) return true;
     }
@@ -220,7 +223,8 @@ void AIActions::movePlayer(float speedFactor) {
     NavMeshAgent& agent = *aiHuman->agent;
     CharacterMover& mover = *aiHuman->characterController;
     const float dt = Time::current().fixedDeltaTime();
-    glm::vec3 v = agent.desiredVelocity();
+    // The agent's plan, turned aside for fighters in the way (the agents do not avoid each other).
+    glm::vec3 v = LocalAvoidance::steer(*aiHuman, agent.desiredVelocity());
     const float length = glm::length(v);
     v = length > 0 ? v / length : glm::vec3(0);
     glm::vec3& moveDir = aiHuman->moveDir;

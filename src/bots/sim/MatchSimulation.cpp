@@ -15,7 +15,6 @@
 #include "match/VariousPrefabs.h"
 #include "network/NetworkMatchInterface.h"
 #include "platform/anim/AnimationSystem.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -45,7 +44,7 @@ const char* typeName(CharacterType type) {
 
 /// Who each scoreboard row counts for, kept while the fighters exist (the match destroys its bots when
 /// it ends; the rows and their counts stay).
-class RowNames {
+class RowNamesImpl {
   public:
     void refresh(const MatchStats& stats) {
         for (const auto& team : stats.stats)
@@ -90,6 +89,17 @@ void topUpRoster(OnlineDeathmatchManager& match) {
             match.bots[t].push_back(bot);
         }
     }
+}
+
+void countStates(const OnlineDeathmatchManager& match, double frame, std::array<double, 4>& seconds) {
+    for (const auto& team : match.bots)
+        for (const Handle<Character>& handle : team) {
+            auto* bot = dynamic_cast<AIHuman*>(handle.get());
+            if (!bot || bot->isDead || !bot->machine()) continue;
+            const FiniteState* s = bot->machine()->current();
+            const int i = s == &bot->wanderWP ? 0 : s == &bot->lookAround ? 1 : s == &bot->attack ? 2 : 3;
+            seconds[static_cast<std::size_t>(i)] += frame;
+        }
 }
 
 void buildSimScene(Scene& scene, int map) {
@@ -144,92 +154,126 @@ nlohmann::ordered_json SimResult::toJson() const {
     return j;
 }
 
-SimResult runMatchSimulation(const SimConfig& config) {
-    const auto wallStart = std::chrono::steady_clock::now();
-    SimResult result;
-    result.map = config.map;
-    result.seed = config.seed;
+class MatchSimulation::Rows : public RowNamesImpl {};
 
+MatchSimulation::MatchSimulation(const SimConfig& config)
+    : _config(config),
+      _rows(std::make_unique<Rows>()),
+      _stuck(std::make_unique<StuckWatch>(config.stuckSeconds)),
+      _wallStart(std::chrono::steady_clock::now()) {
+    _result.map = config.map;
+    _result.seed = config.seed;
     AIActions::literalPerception = config.literalPerception;
     AIActions::countShots = true;
     AIActions::stats() = {};
     AIActions::combatStats() = {};
 
-    Engine engine({.headless = true,
-                   .frameTime = 1.0 / 30.0,
-                   .fixedDeltaTime = 0.02f,
-                   .seed = config.seed,
-                   .memoryPrefs = true});
+    _engine = std::make_unique<Engine>(EngineConfig{.headless = true,
+                                                    .frameTime = 1.0 / 30.0,
+                                                    .fixedDeltaTime = 0.02f,
+                                                    .seed = config.seed,
+                                                    .memoryPrefs = true});
+    Engine& engine = *_engine;
     // The service clock runs on game time (milliseconds), so nothing in the match reads the wall clock.
     auto& client = engine.addSubsystem<net::NetClient>(
         nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; });
     client.nickname("Sim");
-    auto& physics = engine.addSubsystem<PhysicsWorld>();
+    engine.addSubsystem<PhysicsWorld>();
+    // Animation drives the reloads (the magazine is refilled by the reload animation). No audio service:
+    // nothing is heard in a headless run and nothing in the match depends on sound.
     engine.addSubsystem<AnimationSystem>();
-    engine.addSubsystem<AudioSystem>(AudioSystem::Output::null);
-
     {
         ConstructionScope scope;
         GameObject* holder = GameObject::create("Global");
         auto* prefabs = holder->addComponent<VariousPrefabs>();
-        prefabs->characterAIprefab = defineBotTemplate();
+        prefabs->characterAIprefab = defineBotTemplate(
+            config.tuningFile.empty() ? BotTuning::standard() : BotTuning::load(config.tuningFile));
         // No playerPrefab: the simulation's roster is bots only.
     }
     if (!loadWeaponsPrefabs()) {
-        result.error = "the weapon catalogue could not be loaded";
-        return result;
+        _result.error = "the weapon catalogue could not be loaded";
+        return;
     }
     engine.world().registerScene(config.map, "sim",
                                  [map = config.map](Scene& scene) { buildSimScene(scene, map); });
     engine.world().loadSceneNow(config.map);
-    auto* match = World::findObjectOfType<OnlineDeathmatchManager>();
-    if (!match || !World::findObjectOfType<MapInfo>()) {
-        result.error = "map " + std::to_string(config.map) + " could not be built";
-        return result;
-    }
+    _match = World::findObjectOfType<OnlineDeathmatchManager>();
+    if (!match() || !World::findObjectOfType<MapInfo>())
+        _result.error = "map " + std::to_string(config.map) + " could not be built";
+    _result.setupSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - _wallStart).count();
+}
 
-    RowNames names;
-    StuckWatch stuck(config.stuckSeconds);
-    bool toppedUp = false;
-    const double limit = config.maxSeconds;
-    while (!match->isMatchEnded && engine.time().time() < limit) {
-        engine.step();
-        if (!toppedUp) {
-            topUpRoster(*match);
-            toppedUp = true;
-        }
-        if (match->matchStats) names.refresh(*match->matchStats);
-        stuck.observe(*match, engine.time().time());
-    }
-    result.ended = match->isMatchEnded;
-    // Let the last frame's kill announcements reach the scoreboard.
-    for (int i = 0; i < 3; ++i)
-        engine.step();
-
-    const std::vector<int32_t> score = match->knownScore();
-    for (std::size_t t = 0; t < 2 && t < score.size(); ++t)
-        result.score[t] = score[t];
-    result.winner = OnlineDeathmatchManager::winnerOf(score);
-    result.end = std::any_of(score.begin(), score.end(),
-                             [](int32_t s) { return s >= OnlineDeathmatchManager::killsTarget; })
-                     ? "kills"
-                     : "clock";
-    result.seconds = OnlineDeathmatchManager::matchDuration - match->timer;
-    if (GameObject* message = match->teamWonMessage.get())
-        if (auto* text = message->getComponentInChildren<ui::Text>(true)) result.winnerText = text->text();
-    if (match->matchStats) result.fighters = names.fighters(*match->matchStats);
-    const CombatStats& combat = AIActions::combatStats();
-    result.shots = combat.shots;
-    result.hits = combat.hits;
-    result.headshots = combat.headshots;
-    result.perception = AIActions::stats();
-    result.physicsSteps = physics.stepCount();
-    result.frames = engine.time().frameCount();
-    result.stuck = stuck.events();
+MatchSimulation::~MatchSimulation() {
     AIActions::countShots = false;
     AIActions::literalPerception = false;
-    result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    return result;
+}
+
+OnlineDeathmatchManager* MatchSimulation::match() const {
+    return _match.get();
+}
+
+std::vector<AIHuman*> MatchSimulation::bots() const {
+    std::vector<AIHuman*> out;
+    if (OnlineDeathmatchManager* m = match())
+        for (const auto& team : m->bots)
+            for (const Handle<Character>& h : team)
+                if (auto* b = dynamic_cast<AIHuman*>(h.get())) out.push_back(b);
+    return out;
+}
+
+bool MatchSimulation::step() {
+    OnlineDeathmatchManager* m = match();
+    if (!_result.error.empty() || !m || m->isMatchEnded || _engine->time().time() >= _config.maxSeconds)
+        return false;
+    _engine->step();
+    if (!_toppedUp) {
+        topUpRoster(*m);
+        _toppedUp = true;
+    }
+    if (m->matchStats) _rows->refresh(*m->matchStats);
+    _stuck->observe(*m, _engine->time().time());
+    countStates(*m, _engine->config().frameTime, _result.stateSeconds);
+    return true;
+}
+
+SimResult MatchSimulation::finish() {
+    if (!_result.error.empty()) return _result;
+    while (step()) {
+    }
+    OnlineDeathmatchManager& m = *match();
+    _result.ended = m.isMatchEnded;
+    // Let the last frame's kill announcements reach the scoreboard.
+    for (int i = 0; i < 3; ++i)
+        _engine->step();
+
+    const std::vector<int32_t> score = m.knownScore();
+    for (std::size_t t = 0; t < 2 && t < score.size(); ++t)
+        _result.score[t] = score[t];
+    _result.winner = OnlineDeathmatchManager::winnerOf(score);
+    _result.end = std::any_of(score.begin(), score.end(),
+                              [](int32_t s) { return s >= OnlineDeathmatchManager::killsTarget; })
+                      ? "kills"
+                      : "clock";
+    _result.seconds = OnlineDeathmatchManager::matchDuration - m.timer;
+    if (GameObject* message = m.teamWonMessage.get())
+        if (auto* text = message->getComponentInChildren<ui::Text>(true)) _result.winnerText = text->text();
+    if (m.matchStats) _result.fighters = _rows->fighters(*m.matchStats);
+    const CombatStats& combat = AIActions::combatStats();
+    _result.shots = combat.shots;
+    _result.hits = combat.hits;
+    _result.headshots = combat.headshots;
+    _result.perception = AIActions::stats();
+    if (auto* physics = _engine->subsystem<PhysicsWorld>()) _result.physicsSteps = physics->stepCount();
+    _result.frames = _engine->time().frameCount();
+    _result.stuck = _stuck->events();
+    _result.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - _wallStart).count();
+    return _result;
+}
+
+SimResult runMatchSimulation(const SimConfig& config) {
+    return MatchSimulation(config).finish();
 }
 
 }  // namespace zt

@@ -4,12 +4,15 @@
 // the roster is the simulation's own: five bots a side, the tenth one with a generated name since the
 // name table holds nine. The same map and seed give the same match.
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "bots/AIActions.h"
+#include "platform/core/Object.h"
 
 namespace zt {
 
@@ -23,6 +26,8 @@ struct SimConfig {
     double maxSeconds = 900.0;
     /// Seconds without progress after which a walking bot counts as stuck.
     double stuckSeconds = 4.0;
+    /// Bot tuning file; empty: content/tuning/bot.json.
+    std::string tuningFile;
 };
 
 struct SimFighter {
@@ -42,6 +47,9 @@ struct SimStuck {
     std::array<float, 3> position{};
     std::array<float, 3> destination{};
     float remaining = 0;
+    /// Seconds from the last progress until it moved on, died or stopped wanting to walk (0: still stuck
+    /// at the end of the match).
+    double lasted = 0;
 };
 
 struct SimResult {
@@ -59,9 +67,13 @@ struct SimResult {
     uint64_t headshots = 0;
     uint64_t frames = 0;
     double wallSeconds = 0;
+    /// Of wallSeconds, the part spent setting the match up (templates, catalogue, arena, navigation mesh).
+    double setupSeconds = 0;
     PerceptionStats perception;
     uint64_t physicsSteps = 0;
     std::vector<SimStuck> stuck;
+    /// Seconds living bots spent in WanderWP, LookAround, Attack and Chase, summed over the bots.
+    std::array<double, 4> stateSeconds{};
     /// Set when the match could not be set up (bad content): nothing else is meaningful then.
     std::string error;
 
@@ -70,6 +82,45 @@ struct SimResult {
     nlohmann::ordered_json toJson() const;
 };
 
+class Engine;
+class OnlineDeathmatchManager;
+class AIHuman;
+class StuckWatch;
+
+/// One simulated match, frame by frame (the benchmark looks inside it between frames).
+class MatchSimulation {
+  public:
+    /// Builds the engine, the global templates and the map scene.
+    explicit MatchSimulation(const SimConfig& config);
+    ~MatchSimulation();
+    MatchSimulation(const MatchSimulation&) = delete;
+    MatchSimulation& operator=(const MatchSimulation&) = delete;
+
+    /// Empty when the match is set up; otherwise why it could not be.
+    const std::string& error() const { return _result.error; }
+    /// Runs one frame. False (and nothing run) once the match has ended or the time limit has passed.
+    bool step();
+    /// Runs the match to its end and reports it.
+    SimResult finish();
+
+    Engine& engine() { return *_engine; }
+    OnlineDeathmatchManager* match() const;
+    /// The bots of the match that still exist.
+    std::vector<AIHuman*> bots() const;
+
+  private:
+    class Rows;
+    SimConfig _config;
+    SimResult _result;
+    std::unique_ptr<Engine> _engine;
+    std::unique_ptr<Rows> _rows;
+    std::unique_ptr<StuckWatch> _stuck;
+    bool _toppedUp = false;
+    Handle<OnlineDeathmatchManager> _match;
+    std::chrono::steady_clock::time_point _wallStart;
+};
+
+/// A whole match: MatchSimulation(config).finish().
 SimResult runMatchSimulation(const SimConfig& config);
 
 /// The name the simulation gives a bot when every name of the table is taken: the first of

@@ -1,0 +1,78 @@
+// `zintar sim`: one whole offline match between bots, headless, as fast as the machine allows, on the
+// real arena, rules, weapons and bots. Prints a summary, or with --json one JSON object.
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/Command.h"
+#include "bots/sim/MatchSimulation.h"
+#include "platform/core/Log.h"
+
+namespace zt::app {
+namespace {
+
+int sim(const Args& args) {
+    SimConfig config;
+    config.map = static_cast<int>(args.getInt("map", 1));
+    if (config.map != 1 && config.map != 2) throw std::invalid_argument("--map must be 1 or 2");
+    const long long seed = args.getInt("seed", 1);
+    if (seed < 0) throw std::invalid_argument("--seed must not be negative");
+    config.seed = static_cast<uint64_t>(seed);
+    config.literalPerception = args.has("literal-perception");
+    if (auto tuning = args.get("tuning")) config.tuningFile = *tuning;
+    const bool json = args.has("json");  // stdout then carries only the JSON object (the log is on stderr)
+
+    const SimResult r = runMatchSimulation(config);
+    if (!r.error.empty()) {
+        log::error("sim: {}", r.error);
+        return 1;
+    }
+    if (json) {
+        std::puts(r.toJson().dump().c_str());
+    } else {
+        std::printf("map %d, seed %llu: %s after %.1f s by %s, Blue %d : Red %d\n", r.map,
+                    static_cast<unsigned long long>(r.seed), r.winnerText.c_str(), r.seconds, r.end.c_str(),
+                    r.score[0], r.score[1]);
+        for (const SimFighter& f : r.fighters)
+            std::printf("  %-4s %-10s id %4d  kills %3d  deaths %3d\n", f.team == 0 ? "Blue" : "Red",
+                        f.nickname.c_str(), f.id, f.kills, f.deaths);
+        std::printf(
+            "shots %llu, hits %llu, head shots %llu; %llu frames in %.2f s (%.0fx real time; %.0fx after "
+            "the %.2f s of set-up)\n",
+            static_cast<unsigned long long>(r.shots), static_cast<unsigned long long>(r.hits),
+            static_cast<unsigned long long>(r.headshots), static_cast<unsigned long long>(r.frames),
+            r.wallSeconds, r.seconds / r.wallSeconds, r.seconds / (r.wallSeconds - r.setupSeconds),
+            r.setupSeconds);
+        std::printf("perception: %llu queries, %llu rays (%.2f per frame)%s\n",
+                    static_cast<unsigned long long>(r.perception.spotCalls),
+                    static_cast<unsigned long long>(r.perception.rays),
+                    static_cast<double>(r.perception.rays) / static_cast<double>(r.frames),
+                    config.literalPerception ? ", queried as written" : "");
+        const double alive = r.stateSeconds[0] + r.stateSeconds[1] + r.stateSeconds[2] + r.stateSeconds[3];
+        if (alive > 0)
+            std::printf(
+                "time alive %.0f bot-seconds: WanderWP %.0f%%, LookAround %.0f%%, Attack %.0f%%, Chase "
+                "%.0f%%\n",
+                alive, 100 * r.stateSeconds[0] / alive, 100 * r.stateSeconds[1] / alive,
+                100 * r.stateSeconds[2] / alive, 100 * r.stateSeconds[3] / alive);
+        if (!r.stuck.empty()) std::printf("stuck bots noticed: %zu (see the log)\n", r.stuck.size());
+    }
+    if (!r.ended) {
+        log::error("sim: the match did not end within {} s of game time", config.maxSeconds);
+        return 1;
+    }
+    return 0;
+}
+
+const CommandRegistration registration{
+    {"sim",
+     "  zintar sim [--map 1|2] [--seed S] [--json]\n"
+     "                                    one whole offline match between bots, headless, as fast as the\n"
+     "                                    machine allows; the same map and seed give the same match. Until\n"
+     "                                    the local player exists both teams are five bots (a sim-only\n"
+     "                                    roster). --json prints one JSON object; --tuning FILE reads the\n"
+     "                                    bot tuning from FILE instead of content/tuning/bot.json;\n"
+     "                                    --literal-perception queries bot perception exactly as written",
+     sim}};
+
+}  // namespace
+}  // namespace zt::app
