@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/DriverPin.h"
 #include "platform/render/FrameHooks.h"
 #include "platform/render/Screen.h"
 
@@ -48,6 +49,7 @@ Window::Window(const WindowConfig& config) {
         throw WindowError("cannot create an OpenGL 3.3 core context: " + why);
     }
     SDL_GL_MakeCurrent(_window, _context);
+    pinGraphicsDrivers();
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
     gContextGeneration = gNextGeneration++;
     _fullscreen = config.fullscreen;
