@@ -2,7 +2,7 @@
 // Fog over the vertex-lit colour. DISSOLVE adds the "AlphaClip" dissolve: object-space noise against
 // the clip value, so nothing is clipped at 0 and everything at 1, with a glowing rim at the edge.
 in vec4 vShaded;
-in float vFog;
+in vec3 vWorldPos;
 #ifdef DISSOLVE
 in vec3 vObjectPos;
 #endif
@@ -11,6 +11,10 @@ uniform float uAlphaClip;
 uniform float uClipIntensity;
 uniform float uAlpha;
 uniform vec3 uFogColor;
+uniform vec3 uCameraPosition;
+uniform bool uFogEnabled;
+uniform float uFogStart;
+uniform float uFogEnd;
 
 out vec4 fragColor;
 
@@ -44,5 +48,6 @@ void main() {
     if (n < clip + 0.05) color = mix(color, vec3(1.0, 0.55, 0.15) * 1.6, 0.8);
 #endif
 #endif
-    fragColor = vec4(mix(color, uFogColor, vFog), vShaded.a * uAlpha);
+    float fog = uFogEnabled ? clamp((length(vWorldPos - uCameraPosition) - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0) : 0.0;
+    fragColor = vec4(mix(color, uFogColor, fog), vShaded.a * uAlpha);
 }

@@ -1,8 +1,8 @@
 #version 330 core
 // Surfaces and their outline hulls. SKINNED blends up to four bone matrices per vertex; OUTLINE pushes
 // each vertex out along its outline normal (RIGID: one bone per vertex, as the procedural models are) and takes the outline colour. The meshes are flat-shaded
-// low-poly shapes, so lighting and fog are worked out per vertex and the fragment stage stays cheap on
-// software GL. Variants are separate programs because a software rasterizer runs both sides of a branch.
+// low-poly shapes, so lighting is worked out per vertex and the fragment stage stays cheap on software
+// GL (fog is per pixel: arena faces are large). Variants are separate programs because a software rasterizer runs both sides of a branch.
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -26,12 +26,9 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPosition;
-uniform bool uFogEnabled;
-uniform float uFogStart;
-uniform float uFogEnd;
 
 out vec4 vShaded;   // lit colour and alpha before fog
-out float vFog;     // 0 clear, 1 fully fogged
+out vec3 vWorldPos;
 out vec3 vObjectPos;
 
 void main() {
@@ -60,7 +57,7 @@ void main() {
     vec3 lit = albedo.rgb * (ambient + uLightColor * diffuse);
     vShaded = vec4(mix(lit, albedo.rgb, clamp(uEmission, 0.0, 1.0)), albedo.a);
 #endif
-    vFog = uFogEnabled ? clamp((distanceToEye - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0) : 0.0;
+    vWorldPos = world.xyz;
     vObjectPos = aPosition;
     gl_Position = uViewProjection * world;
 }

@@ -27,21 +27,6 @@ namespace {
 
 using MeshKey = std::tuple<int, float, float, float, float, float, float, float>;
 
-/// Splits a triangle until no edge is longer than `maxEdge`: fog is worked out per vertex, so big faces
-/// need vertices across them.
-void addSubdivided(MeshBuilder& b, glm::vec3 a, glm::vec3 c1, glm::vec3 c2, float maxEdge, int depth = 0) {
-    const float longest = std::max({glm::distance(a, c1), glm::distance(c1, c2), glm::distance(c2, a)});
-    if (longest <= maxEdge || depth >= 6) {
-        b.triangle(a, c1, c2);
-        return;
-    }
-    const glm::vec3 ab = (a + c1) * 0.5f, bc = (c1 + c2) * 0.5f, ca = (c2 + a) * 0.5f;
-    addSubdivided(b, a, ab, ca, maxEdge, depth + 1);
-    addSubdivided(b, ab, c1, bc, maxEdge, depth + 1);
-    addSubdivided(b, ca, bc, c2, maxEdge, depth + 1);
-    addSubdivided(b, ab, bc, ca, maxEdge, depth + 1);
-}
-
 MeshPtr blockMesh(const ArenaBlock& block) {
     static std::map<MeshKey, MeshPtr> cache;
     const glm::vec3 s = block.size();
@@ -54,7 +39,7 @@ MeshPtr blockMesh(const ArenaBlock& block) {
         // Tops a little lighter and sides a little darker: surfaces read apart even in flat light.
         const float tint = t.normal.y > 0.5f ? 1.06f : (t.normal.y < -0.5f ? 0.8f : 0.93f);
         b.color(glm::vec4(glm::min(glm::vec3(c) * tint, glm::vec3(1)), c.a));
-        addSubdivided(b, t.a, t.b, t.c, 12.0f);
+        b.triangle(t.a, t.b, t.c);
     }
     cache.emplace(key, mesh);
     return mesh;

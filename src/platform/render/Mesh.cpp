@@ -67,8 +67,17 @@ void MeshBuilder::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
 }
 
 void MeshBuilder::quadFace(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
-    triangle(a, b, c);
-    triangle(a, c, d);
+    // Four shared vertices: a software rasterizer shades each index once, so this is a third cheaper
+    // than two separate triangles.
+    glm::vec3 n = glm::cross(b - a, c - a);
+    const float len = glm::length(n);
+    n = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+    const auto base = static_cast<uint32_t>(_mesh.vertices.size());
+    const glm::vec4 bones(static_cast<float>(_bone), 0, 0, 0);
+    for (const glm::vec3& p : {a, b, c, d})
+        _mesh.vertices.push_back({p, n, _color, bones, {1, 0, 0, 0}, n});
+    _mesh.indices.insert(_mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    _mesh.markChanged();
 }
 
 MeshBuilder& MeshBuilder::box(glm::vec3 center, glm::vec3 size) {
