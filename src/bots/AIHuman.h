@@ -90,7 +90,7 @@ class AIHuman : public Character {
     void onPhysicsStep() override;
 
   private:
-    // The gun: kept apart (AIHumanWeapons.cpp) from the physics side of the bot.
+    // The gun (AIHumanWeapons.cpp).
     /// Draws one gun uniformly from the catalogue and gives it to the bot for life.
     void armWithRandomGun();
     void refillMagazines();

@@ -1,6 +1,6 @@
 #pragma once
-// The visible body of a bot: the procedural fighter with its skeleton and third-person animator. Kept
-// apart from the bot's physics so that no file needs both the renderer's and the physics' headers.
+// The visible body of a bot: the procedural fighter with its skeleton and third-person animator (whose
+// reload state refills the magazine), and the gun set that hangs its guns in the body's hand.
 namespace zt {
 
 class Animator;

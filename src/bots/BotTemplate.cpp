@@ -5,6 +5,7 @@
 #include "match/HealthManager.h"
 #include "match/NetworkView.h"
 #include "network/PlayerOnlineSync.h"
+#include "network/ThirdPersonLabel.h"
 #include "network/ThirdPersonManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -47,6 +48,8 @@ void buildBot(GameObject& root, const BotTuning& tuning) {
     tps->eyes = body.eyes;
     tps->upperJoint = body.spine;
     tps->smoothTime = 12.0f;
+    // Nickname and health bar over the head, and the canvas for damage numbers.
+    buildThirdPersonLabel(root);
 }
 
 TemplateRef defineBotTemplate(const BotTuning& tuning) {

@@ -1,8 +1,8 @@
 #pragma once
 // The bot's object template: the fighter body, a capsule character mover, a navigation agent that only
 // plans, health, the networked view with its state stream, an audio source for the gun, the gun set,
-// the bot component with its tuning, and the third-person animation driver. The match spawns bots from
-// it through VariousPrefabs::characterAIprefab.
+// the bot component with its tuning, the third-person animation driver and the floating label. The
+// match spawns bots from it through VariousPrefabs::characterAIprefab.
 #include <glm/glm.hpp>
 
 #include "bots/BotTuning.h"

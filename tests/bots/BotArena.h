@@ -4,7 +4,7 @@
 // master (for the fighters' list) and a one-gun catalogue. Bots come from the real bot template; dummy
 // fighters are plain Characters with a capsule and three aim points, placed by hand.
 //
-// The physics side and the gun side live in different files (their headers cannot meet in one file).
+// The world (BotArenaWorld.cpp) and the one-gun catalogue (BotArenaGuns.cpp) are built in files of their own.
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
