@@ -22,7 +22,7 @@ class WeaponCardUI : public Component, public ui::PointerClickHandler {
 
     /// The card background's colour when not selected, and when selected.
     ui::Color colorIdle{0.16f, 0.18f, 0.22f, 0.92f};
-    ui::Color colorSelected{0.95f, 0.62f, 0.12f, 0.95f};
+    ui::Color colorSelected{0.1f, 0.42f, 0.72f, 0.95f};
     Handle<ui::Text> weaponName;
     Handle<ui::Image> weaponImage;
     /// The gun template the card stands for.

@@ -44,17 +44,20 @@ GameObject* buildBannerView(const AdCreative& creative, AdSize size, AdPosition 
                 {static_cast<float>(size.width) * k, static_cast<float>(size.height) * k},
                 {0.5f, top ? 1.0f : 0.0f});
     GameObject* p = panel->gameObject();
-    badge(p, creative.test, {0, 1}, {0, 1}, k * 0.8f);
-    label(p, "Headline", creative.headline, 17 * k, ui::TextAnchor::middleLeft, {1, 1, 1, 1}, {0.04f, 0.42f},
-          {0.72f, 0.92f});
-    label(p, "Body", creative.body, 11 * k, ui::TextAnchor::middleLeft, {0.85f, 0.87f, 0.9f, 1},
-          {0.04f, 0.06f}, {0.72f, 0.46f});
+    badge(p, creative.test, {0, 1}, {0, 1}, k * 0.7f);
+    label(p, "Headline", creative.headline, 15 * k, ui::TextAnchor::middleLeft, {1, 1, 1, 1}, {0.04f, 0.36f},
+          {0.72f, 0.76f})
+        ->wrap(false);
+    label(p, "Body", creative.body, 9 * k, ui::TextAnchor::middleLeft, {0.85f, 0.87f, 0.9f, 1},
+          {0.04f, 0.04f}, {0.72f, 0.36f})
+        ->wrap(false);
     ui::Image* action = ui::createImage(p, "Action", creative.accent);
     action->rectTransform()->anchors({0.74f, 0.18f}, {0.97f, 0.82f});
     action->rectTransform()->offsetMin({0, 0});
     action->rectTransform()->offsetMax({0, 0});
-    label(action->gameObject(), "Text", creative.callToAction, 13 * k, ui::TextAnchor::middleCenter,
-          {0.08f, 0.08f, 0.1f, 1}, {0, 0}, {1, 1});
+    label(action->gameObject(), "Text", creative.callToAction, 12 * k, ui::TextAnchor::middleCenter,
+          {0.08f, 0.08f, 0.1f, 1}, {0, 0}, {1, 1})
+        ->wrap(false);
     return root;
 }
 

@@ -1,0 +1,46 @@
+#include "app/GameEngine.h"
+
+#include "platform/adservice/AdService.h"
+#include "platform/adservice/HouseAdBackend.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/net/NetClient.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Renderer.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/UiSystem.h"
+
+namespace zt::app {
+
+namespace {
+
+/// The house advertisements, or nothing to serve when their file cannot be read.
+std::unique_ptr<ads::AdBackend> adBackend() {
+    ads::HouseAdConfig config;
+    std::string error;
+    if (ads::HouseAdConfig::load(paths::content("ads/house.json"), config, &error))
+        return std::make_unique<ads::HouseAdBackend>(std::move(config));
+    log::warn("ads: {}; no advertisements are served", error);
+    return std::make_unique<ads::NullAdBackend>();
+}
+
+}  // namespace
+
+GameServices addGameServices(Engine& engine, Window* window, bool nullAudio) {
+    if (window) engine.addSubsystem<Renderer>(window);
+    ui::installUi(engine);
+    installTweens(engine);
+    auto& net = engine.addSubsystem<net::NetClient>(
+        nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; });
+    net.sceneLoader([&engine](int i) { engine.world().loadScene(i); });
+    engine.addSubsystem<PhysicsWorld>();
+    engine.addSubsystem<AnimationSystem>();
+    engine.addSubsystem<AudioSystem>(nullAudio ? AudioSystem::Output::null : AudioSystem::Output::automatic);
+    engine.addSubsystem<ads::AdService>(adBackend());
+    return GameServices{window};
+}
+
+}  // namespace zt::app

@@ -1,0 +1,21 @@
+#pragma once
+// The platform services the game runs on, added to an engine in the order the frame needs them: the
+// window and renderer (when drawing), input and UI, tweens, the network client (no online transport
+// yet: the lobby falls back to offline mode), physics, animation, audio and advertising.
+#include <memory>
+
+namespace zt {
+class Engine;
+class Window;
+}  // namespace zt
+
+namespace zt::app {
+
+struct GameServices {
+    Window* window = nullptr;
+};
+
+/// Adds every service after `window` (which the caller added first, or null for no drawing).
+GameServices addGameServices(Engine& engine, Window* window, bool nullAudio);
+
+}  // namespace zt::app

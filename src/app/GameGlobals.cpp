@@ -1,0 +1,108 @@
+// The five globals of the first scene. Each is made only while none is live, so returning to the lobby
+// finds the first ones (they survive every scene load) and builds nothing twice.
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "ads/AdsManager.h"
+#include "app/GameScenes.h"
+#include "app/ScreenStyle.h"
+#include "match/VariousPrefabs.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "settings/DebugScript.h"
+#include "settings/SettingsManager.h"
+#include "ui/Tweener.h"
+#include "weapons/GunTemplates.h"
+#include "weapons/WeaponCatalogue.h"
+#include "weapons/WeaponsPrefabs.h"
+
+namespace zt::app {
+
+namespace {
+
+/// The scene-change overlay: a cover over the whole screen that shrinks away when a scene has loaded
+/// (the tween played forwards) and grows back over the screen before the next change (backwards).
+void buildSceneChangeOverlay(VariousPrefabs& holder) {
+    GameObject* overlay = style::canvas("Scene Change", 100);
+    overlay->setParent(holder.gameObject(), false);
+    ui::Image* cover = ui::createImage(overlay, "Cover", {0.05f, 0.06f, 0.09f, 1});
+    cover->rectTransform()->stretchToParent();
+    style::label(cover->gameObject(), "Logo", "ZINTAR", 150, ui::TextAnchor::middleCenter, {0, 0.4f},
+                 {1, 0.7f}, style::accent);
+    style::label(cover->gameObject(), "Hint", "Team deathmatch", 48, ui::TextAnchor::middleCenter, {0, 0.3f},
+                 {1, 0.4f}, style::dimText);
+    auto* tween = cover->gameObject()->addComponent<Tweener>();
+    tween->type = tweenType::scale;
+    tween->from = glm::vec3(1);
+    tween->to = glm::vec3(0);
+    tween->duration = 0.45f;
+    tween->easeType = Ease::inOutQuad;
+    holder.changeSceneCanvas = overlay;
+}
+
+/// The diagnostics overlay: the frame rate and the connection status, small, at the bottom left.
+void buildDiagnostics(bool startOffline) {
+    GameObject* root = style::canvas("Diagnostics", 200);
+    auto* debug = root->addComponent<DebugScript>();
+    debug->offlineMode = startOffline;
+    ui::Text* status = ui::createText(root, "Status", "", 34, ui::TextAnchor::lowerLeft, style::white);
+    ui::placeAt(status->gameObject(), {0, 0}, {28, 58}, {900, 46}, {0, 0});
+    status->raycastTarget(false);
+    status->wrap(false);
+    ui::Text* fps = ui::createText(root, "FPS", "", 28, ui::TextAnchor::lowerLeft, style::dimText);
+    ui::placeAt(fps->gameObject(), {0, 0}, {28, 16}, {400, 40}, {0, 0});
+    fps->raycastTarget(false);
+    fps->wrap(false);
+    debug->statusText = status;
+    debug->debugText = fps;
+}
+
+}  // namespace
+
+AdsPlacements AdsPlacements::load(const std::filesystem::path& file) {
+    AdsPlacements out;
+    std::ifstream in(file);
+    if (!in) {
+        log::warn("ads: {} cannot be read; using the built-in placements", file.string());
+        return out;
+    }
+    try {
+        const nlohmann::json j = nlohmann::json::parse(in);
+        AdsPlacements read;
+        read.bannerID = j.at("bannerID").get<std::string>();
+        read.interstitialID = j.at("interstitialID").get<std::string>();
+        read.testDevice = j.value("testDevice", "");
+        return read;
+    } catch (const std::exception& e) {
+        log::warn("ads: {}: {}; using the built-in placements", file.string(), e.what());
+        return out;
+    }
+}
+
+void ensureGlobals(const GameSceneOptions& options) {
+    ConstructionScope scope;  // every field is set before the globals' hooks run
+    if (!VariousPrefabs::instance) {
+        auto* holder = GameObject::create("VariousPrefabs")->addComponent<VariousPrefabs>();
+        holder->playerPrefab = options.fighters.player;
+        holder->characterAIprefab = options.fighters.bot;
+        holder->thirdPersonPrefab = options.fighters.copy;
+        buildSceneChangeOverlay(*holder);
+    }
+    if (!WeaponsPrefabs::instance) {
+        const auto file =
+            options.weaponCatalogue.empty() ? WeaponCatalogue::defaultFile() : options.weaponCatalogue;
+        if (!loadWeaponsPrefabs(file)) log::error("the game has no weapon catalogue: no guns can be chosen");
+    }
+    if (!SettingsManager::instance) GameObject::create("SettingsManager")->addComponent<SettingsManager>();
+    if (!DebugScript::instance) buildDiagnostics(options.startOffline);
+    if (!AdsManager::instance) {
+        auto* ads = GameObject::create("AdsManager")->addComponent<AdsManager>();
+        ads->bannerID = options.ads.bannerID;
+        ads->interstitialID = options.ads.interstitialID;
+        ads->testDevice = options.ads.testDevice;
+    }
+}
+
+}  // namespace zt::app

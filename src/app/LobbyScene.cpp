@@ -1,0 +1,160 @@
+// The lobby: the globals, the main menu with its change-nickname screen, the launcher, and the backdrop
+// with two fighters in front of the camera (a drag across the right half turns the Blue one).
+#include "app/LobbyScene.h"
+#include "app/GameScenes.h"
+#include "app/ScreenStyle.h"
+#include "match/ArenaScene.h"
+#include "match/ArenaVisuals.h"
+#include "match/GameConstants.h"
+#include "network/MainMenuManager.h"
+#include "network/ZintarLauncher.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "settings/DebugScript.h"
+#include "ui/ClickAndRotate.h"
+
+namespace zt::app {
+
+namespace {
+
+using ui::TextAnchor;
+
+constexpr int kNicknameLength = 24;
+
+/// The change-nickname screen: its own canvas, so that while it shows it alone takes touches.
+GameObject* buildChangeNicknameScreen(Handle<MainMenuManager> menu, ui::InputField*& fieldOut) {
+    GameObject* screen = style::canvas("Change Nickname", 30);
+    ui::createPanel(screen, "Backdrop", style::backdrop);
+    GameObject* panel = ui::createImage(screen, "Panel", style::panel)->gameObject();
+    ui::placeAt(panel, {0.5f, 0.5f}, {0, 40}, {1100, 560});
+    style::label(panel, "Title", "Change nickname", 64, TextAnchor::middleCenter, {0, 0.78f}, {1, 0.96f});
+    style::label(panel, "Hint", "What the other players see above your fighter", 34, TextAnchor::middleCenter,
+                 {0, 0.66f}, {1, 0.78f}, style::dimText);
+    ui::InputField* field = ui::createInputField(panel, "Nickname Field", "Your nickname", 52);
+    ui::placeAt(field->gameObject(), {0.5f, 0.5f}, {0, 10}, {860, 120});
+    field->characterLimit(kNicknameLength);
+    Handle<ui::InputField> fieldHandle(field);
+    const auto close = [menu] {
+        if (MainMenuManager* m = menu.get()) m->changeNicknameClick(false);
+    };
+    style::button(
+        panel, "Save", "Save", {0.5f, 0}, {190, 110}, {340, 120},
+        [fieldHandle, close] {
+            ZintarLauncher* launcher = ZintarLauncher::instance.get();
+            ui::InputField* f = fieldHandle.get();
+            if (launcher && f) launcher->setNickname(f->textComponent());
+            close();
+        },
+        style::accent);
+    style::button(panel, "Cancel", "Cancel", {0.5f, 0}, {-190, 110}, {340, 120}, close);
+    if (auto* save = panel->find("Save/Label")) save->getComponent<ui::Text>()->color(style::accentDark);
+    fieldOut = field;
+    return screen;
+}
+
+/// The main menu on the left; the right stays clear for the backdrop's fighters.
+MainMenuManager* buildMainMenu() {
+    GameObject* root = style::canvas("Main Menu", 10);
+    auto* menu = root->addComponent<MainMenuManager>();
+    Handle<MainMenuManager> self(menu);
+
+    GameObject* column = ui::createElement(root, "Column");
+    ui::placeAt(column, {0, 0.5f}, {120, -40}, {1100, 860}, {0, 0.5f});
+    style::label(column, "Title", "ZINTAR", 190, TextAnchor::middleLeft, {0, 0.76f}, {1, 1}, style::accent);
+    style::label(column, "Subtitle", "Team deathmatch \u00b7 five a side \u00b7 first to 70 kills", 44,
+                 TextAnchor::middleLeft, {0, 0.68f}, {1, 0.77f}, style::dimText);
+
+    style::label(column, "Nickname Label", "Nickname", 36, TextAnchor::middleLeft, {0, 0.58f}, {0.6f, 0.64f},
+                 style::dimText);
+    ui::Text* nickname =
+        style::label(column, "Nickname", "", 62, TextAnchor::middleLeft, {0, 0.49f}, {0.72f, 0.58f});
+    nickname->wrap(false);
+    menu->nicknameText = nickname;
+
+    ui::InputField* field = nullptr;
+    GameObject* screen = buildChangeNicknameScreen(self, field);
+    menu->changeNicknameCanvas = screen;
+    Handle<ui::InputField> fieldHandle(field);
+    style::button(column, "Change", "Change", {0, 0.535f}, {900, 0}, {260, 100}, [self, fieldHandle] {
+        MainMenuManager* m = self.get();
+        if (!m) return;
+        // The field starts from the current nickname, so a confirm without typing keeps it.
+        if (ui::InputField* f = fieldHandle.get(); f && m->nicknameText) f->text(m->nicknameText->text());
+        m->changeNicknameClick(true);
+    });
+
+    ui::Button* play = style::button(
+        column, "Play", "Play", {0, 0.3f}, {300, 0}, {600, 170},
+        [self] {
+            if (MainMenuManager* m = self.get()) m->playClicked();
+        },
+        style::accent);
+    if (auto* text = play->gameObject()->find("Label")) {
+        text->getComponent<ui::Text>()->fontSize(80);
+        text->getComponent<ui::Text>()->color(style::accentDark);
+    }
+    style::button(column, "Quit", "Quit", {0, 0.1f}, {170, 0}, {340, 110}, [self] {
+        if (MainMenuManager* m = self.get()) m->quitGame();
+    });
+
+    ui::Image* hintBack = ui::createImage(root, "Controls Hint", {0, 0, 0, 0.45f});
+    hintBack->rectTransform()->anchors({0.4f, 0}, {1, 0.1f});
+    hintBack->rectTransform()->offsetMin({0, 0});
+    hintBack->rectTransform()->offsetMax({0, 0});
+    hintBack->raycastTarget(false);
+    style::label(hintBack->gameObject(), "Text",
+                 "Touch: left thumb walks, right thumb looks.  Desktop: WASD, mouse (click the view), left "
+                 "button fires, right aims, Space jumps, R reloads, Q switches, Esc frees the mouse.",
+                 28, TextAnchor::middleRight, {0.02f, 0}, {0.98f, 1}, style::dimText)
+        ->wrap(true);
+    screen->setActive(false);
+    return menu;
+}
+
+/// The backdrop from content/maps/lobby.json with its camera, and two fighters to look at.
+void buildBackdrop(Scene& scene, bool visuals) {
+    std::string error;
+    if (!buildArenaScene(0, scene, &error)) log::error("{}", error);
+    if (!visuals) return;
+    ArenaVisuals::attach(scene);
+    ArenaVisuals::applyLook(ArenaVisuals::lookForMap(1));
+    GameObject* cameraObject = nullptr;  // the scene is still being built: its objects are not live yet
+    for (const auto& root : scene.roots())
+        if (root->name() == "BackdropCamera") cameraObject = root.get();
+    if (cameraObject) {
+        cameraObject->tag = "MainCamera";
+        auto* camera = cameraObject->addComponent<Camera>();
+        camera->fieldOfView(50);
+        camera->farClipPlane(200);
+    }
+    GameObject* blue = ArenaVisuals::spawnFighter({3.0f, 0, -3.2f}, 200.0f, GameConstants::teamColors[0],
+                                                  GunCategory::assaultRifle);
+    ArenaVisuals::spawnFighter({5.2f, 0, -1.6f}, 150.0f, GameConstants::teamColors[1],
+                               GunCategory::sniperRifle);
+    // Dragging across the right half of the screen turns the Blue fighter.
+    GameObject* turner = style::canvas("Fighter Preview", 1);
+    GameObject* area = ui::createImage(turner, "Drag Area", {0, 0, 0, 0})->gameObject();
+    area->getComponent<ui::RectTransform>()->anchors({0.5f, 0.1f}, {1, 0.85f});
+    area->getComponent<ui::RectTransform>()->offsetMin({0, 0});
+    area->getComponent<ui::RectTransform>()->offsetMax({0, 0});
+    auto* rotate = area->addComponent<ClickAndRotate>();
+    rotate->objectToRotate = blue;
+    rotate->rotateSpeed = 12.0f;
+}
+
+}  // namespace
+
+void buildLobby(Scene& scene, const GameSceneOptions& options) {
+    ensureGlobals(options);
+    buildBackdrop(scene, options.visuals);
+    buildMainMenu();  // before the launcher: the launcher unlocks the menu as soon as it is enabled
+    auto* launcher = GameObject::create("Launcher")->addComponent<ZintarLauncher>();
+    launcher->statusText = [] {
+        DebugScript* debug = DebugScript::instance.get();
+        return debug ? debug->statusText.get() : nullptr;
+    };
+}
+
+}  // namespace zt::app

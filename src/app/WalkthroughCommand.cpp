@@ -1,0 +1,134 @@
+// `zintar walkthrough --out DIR`: the whole game once, in a real window (a desktop, Xvfb, or SDL's
+// offscreen driver when there is no display), tapped through by a script as a new player would: the
+// lobby, play, the weapon selection, a fight, the settings panel, the end of the match, the lobby with
+// the return interstitial. A PNG of each moment goes to DIR. The clock is the virtual one with a fresh
+// preferences store, so every run shows the same first start. It also measures the frame time of the
+// fight (the work of one frame, as the machine does it) and the peak memory.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+
+#include "app/Command.h"
+#include "app/FighterTemplates.h"
+#include "app/GameEngine.h"
+#include "app/GameScenes.h"
+#include "app/Walkthrough.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/World.h"
+#include "platform/render/Image.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace zt::app {
+namespace {
+
+/// Measures the real time each frame takes while `measuring` is set.
+class FrameClock : public Subsystem {
+  public:
+    bool measuring = false;
+    std::vector<double> frameMs;
+    void beginFrame() override { _start = std::chrono::steady_clock::now(); }
+    void endFrame() override {
+        if (!measuring) return;
+        frameMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _start).count());
+    }
+
+  private:
+    std::chrono::steady_clock::time_point _start;
+};
+
+Window& openWindow(Engine& engine, const WindowConfig& config) {
+    try {
+        return engine.addSubsystem<Window>(config);
+    } catch (const WindowError& first) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver && std::string(driver) == "offscreen") throw;
+        log::warn("{}; trying the offscreen video driver", first.what());
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        return engine.addSubsystem<Window>(config);
+    }
+}
+
+int walkthrough(const Args& args) {
+    const auto out = args.get("out");
+    if (!out || out->empty()) throw std::invalid_argument("walkthrough needs --out DIR for its screenshots");
+    std::filesystem::create_directories(*out);
+    WindowConfig windowConfig;
+    windowConfig.width = static_cast<int>(args.getInt("width", 1280));
+    windowConfig.height = static_cast<int>(args.getInt("height", 720));
+    windowConfig.resizable = false;
+    windowConfig.title = "Zintar walkthrough";
+
+    EngineConfig config;
+    config.headless = true;  // the virtual clock; the window is real
+    config.memoryPrefs = true;
+    config.seed = static_cast<uint64_t>(args.getInt("seed", 1));
+    Engine engine(config);
+    auto& clock = engine.addSubsystem<FrameClock>();
+    Window& window = openWindow(engine, windowConfig);
+    addGameServices(engine, &window, true);
+    auto* renderer = engine.subsystem<Renderer>();
+
+    GameSceneOptions options;
+    options.fighters = defineFighterTemplates();
+    options.ads = AdsPlacements::load(paths::content("ads/placements.json"));
+    registerGameScenes(engine.world(), options);
+    engine.world().loadSceneNow(0);
+
+    Walkthrough walk(engine);
+    walk.fightSeconds = static_cast<double>(args.getInt("fight", 20));
+    walk.tab = static_cast<int>(args.getInt("tab", 0));
+    walk.card = static_cast<int>(args.getInt("card", 0));
+    int shot = 0;
+    walk.onMoment = [&](const std::string& name) {
+        Image image;
+        renderer->captureNextFrame(&image);
+        engine.step();
+        const auto file = std::filesystem::path(*out) / fmt::format("{:02}-{}.png", ++shot, name);
+        std::string error;
+        if (!writePng(image, file.string(), &error))
+            log::error("{}", error);
+        else
+            log::info("wrote {}", file.string());
+    };
+    walk.onFight = [&](bool fighting) { clock.measuring = fighting; };
+    const bool ok = walk.run();
+    const Walkthrough::Report& r = walk.report();
+    log::info(
+        "walkthrough: map {}, nickname '{}', lobby status '{}', chose '{}' (holding '{}'), player {} kills "
+        "{} deaths, score {}:{}, '{}', {} fighters, interstitial {}",
+        r.map, r.nickname, r.lobbyStatus, r.chosenWeapon, r.playerGun, r.playerKills, r.playerDeaths,
+        r.scoreBlue, r.scoreRed, r.winnerText, r.fighters, r.interstitialShown ? "shown" : "not shown");
+    if (!clock.frameMs.empty()) {
+        std::vector<double> ms = clock.frameMs;
+        std::sort(ms.begin(), ms.end());
+        const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+        log::info(
+            "walkthrough: match frames at {}x{}: {} frames, mean {:.1f} ms, median {:.1f} ms, 95% {:.1f} ms, "
+            "max {:.1f} ms (the cap is 33.3 ms)",
+            window.width(), window.height(), ms.size(), mean, ms[ms.size() / 2],
+            ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.back());
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    log::info("walkthrough: peak memory {:.1f} MB", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return ok ? 0 : 1;
+}
+
+const CommandRegistration registration{
+    {"walkthrough",
+     "  zintar walkthrough --out DIR [--seed S] [--fight SECONDS] [--tab T] [--card C] [--width W --height "
+     "H]\n"
+     "                                    play the game once by script in a window, saving a screenshot of\n"
+     "                                    each step to DIR, with the match's frame times and peak memory",
+     walkthrough}};
+
+}  // namespace
+}  // namespace zt::app

@@ -1,0 +1,130 @@
+// The whole game headless on the engine loop with a fixed step and a seeded random source, through the
+// real scenes and by taps on the real controls: lobby, play (offline), a gun from the selection panel,
+// a fight driven through the touch controls, the end of the match, the lobby again. Also leaving from
+// the settings panel, and a start on a map.
+#include <gtest/gtest.h>
+
+#include "ads/AdsManager.h"
+#include "app/FighterTemplates.h"
+#include "app/GameEngine.h"
+#include "app/GameScenes.h"
+#include "app/Walkthrough.h"
+#include "match/OnlineDeathmatchManager.h"
+#include "match/VariousPrefabs.h"
+#include "network/MainMenuManager.h"
+#include "network/ZintarLauncher.h"
+#include "platform/adservice/BannerView.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "platform/net/NetClient.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerManager.h"
+#include "settings/DebugScript.h"
+#include "settings/SettingsInGameUI.h"
+#include "settings/SettingsManager.h"
+#include "support/LogCapture.h"
+#include "ui/SelectWeaponUI.h"
+#include "weapons/WeaponsPrefabs.h"
+
+namespace zt {
+namespace {
+
+/// A headless game: every service but the window, the game's scenes, the lobby loaded.
+class GameFlowTest : public ::testing::Test {
+  protected:
+    explicit GameFlowTest(uint64_t seed = 7) : engine({.headless = true, .seed = seed, .memoryPrefs = true}) {
+        app::addGameServices(engine, nullptr, true);
+        app::GameSceneOptions options;
+        options.fighters = app::defineFighterTemplates();
+        options.ads = app::AdsPlacements::load(paths::content("ads/placements.json"));
+        options.visuals = false;
+        app::registerGameScenes(engine.world(), options);
+    }
+    test::LogCapture logs;
+    Engine engine;
+};
+
+TEST_F(GameFlowTest, APlayerGoesFromTheLobbyThroughAMatchAndBack) {
+    engine.world().loadSceneNow(0);
+    app::Walkthrough walk(engine);
+    walk.fightSeconds = 20;
+    walk.tab = 1;  // sniper rifles
+    walk.card = 1;
+    ASSERT_TRUE(walk.run()) << walk.error();
+    const app::Walkthrough::Report& r = walk.report();
+    EXPECT_EQ(r.moments, (std::vector<std::string>{"lobby", "weapon-selection", "card-selected", "fight",
+                                                   "settings", "match-end", "lobby-return", "lobby-again"}));
+    EXPECT_EQ(r.lobbyStatus, "Offline mode") << "no server is reachable";
+    EXPECT_EQ(r.nickname.size(), 7u);
+    EXPECT_TRUE(r.map == 1 || r.map == 2);
+    ASSERT_NE(WeaponsPrefabs::instance.get(), nullptr);
+    EXPECT_EQ(r.chosenWeapon, WeaponsPrefabs::instance->sniperRifles[1].weapon->weaponName);
+    EXPECT_EQ(r.playerGun, r.chosenWeapon) << "the confirmed card is the gun in the player's hands";
+    EXPECT_EQ(r.fighters, 10) << "the player and nine bots";
+    EXPECT_GT(r.scoreBlue + r.scoreRed, 0) << "there was fighting";
+    EXPECT_NE(r.winnerText.find(" team won!"), std::string::npos) << r.winnerText;
+    EXPECT_TRUE(r.interstitialShown) << "the return to the lobby shows the interstitial";
+
+    // Back in the lobby: the service is still connected (offline), the same nickname, a new banner.
+    EXPECT_EQ(World::current().activeScene().buildIndex(), 0);
+    EXPECT_EQ(DebugScript::instance->statusText->text(), "Online");
+    EXPECT_EQ(MainMenuManager::instance->nicknameText->text(), r.nickname);
+    ASSERT_TRUE(AdsManager::instance->bannerView);
+    EXPECT_TRUE(AdsManager::instance->bannerView->isShowing());
+    EXPECT_EQ(World::findObjectOfType<PlayerManager>(), nullptr) << "the match is gone";
+    EXPECT_TRUE(VariousPrefabs::instance->outOfGameCache.empty());
+    EXPECT_FALSE(engine.subsystem<net::NetClient>()->inRoom());
+}
+
+TEST_F(GameFlowTest, LeavingFromTheSettingsPanelReturnsToTheLobbyAndPlayWorksAgain) {
+    engine.world().loadSceneNow(0);
+    app::Walkthrough walk(engine);
+    const auto inMap = [] { return World::current().activeScene().buildIndex() != 0; };
+    const auto play = [&] {
+        for (int i = 0; i < 120 && !(MainMenuManager::instance && MainMenuManager::instance->mainMenuCanvas &&
+                                     MainMenuManager::instance->mainMenuCanvas->interactable());
+             ++i)
+            engine.step();
+        MainMenuManager::instance->playClicked();
+        for (int i = 0; i < 120 && !inMap(); ++i)
+            engine.step();
+        engine.runFor(1.0);
+    };
+    play();
+    ASSERT_TRUE(inMap());
+    auto* select = World::findObjectOfType<SelectWeaponUI>();
+    ASSERT_TRUE(select);
+    select->confirm();  // keep the starting guns
+    auto* settings = World::findObjectOfType<SettingsInGameUI>();
+    ASSERT_TRUE(settings);
+    settings->showHideSettings();
+    EXPECT_TRUE(SettingsManager::pauseInput);
+    settings->leaveRoom();
+    for (int i = 0; i < 120 && inMap(); ++i)
+        engine.step();
+    EXPECT_FALSE(inMap()) << "the overlay closed, the room was left, the lobby loaded";
+    play();
+    EXPECT_TRUE(inMap()) << "a second match starts from the returned lobby";
+    EXPECT_NE(World::findObjectOfType<PlayerManager>(), nullptr);
+}
+
+TEST_F(GameFlowTest, AStoredNicknameAndSettingsCarryIntoTheMatch) {
+    Prefs::global().setString("Nickname", "Zo\u00eb \u2605");
+    Prefs::global().setFloat("InputSensitivity", 2.0f);
+    engine.world().loadSceneNow(0);
+    engine.run(3);
+    EXPECT_EQ(MainMenuManager::instance->nicknameText->text(), "Zo\u00eb \u2605");
+    EXPECT_FLOAT_EQ(SettingsManager::inputSensitivity, 2.0f);
+    MainMenuManager::instance->playClicked();
+    for (int i = 0; i < 120 && !World::findObjectOfType<PlayerManager>(); ++i)
+        engine.step();
+    PlayerManager* player = World::findObjectOfType<PlayerManager>();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->nickname(), "Zo\u00eb \u2605") << "the fighter carries the service nickname";
+}
+
+}  // namespace
+}  // namespace zt

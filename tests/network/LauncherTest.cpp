@@ -1,0 +1,413 @@
+// The lobby's launcher and main menu on the engine loop: the connection and its fall-back to offline
+// mode with the status line, the nickname (generated, stored, changed, damaged in the store), the room
+// flow on the master and on a joiner through the in-memory hub, and the events kept for the match.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "match/GameConstants.h"
+#include "match/VariousPrefabs.h"
+#include "network/MainMenuManager.h"
+#include "network/ZintarLauncher.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "platform/net/MemoryHub.h"
+#include "platform/net/NetClient.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiFactory.h"
+#include "support/LogCapture.h"
+#include "ui/Tweener.h"
+
+namespace zt {
+namespace {
+
+/// A preferences file of its own for each test, removed afterwards.
+struct TempPrefs {
+    std::filesystem::path dir;
+    explicit TempPrefs(const std::string& name) {
+        dir = std::filesystem::temp_directory_path() / ("zintar-launcher-" + name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~TempPrefs() { std::filesystem::remove_all(dir); }
+    std::filesystem::path file() const { return dir / "prefs.json"; }
+};
+
+/// What a map scene records when it is built: its index and the events the lobby kept for it.
+struct MapProbe {
+    int loads = 0;
+    int lastIndex = -1;
+    std::vector<net::NetEvent> cache;
+};
+
+/// A lobby as the game builds it, reduced to what the launcher and the menu touch: the global holder
+/// with the scene-change overlay, the status line, the menu with its nickname and change-nickname
+/// screen, and the launcher. Maps 1 and 2 are empty scenes that record their loads.
+class LobbyWorld {
+  public:
+    explicit LobbyWorld(const std::filesystem::path& prefsFile, net::MemoryHub* hub = nullptr,
+                        uint64_t seed = 3)
+        : _hub(hub), engine({.headless = true, .seed = seed, .prefsFile = prefsFile}) {
+        installTweens(engine);
+        if (hub)
+            client = &engine.addSubsystem<net::NetClient>(hub->makeTransport(), hub->clock());
+        else
+            client = &engine.addSubsystem<net::NetClient>(
+                nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; });
+        client->sceneLoader([this](int i) { engine.world().loadScene(i); });
+        World& world = engine.world();
+        world.registerScene(0, "lobby", [this](Scene&) { buildLobby(); });
+        for (int index : {1, 2})
+            world.registerScene(index, "map", [this, index](Scene&) {
+                ++probe.loads;
+                probe.lastIndex = index;
+                if (VariousPrefabs* holder = VariousPrefabs::instance.get()) {
+                    probe.cache.assign(holder->outOfGameCache.begin(), holder->outOfGameCache.end());
+                    holder->outOfGameCache.clear();
+                }
+            });
+    }
+    ~LobbyWorld() {
+        VariousPrefabs::instance.reset();
+        ZintarLauncher::instance.reset();
+        MainMenuManager::instance.reset();
+    }
+
+    void start() { engine.world().loadSceneNow(0); }
+    void step() {
+        if (_hub) _hub->advance(engine.config().frameTime * 1000.0);
+        engine.step();
+        for (net::NetClient* peer : peers)
+            peer->service();
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i)
+            step();
+    }
+    bool runUntil(const std::function<bool()>& done, int maxFrames = 300) {
+        for (int i = 0; i < maxFrames && !done(); ++i)
+            step();
+        return done();
+    }
+
+    MainMenuManager* menu() const { return MainMenuManager::instance.get(); }
+    ZintarLauncher* launcher() const { return ZintarLauncher::instance.get(); }
+    bool menuUnlocked() const {
+        return menu() && menu()->mainMenuCanvas && menu()->mainMenuCanvas->interactable();
+    }
+    std::string shownNickname() const {
+        return menu() && menu()->nicknameText ? menu()->nicknameText->text() : "?";
+    }
+
+  private:
+    net::MemoryHub* _hub = nullptr;
+
+  public:
+    Engine engine;
+    net::NetClient* client = nullptr;
+    MapProbe probe;
+    Handle<ui::Text> status;
+    std::vector<std::string> statusHistory;
+    std::vector<net::NetClient*> peers;
+
+  private:
+    void buildLobby() {
+        if (!VariousPrefabs::instance) {
+            auto* holder = GameObject::create("Global")->addComponent<VariousPrefabs>();
+            GameObject* overlay = ui::createCanvas("Overlay", ui::RenderMode::screenSpaceOverlay, 100);
+            GameObject* cover = ui::createPanel(overlay, "Cover", {0, 0, 0, 1});
+            auto* tween = cover->addComponent<Tweener>();
+            tween->from = glm::vec3(1);
+            tween->to = glm::vec3(0);
+            tween->duration = 0.3f;
+            holder->changeSceneCanvas = overlay;
+            GameObject* line = ui::createCanvas("Diagnostics", ui::RenderMode::screenSpaceOverlay, 200);
+            GameObject::dontDestroyOnLoad(line);
+            status = ui::createText(line, "Status", "");
+        }
+        GameObject* menuRoot = ui::createCanvas("Menu");
+        auto* menuComponent = menuRoot->addComponent<MainMenuManager>();
+        menuComponent->nicknameText = ui::createText(menuRoot, "Nickname", "");
+        GameObject* screen = ui::createCanvas("Change Nickname", ui::RenderMode::screenSpaceOverlay, 30);
+        screen->setActive(false);
+        menuComponent->changeNicknameCanvas = screen;
+        auto* launcherComponent = GameObject::create("Launcher")->addComponent<ZintarLauncher>();
+        launcherComponent->statusText = [this]() -> ui::Text* {
+            ui::Text* t = status.get();
+            if (t) statusHistory.push_back(t->text());
+            return t;
+        };
+    }
+};
+
+std::string statusNow(const LobbyWorld& w) {
+    return w.status ? w.status->text() : "?";
+}
+
+TEST(LauncherTest, WithNoServerTheStatusEndsAsOfflineModeAndTheMenuUnlocks) {
+    test::LogCapture logs;
+    TempPrefs prefs("offline");
+    LobbyWorld w(prefs.file());
+    w.start();
+    EXPECT_EQ(statusNow(w), "Connecting to online service...");
+    EXPECT_FALSE(w.menuUnlocked()) << "locked until the service is ready";
+    w.run(2);
+    EXPECT_EQ(statusNow(w), "Offline mode");
+    EXPECT_TRUE(w.menuUnlocked());
+    EXPECT_TRUE(w.client->offlineMode());
+    EXPECT_TRUE(logs.contains("launcher: disconnected")) << "a warning names the cause";
+    EXPECT_EQ(w.client->gameVersion(), "1");
+    // The fall-back reports the connection at once, so "Online" shows briefly before "Offline mode".
+    // (statusHistory holds the text each write replaced.)
+    ASSERT_FALSE(w.statusHistory.empty());
+    EXPECT_EQ(w.statusHistory.back(), "Online");
+
+    // Play gives a local room with this member as master; the overlay closes, then map 1 or 2 loads.
+    w.menu()->playClicked();
+    ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
+    EXPECT_TRUE(w.client->inRoom());
+    EXPECT_TRUE(w.client->isMasterClient());
+    const net::Value* index = w.client->roomProperties().find("sceneIndex");
+    ASSERT_TRUE(index && index->as<int32_t>());
+    EXPECT_EQ(*index->as<int32_t>(), w.probe.lastIndex);
+    EXPECT_TRUE(w.probe.lastIndex == 1 || w.probe.lastIndex == 2);
+    EXPECT_TRUE(w.client->messageQueueRunning()) << "delivery resumes once the map exists";
+}
+
+TEST(LauncherTest, ReturningToTheLobbyFindsTheServiceConnectedAndShowsOnline) {
+    test::LogCapture logs;
+    TempPrefs prefs("return");
+    LobbyWorld w(prefs.file());
+    w.start();
+    w.run(2);
+    const std::string nickname = w.shownNickname();
+    w.menu()->playClicked();
+    ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
+    w.client->leaveRoom();
+    w.engine.world().loadScene(0);
+    w.run(2);
+    EXPECT_EQ(statusNow(w), "Online") << "offline mode counts as connected";
+    EXPECT_TRUE(w.menuUnlocked());
+    EXPECT_EQ(w.shownNickname(), nickname);
+}
+
+TEST(LauncherTest, StartingInOfflineModeShowsOnline) {
+    test::LogCapture logs;
+    TempPrefs prefs("start-offline");
+    LobbyWorld w(prefs.file());
+    w.client->offlineMode(true);  // as the diagnostics overlay does when set to start offline
+    w.start();
+    EXPECT_EQ(statusNow(w), "Online");
+    EXPECT_TRUE(w.menuUnlocked());
+}
+
+TEST(LauncherTest, FirstRunMakesASevenCharacterNicknameThatTheNextRunKeeps) {
+    test::LogCapture logs;
+    TempPrefs prefs("nickname");
+    std::string first;
+    {
+        LobbyWorld w(prefs.file(), nullptr, 11);
+        w.start();
+        w.run(2);
+        first = w.shownNickname();
+        ASSERT_EQ(first.size(), 7u);
+        for (char c : first)
+            EXPECT_NE(std::string(MainMenuManager::nicknameAlphabet).find(c), std::string::npos) << c;
+        EXPECT_EQ(w.client->nickname(), first);
+        EXPECT_EQ(Prefs::global().getString("Nickname"), first);
+    }
+    LobbyWorld again(prefs.file(), nullptr, 99);  // another seed would draw another name
+    again.start();
+    again.run(2);
+    EXPECT_EQ(again.shownNickname(), first);
+    EXPECT_EQ(again.client->nickname(), first);
+}
+
+TEST(LauncherTest, GeneratedNicknamesDrawEveryCharacterOfTheAlphabet) {
+    Engine engine({.headless = true, .seed = 5, .memoryPrefs = true});
+    std::set<char> seen;
+    for (int i = 0; i < 200; ++i)
+        for (char c : MainMenuManager::generateNickname())
+            seen.insert(c);
+    EXPECT_EQ(seen.size(), 36u);
+}
+
+TEST(LauncherTest, AChangedNicknameIsStoredShownAndUsedAsItIs) {
+    test::LogCapture logs;
+    TempPrefs prefs("change");
+    // Empty, very long and non-ASCII names are kept exactly; nothing trims or rejects them.
+    const std::string longName(300, 'w');
+    for (const std::string& name : {std::string("Dragan \u00c7elik \u6d4b\u8bd5 \U0001F3AF"), std::string(),
+                                    longName, std::string("  spaced  ")}) {
+        {
+            LobbyWorld w(prefs.file());
+            w.start();
+            w.run(2);
+            w.menu()->changeNicknameClick(true);
+            EXPECT_TRUE(w.menu()->changeNicknameCanvas->activeSelf());
+            EXPECT_FALSE(w.menu()->mainMenuCanvas->interactable()) << "only the screen takes input";
+            auto* field = ui::createText(w.menu()->changeNicknameCanvas.get(), "Field", name);
+            w.launcher()->setNickname(field);
+            w.menu()->changeNicknameClick(false);
+            EXPECT_TRUE(w.menu()->mainMenuCanvas->interactable());
+            EXPECT_EQ(w.shownNickname(), name);
+            EXPECT_EQ(w.client->nickname(), name);
+            w.run(1);  // written at the end of the frame
+        }
+        LobbyWorld next(prefs.file());
+        next.start();
+        next.run(2);
+        EXPECT_EQ(next.shownNickname(), name) << "kept across a restart";
+    }
+}
+
+TEST(LauncherTest, DamagedPreferencesNeverStopTheLobby) {
+    TempPrefs prefs("damaged");
+    {
+        std::ofstream(prefs.file()) << "{\"Nickname\": \"Kept";  // cut short
+    }
+    {
+        test::LogCapture logs;
+        LobbyWorld w(prefs.file());
+        w.start();
+        w.run(2);
+        EXPECT_EQ(w.shownNickname().size(), 7u) << "a fresh nickname";
+        EXPECT_TRUE(w.menuUnlocked());
+        EXPECT_TRUE(std::filesystem::exists(prefs.dir / "prefs.json.corrupt")) << "the damaged file is kept";
+    }
+    {
+        std::ofstream(prefs.file())
+            << "{\"version\": 1, \"values\": {\"Nickname\": 42.5}}";  // a number where a name belongs
+    }
+    test::LogCapture logs;
+    LobbyWorld w(prefs.file());
+    w.start();
+    w.run(2);
+    EXPECT_EQ(w.shownNickname().size(), 7u);
+    EXPECT_TRUE(logs.contains("is not text")) << "the replacement is reported";
+}
+
+class HubLobby : public ::testing::Test {
+  protected:
+    test::LogCapture logs;
+    net::MemoryHub hub;
+    TempPrefs prefs{"hub"};
+
+    /// Another member, connected and in a room of its own making with `properties`.
+    std::unique_ptr<net::NetClient> roomOwner(net::ValueTable properties) {
+        auto other = hub.makeClient("Owner");
+        other->gameVersion("1");
+        EXPECT_TRUE(other->connect({}));
+        for (int i = 0; i < 20 && other->state() != net::ConnectionState::connectedToMaster; ++i) {
+            hub.advance(10);
+            other->service();
+        }
+        net::RoomOptions options;
+        options.maxMembers = 8;
+        options.properties = std::move(properties);
+        EXPECT_TRUE(other->createRoom({}, options));
+        for (int i = 0; i < 20 && !other->inRoom(); ++i) {
+            hub.advance(10);
+            other->service();
+        }
+        EXPECT_TRUE(other->inRoom());
+        return other;
+    }
+};
+
+TEST_F(HubLobby, TheMasterPicksAMapAndAJoinerLoadsTheSameOne) {
+    LobbyWorld w(prefs.file(), &hub);
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.menuUnlocked(); }));
+    EXPECT_EQ(statusNow(w), "Online");
+    EXPECT_TRUE(logs.contains("connected to the master server"));
+    w.menu()->playClicked();  // no room is open: one is made, with this member as master
+    ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
+    EXPECT_TRUE(w.client->isMasterClient());
+    EXPECT_EQ(w.client->room()->maxMembers, 8);
+    EXPECT_TRUE(logs.contains("creating a room"));
+
+    auto joiner = hub.makeClient("Joiner");
+    joiner->gameVersion("1");
+    ASSERT_TRUE(joiner->connect({}));
+    w.peers.push_back(joiner.get());
+    ASSERT_TRUE(w.runUntil([&] { return joiner->state() == net::ConnectionState::connectedToMaster; }));
+    ASSERT_TRUE(joiner->joinRandomRoom());
+    ASSERT_TRUE(w.runUntil([&] { return joiner->inRoom(); }));
+    const net::Value* index = joiner->roomProperties().find("sceneIndex");
+    ASSERT_TRUE(index && index->as<int32_t>());
+    EXPECT_EQ(*index->as<int32_t>(), w.probe.lastIndex);
+}
+
+TEST_F(HubLobby, AJoinerLoadsTheRoomsMapWithTheCachedEventsInOrder) {
+    auto owner = roomOwner({{"sceneIndex", net::Value(int32_t{2})}});
+    net::RaiseEventOptions cached;
+    cached.caching = net::EventCaching::addToRoomCache;
+    for (int32_t i = 0; i < 5; ++i)
+        owner->raiseEvent(101, net::Value(i), cached);
+    hub.advance(10);
+    owner->service();
+
+    LobbyWorld w(prefs.file(), &hub);
+    w.peers.push_back(owner.get());
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.menuUnlocked(); }));
+    w.menu()->playClicked();
+    ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
+    EXPECT_EQ(w.probe.lastIndex, 2);
+    EXPECT_TRUE(logs.contains("get scene index 2"));
+    EXPECT_FALSE(w.client->isMasterClient());
+    ASSERT_EQ(w.probe.cache.size(), 5u);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(w.probe.cache[static_cast<std::size_t>(i)].code, 101);
+        EXPECT_EQ(*w.probe.cache[static_cast<std::size_t>(i)].content.as<int32_t>(), i);
+    }
+}
+
+TEST_F(HubLobby, AJoinerWithoutAUsableMapStaysInTheLobby) {
+    for (const net::Value& bad :
+         {net::Value(), net::Value("two"), net::Value(int32_t{0}), net::Value(int32_t{77})}) {
+        net::ValueTable properties;
+        if (!bad.isNil()) properties.set("sceneIndex", bad);
+        auto owner = roomOwner(properties);
+        LobbyWorld w(prefs.file(), &hub);
+        w.peers.push_back(owner.get());
+        w.start();
+        ASSERT_TRUE(w.runUntil([&] { return w.menuUnlocked(); }));
+        w.menu()->playClicked();
+        ASSERT_TRUE(w.runUntil([&] { return w.client->inRoom(); }));
+        w.run(30);
+        EXPECT_EQ(w.probe.loads, 0) << "no map is loaded";
+        EXPECT_TRUE(logs.contains("staying in the lobby"));
+        EXPECT_TRUE(w.client->messageQueueRunning());
+        w.client->leaveRoom();
+        owner->leaveRoom();
+        w.run(5);
+    }
+}
+
+TEST(LauncherTest, TheMasterPicksEitherMapAboutEquallyOften) {
+    test::LogCapture logs;
+    int counts[3] = {0, 0, 0};
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        TempPrefs prefs("pick-" + std::to_string(seed));
+        LobbyWorld w(prefs.file(), nullptr, seed);
+        w.start();
+        w.run(2);
+        w.menu()->playClicked();
+        ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
+        ++counts[w.probe.lastIndex];
+    }
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_GT(counts[1], 15);
+    EXPECT_GT(counts[2], 15);
+}
+
+}  // namespace
+}  // namespace zt
