@@ -1,5 +1,8 @@
 #include "app/GameEngine.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/adservice/AdService.h"
 #include "platform/adservice/HouseAdBackend.h"
 #include "platform/anim/AnimationSystem.h"
@@ -10,6 +13,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/UiSystem.h"
 
@@ -28,6 +32,18 @@ std::unique_ptr<ads::AdBackend> adBackend() {
 }
 
 }  // namespace
+
+Window& openGameWindow(Engine& engine, const WindowConfig& config) {
+    try {
+        return engine.addSubsystem<Window>(config);
+    } catch (const WindowError& first) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver && std::string(driver) == "offscreen") throw;
+        log::warn("{}; trying the offscreen video driver", first.what());
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        return engine.addSubsystem<Window>(config);
+    }
+}
 
 GameServices addGameServices(Engine& engine, Window* window, bool nullAudio) {
     if (window) engine.addSubsystem<Renderer>(window);

@@ -7,6 +7,7 @@
 namespace zt {
 class Engine;
 class Window;
+struct WindowConfig;
 }  // namespace zt
 
 namespace zt::app {
@@ -14,6 +15,10 @@ namespace zt::app {
 struct GameServices {
     Window* window = nullptr;
 };
+
+/// Opens the window; with no display to talk to, falls back to SDL's offscreen driver. Throws
+/// WindowError when neither works.
+Window& openGameWindow(Engine& engine, const WindowConfig& config);
 
 /// Adds every service after `window` (which the caller added first, or null for no drawing).
 GameServices addGameServices(Engine& engine, Window* window, bool nullAudio);

@@ -1,13 +1,15 @@
-// `zintar --screenshot FILE.png [--map N] [--frames N] [--width W] [--height H]`: draws map N (1 or 2,
-// default 1) from its overview camera with ten fighters in team colours holding guns, in a real window
+// `zintar --screenshot FILE.png [--map N] [--frames N] [--width W] [--height H]`: draws map N (1 or 2)
+// from its overview camera with ten fighters in team colours holding guns, in a real window
 // (a desktop, Xvfb, or SDL's offscreen EGL driver when there is no display), and writes the last frame
-// as a PNG. The clock is the virtual one, so the picture is the same on every run.
+// as a PNG. The clock is the virtual one, so the picture is the same on every run. Without --map it
+// draws the lobby instead (LobbyScreenshot.h).
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "app/Command.h"
+#include "app/LobbyScreenshot.h"
 #include "match/ArenaScene.h"
 #include "match/ArenaVisuals.h"
 #include "platform/anim/AnimationSystem.h"
@@ -40,6 +42,7 @@ int screenshot(const Args& args) {
     const auto file = args.get("screenshot");
     if (!file || file->empty())
         throw std::invalid_argument("--screenshot needs a file name, e.g. --screenshot arena.png");
+    if (!args.has("map")) return lobbyScreenshot(args);  // no map: the lobby as a new player sees it
     const long long map = args.getInt("map", 1);
     const long long frames = args.getInt("frames", 45);
     if (frames < 1) throw std::invalid_argument("--frames must be at least 1");

@@ -44,18 +44,6 @@ class FrameClock : public Subsystem {
     std::chrono::steady_clock::time_point _start;
 };
 
-Window& openWindow(Engine& engine, const WindowConfig& config) {
-    try {
-        return engine.addSubsystem<Window>(config);
-    } catch (const WindowError& first) {
-        const char* driver = std::getenv("SDL_VIDEODRIVER");
-        if (driver && std::string(driver) == "offscreen") throw;
-        log::warn("{}; trying the offscreen video driver", first.what());
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        return engine.addSubsystem<Window>(config);
-    }
-}
-
 int walkthrough(const Args& args) {
     const auto out = args.get("out");
     if (!out || out->empty()) throw std::invalid_argument("walkthrough needs --out DIR for its screenshots");
@@ -72,7 +60,7 @@ int walkthrough(const Args& args) {
     config.seed = static_cast<uint64_t>(args.getInt("seed", 1));
     Engine engine(config);
     auto& clock = engine.addSubsystem<FrameClock>();
-    Window& window = openWindow(engine, windowConfig);
+    Window& window = openGameWindow(engine, windowConfig);
     addGameServices(engine, &window, true);
     auto* renderer = engine.subsystem<Renderer>();
 

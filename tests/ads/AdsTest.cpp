@@ -31,6 +31,7 @@ ads::HouseAdConfig houseConfig(int creatives = 2) {
     ads::HouseAdConfig c;
     c.placements = {{"banner-1", AdFormat::banner}, {"inter-1", AdFormat::interstitial}};
     c.testDevices = {"dev-1"};
+    c.deviceId = "dev-1";
     for (int i = 0; i < creatives; ++i) {
         ads::AdCreative creative;
         creative.headline = "Ad " + std::to_string(i);
@@ -59,12 +60,17 @@ TEST(HouseAdBackendTest, AnswersAsAnAdNetworkWould) {
         EXPECT_EQ(std::holds_alternative<ads::AdCreative>(answer), c.filled) << c.placement;
         if (!c.filled) EXPECT_EQ(std::get<AdError>(answer).code, c.code) << c.placement;
     }
-    // Creatives come in turn; only a registered test device gets test creatives.
+    // Creatives come in turn; test creatives only on a registered device that the request names.
     const auto a = std::get<ads::AdCreative>(backend.fill(AdFormat::banner, "banner-1", request));
     const auto b = std::get<ads::AdCreative>(backend.fill(AdFormat::banner, "banner-1", ads::AdRequest()));
     EXPECT_NE(a.headline, b.headline);
     EXPECT_TRUE(a.test);
     EXPECT_FALSE(b.test);
+    ads::HouseAdConfig elsewhere = houseConfig();
+    elsewhere.deviceId = "a-player's-phone";
+    EXPECT_FALSE(
+        std::get<ads::AdCreative>(ads::HouseAdBackend(elsewhere).fill(AdFormat::banner, "banner-1", request))
+            .test);
     ads::HouseAdBackend empty(houseConfig(0));
     EXPECT_EQ(std::get<AdError>(empty.fill(AdFormat::banner, "banner-1", request)).code, AdError::noFill);
 }

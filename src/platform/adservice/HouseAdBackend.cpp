@@ -38,6 +38,7 @@ bool HouseAdConfig::load(const std::filesystem::path& file, HouseAdConfig& out, 
         }
         for (const auto& d : j.value("testDevices", nlohmann::json::array()))
             config.testDevices.push_back(d.get<std::string>());
+        config.deviceId = j.value("deviceId", "");
         for (const auto& c : j.at("creatives")) {
             AdCreative creative;
             creative.advertiser = c.value("advertiser", "");
@@ -74,10 +75,11 @@ std::variant<AdCreative, AdError> HouseAdBackend::fill(AdFormat format, const st
                        "placement '" + placement + "' is not a " + toString(format) + " placement"};
     if (_config.creatives.empty()) return AdError{AdError::noFill, "no advertisement to serve"};
     AdCreative creative = _config.creatives[_next++ % _config.creatives.size()];
-    for (const std::string& device : request.testDevices())
-        if (std::find(_config.testDevices.begin(), _config.testDevices.end(), device) !=
-            _config.testDevices.end())
-            creative.test = true;
+    const auto& named = request.testDevices();
+    const auto& registered = _config.testDevices;
+    creative.test = !_config.deviceId.empty() &&
+                    std::find(named.begin(), named.end(), _config.deviceId) != named.end() &&
+                    std::find(registered.begin(), registered.end(), _config.deviceId) != registered.end();
     return creative;
 }
 

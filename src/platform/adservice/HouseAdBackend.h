@@ -2,7 +2,8 @@
 // The game's own advertisements, served with no network: the placements and test devices registered
 // with it (as an ad account would register them), and the creatives it rotates through. A load for a
 // placement it does not know, or for a known placement of the other format, fails as an invalid
-// request; with no creatives every load fails with "no fill".
+// request; with no creatives every load fails with "no fill". As with a real service, a creative is a
+// test advertisement only on a device that is registered as a test device and that the request names.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct HouseAdConfig {
     };
     std::vector<Placement> placements;
     std::vector<std::string> testDevices;
+    /// The identifier of the device the game runs on (empty: a device nobody registered).
+    std::string deviceId;
     std::vector<AdCreative> creatives;
     double bannerLatency = 0.4;
     double interstitialLatency = 0.8;
