@@ -35,7 +35,8 @@ struct RenderSettings {
     glm::vec3 skyZenith{0.28f, 0.48f, 0.82f};
     glm::vec3 skyHorizon{0.7f, 0.8f, 0.92f};
 
-    /// The settings of the loaded scene (a scene's visuals set them; a new scene starts from defaults).
+    /// The settings of the loaded scene (a scene's visuals set them; the renderer resets them to the
+    /// defaults when it starts and before each scene load).
     static RenderSettings& current();
     static void reset() { current() = RenderSettings{}; }
 };

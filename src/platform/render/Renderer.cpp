@@ -135,6 +135,7 @@ const std::vector<const char*>& Renderer::shaderNames() {
 }
 
 Renderer::Renderer(Window* window) : _window(window) {
+    RenderSettings::reset();
     if (!_window) return;
     _window->makeCurrent();
     _backend = std::make_unique<Backend>();
@@ -143,6 +144,8 @@ Renderer::Renderer(Window* window) : _window(window) {
 Renderer::~Renderer() {
     if (_window && Window::contextGeneration() != 0) _window->makeCurrent();
 }
+
+void Renderer::sceneUnloading() { RenderSettings::reset(); }
 
 void Renderer::finish() {
     if (_window) glFinish();

@@ -35,6 +35,8 @@ class Renderer : public Subsystem {
     Renderer& operator=(const Renderer&) = delete;
 
     void render() override;
+    /// A scene load starts from the default sky, fog and ambient light (its visuals set its own).
+    void sceneUnloading() override;
 
     bool headless() const { return _window == nullptr; }
     /// The frame drawn by the next render() is copied into `out` before the swap.
