@@ -375,10 +375,10 @@ TEST(MatchFlow, ASecondGlobalHolderRemovesItselfAndLeavesTheCache) {
     MatchTestWorld world;
     world.prefabs->outOfGameCache.push_back(net::NetEvent{42, net::Value(1), 3});
     GameObject* second = GameObject::create("Second");
-    auto* copy = second->addComponent<VariousPrefabs>();
+    const Handle<VariousPrefabs> copy(second->addComponent<VariousPrefabs>());
     world.step();
     EXPECT_EQ(VariousPrefabs::instance.get(), world.prefabs);
-    EXPECT_FALSE(Handle<VariousPrefabs>(copy)) << "its scene object was destroyed";
+    EXPECT_FALSE(copy) << "its scene object was destroyed";
     ASSERT_EQ(world.prefabs->outOfGameCache.size(), 1u);
     world.loadMatch();
     EXPECT_TRUE(world.prefabs->outOfGameCache.empty()) << "the match replays and empties it";

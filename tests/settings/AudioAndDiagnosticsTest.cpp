@@ -70,10 +70,10 @@ TEST_F(Diagnostics, SwitchesToOfflineModeOnceAndLaterCopiesRemoveThemselves) {
     DebugScript* first = make(true);
     EXPECT_TRUE(client->offlineMode());
     EXPECT_TRUE(client->connected()) << "offline mode counts as connected";
-    DebugScript* second = make(false);
+    const Handle<DebugScript> second(make(false));
     engine.step();
     EXPECT_EQ(DebugScript::instance.get(), first);
-    EXPECT_FALSE(Handle<DebugScript>(second));
+    EXPECT_FALSE(second);
     EXPECT_TRUE(client->offlineMode()) << "the copy changed nothing";
 }
 
