@@ -1,9 +1,10 @@
-// The physics side of the match test world (see MatchTestWorld.h for why it is apart).
+// The match test world's physics and rendering parts.
 #include "match/MatchTestWorld.h"
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace zt::test {
 
@@ -13,6 +14,14 @@ PhysicsWorld* addPhysics(Engine& engine) {
 
 void addFighterBody(GameObject& root) {
     root.addComponent<CapsuleCollider>(0.4f, 1.8f)->center({0, 0.9f, 0});
+}
+
+void addFighterLooks(GameObject& root, Character& character) {
+    root.addComponent<MeshRenderer>()->sharedMaterial(makeLitMaterial("Body"));
+    GameObject* checker = GameObject::create("Checker", &root);
+    checker->localPosition({0, 2.2f, 0});
+    checker->addComponent<MeshRenderer>()->sharedMaterial(makeLitMaterial("Checker"));
+    character.checker = checker;
 }
 
 void addFloor() {

@@ -6,8 +6,8 @@
 // bot and copy land; a fighting stand-in damages a random enemy now and then, so matches run by
 // themselves.
 //
-// The parts that touch physics and rendering are defined in MatchTestWorld.cpp and MatchTestLooks.cpp:
-// the two modules each declare a zt::Bounds of their own, so no file may include both.
+// The parts that touch physics and rendering are defined in MatchTestWorld.cpp, which every test program
+// that uses the world compiles once.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -46,7 +46,7 @@ namespace zt::test {
 PhysicsWorld* addPhysics(Engine& engine);
 /// A fighter's capsule (MatchTestWorld.cpp).
 void addFighterBody(GameObject& root);
-/// A fighter's body renderer and its marker's (MatchTestLooks.cpp).
+/// A fighter's body renderer and its marker's (MatchTestWorld.cpp).
 void addFighterLooks(GameObject& root, Character& character);
 /// The flat floor (MatchTestWorld.cpp).
 void addFloor();

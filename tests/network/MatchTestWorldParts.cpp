@@ -1,2 +1,2 @@
-// The match test world's physics side, shared with the match tests.
+// The match test world's physics and rendering parts, shared with the match tests.
 #include "match/MatchTestWorld.cpp"
