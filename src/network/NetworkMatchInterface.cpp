@@ -8,11 +8,11 @@
 #include "match/MatchMaster.h"
 #include "match/NetworkView.h"
 #include "match/VariousPrefabs.h"
+#include "network/ThirdPersonManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/net/NetClient.h"
-#include "network/ThirdPersonManager.h"
 #include "weapons/WeaponsManager.h"
 #include "weapons/WeaponsPrefabs.h"
 
