@@ -114,8 +114,9 @@ void PlayerManager::manageInput() {
     if (!isChangingWeapon && touch.changeWeaponButtonDown) {
         if (WeaponsManager* manager = weaponsManager.get(); manager && !manager->weapons.empty()) {
             int k = 0;
+            const Weapon* current = manager->currentWeapon.get();
             for (std::size_t i = 0; i < manager->weapons.size(); ++i)
-                if (manager->weapons[i] == manager->currentWeapon->gameObject()) k = static_cast<int>(i);
+                if (current && manager->weapons[i] == current->gameObject()) k = static_cast<int>(i);
             const int count = static_cast<int>(manager->weapons.size());
             const int next = k < count - 1 ? k + 1 : 0;
             startRoutine(changeWeapon(next));

@@ -123,8 +123,9 @@ Hud buildHud(GameObject& root, HealthManager& healthManager) {
     // Hit-direction markers turn about the screen's centre.
     GameObject* markers = stretched("HitDirections", canvasObject);
 
-    // Health, top left: the bar with the number on it.
-    GameObject* panel = element("Health", canvasObject, {0, 1}, {380, -70}, {620, 64});
+    // Health, top left, clear of the match's score bars (which start a quarter of the width in): the
+    // bar with the number on it.
+    GameObject* panel = element("Health", canvasObject, {0, 1}, {260, -66}, {440, 56});
     image(stretched("Back", panel), {0, 0, 0, 0.45f});
     GameObject* barObject = stretched("Bar", panel);
     ui::Image* bar = image(barObject, {1, 0, 0, 1});
@@ -132,7 +133,7 @@ Hud buildHud(GameObject& root, HealthManager& healthManager) {
     bar->fillMethod(ui::FillMethod::horizontal);
     bar->fillAmount(0);
     auto* text = stretched("Value", panel)->addComponent<ui::Text>();
-    text->fontSize(40);
+    text->fontSize(36);
     text->alignment(ui::TextAnchor::middleCenter);
     text->color({1, 1, 1, 1});
     text->raycastTarget(false);
