@@ -1,2 +1,3 @@
-// The match test world's physics side, shared with the match tests (the autopilot plays in it).
+// The match test world's physics and rendering parts, shared with the match tests (the autopilot plays
+// in it).
 #include "match/MatchTestWorld.cpp"
