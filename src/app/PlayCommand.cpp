@@ -61,6 +61,7 @@ int play(const Args& args) {
     options.fighters = defineFighterTemplates();
     options.ads = AdsPlacements::load(paths::content("ads/placements.json"));
     options.visuals = window != nullptr;
+    options.startOffline = args.has("offline");
     registerGameScenes(engine.world(), options);
     if (map != 0) {
         ensureGlobals(options);
@@ -86,9 +87,11 @@ int play(const Args& args) {
 
 const CommandRegistration registration{
     {"",
-     "  zintar [--headless] [--frames N] [--seed S] [--map M] [--width W --height H] [--fullscreen]\n"
+     "  zintar [--headless] [--frames N] [--seed S] [--map M] [--offline] [--width W --height H] "
+     "[--fullscreen]\n"
      "                                    play: a window on the lobby; --headless runs N frames (default\n"
-     "                                    300) on a virtual clock; --map starts an offline match on map M",
+     "                                    300) on a virtual clock; --map starts an offline match on map M;\n"
+     "                                    --offline starts in offline mode without trying the service",
      play}};
 
 }  // namespace
