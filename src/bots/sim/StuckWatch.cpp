@@ -67,12 +67,13 @@ void StuckWatch::observe(const OnlineDeathmatchManager& match, double now) {
                            {d.x, d.y, d.z},
                            bot->agent->remainingDistance()};
             log::warn(
-                "sim: {} stuck at ({:.2f}, {:.2f}, {:.2f}) in {} for {:.1f} s, {:.2f} m from ({:.2f}, "
+                "sim: at {:.1f} s {} stuck at ({:.2f}, {:.2f}, {:.2f}) in {} for {:.1f} s, {:.2f} m from "
+                "({:.2f}, "
                 "{:.2f}, {:.2f}); "
                 "agent at ({:.2f}, {:.2f}, {:.2f}) wants ({:.2f}, {:.2f}, {:.2f}); nearest fighter {} at "
                 "{:.2f} m",
-                event.nickname, p.x, p.y, p.z, event.state, now - track.since, event.remaining, d.x, d.y, d.z,
-                a.x, a.y, a.z, v.x, v.y, v.z, nearestName, nearest);
+                now, event.nickname, p.x, p.y, p.z, event.state, now - track.since, event.remaining, d.x, d.y,
+                d.z, a.x, a.y, a.z, v.x, v.y, v.z, nearestName, nearest);
             _events.push_back(event);
         }
 }
