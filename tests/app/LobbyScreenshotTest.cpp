@@ -1,0 +1,72 @@
+// `zintar --screenshot FILE.png` without a map: the lobby of a first start in a real window (Xvfb or the
+// offscreen driver), and the first-run preferences written beside it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Command.h"
+#include "app/LobbyScreenshot.h"
+#include "platform/render/Image.h"
+#include "platform/render/Window.h"
+#include "support/LogCapture.h"
+
+namespace zt {
+namespace {
+
+TEST(LobbyScreenshotTest, DrawsTheLobbyOfAFirstStartAndWritesItsPreferences) {
+    test::LogCapture quiet;
+    const auto dir = std::filesystem::temp_directory_path() / "zintar-lobby-screenshot";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const char* saved = std::getenv("ZINTAR_CONFIG_DIR");
+    const std::string savedValue = saved ? saved : "";
+    setenv("ZINTAR_CONFIG_DIR", dir.c_str(), 1);
+    const std::string png = (dir / "lobby.png").string();
+    std::vector<std::string> words = {"zintar", "--screenshot", png, "--frames", "40"};
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(w.data());
+    int status = -1;
+    try {
+        status = app::lobbyScreenshot(app::Args(static_cast<int>(argv.size()), argv.data()));
+    } catch (const WindowError& e) {
+        GTEST_SKIP() << "no GL window: " << e.what();
+    }
+    if (saved)
+        setenv("ZINTAR_CONFIG_DIR", savedValue.c_str(), 1);
+    else
+        unsetenv("ZINTAR_CONFIG_DIR");
+    ASSERT_EQ(status, 0);
+
+    std::string error;
+    const Image image = readImage(png, &error);
+    ASSERT_FALSE(image.empty()) << error;
+    ASSERT_EQ(image.width, 1280);
+    // The play button, in the menu's orange, left of the middle.
+    const glm::u8vec4 play = image.at(250, 480);
+    EXPECT_GT(play.r, 200);
+    EXPECT_NEAR(play.g, 163, 30);
+    EXPECT_LT(play.b, 80);
+    // The banner at the top centre.
+    const glm::u8vec4 banner = image.at(450, 60);
+    EXPECT_LT(banner.r, 60);
+    EXPECT_GT(banner.b, 70);
+
+    std::ifstream in(dir / "prefs.json");
+    ASSERT_TRUE(in) << "the first-run preferences are written";
+    const nlohmann::json prefs = nlohmann::json::parse(in);
+    const auto& values = prefs.at("values");
+    EXPECT_EQ(values.at("Nickname").get<std::string>().size(), 7u);
+    EXPECT_FLOAT_EQ(values.at("InputSensitivity").get<float>(), 1.5f);
+    EXPECT_FLOAT_EQ(values.at("InputSmooth").get<float>(), 0.105f);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zt
