@@ -271,30 +271,19 @@ bool World::ready(const RoutineEntry& entry, bool endPhase) const {
     }
 }
 
-void World::runRoutines() {
-    // New routines are appended during the walk; they are never ready in the phase that started them.
-    for (std::size_t i = 0; i < _routines.size(); ++i) {
-        RoutineEntry* r = _routines[i].get();
-        if (!ready(*r, false)) continue;
-        Component* owner = r->owner.get();
-        if (!owner || !owner->_gameObject->activeInHierarchy()) {
-            r->dead = true;
-            continue;
-        }
-        const WaitRequest& wait = r->routine.resume();
-        if (r->routine.done())
-            r->dead = true;
-        else
-            place(*r, wait, false);
-    }
-    std::erase_if(_routines, [](const auto& r) { return r->dead; });
-}
+void World::runRoutines() { resumeDue(false); }
 
 void World::runEndOfFrameRoutines() {
     _inEndPhase = true;
+    resumeDue(true);
+    _inEndPhase = false;
+}
+
+void World::resumeDue(bool endPhase) {
+    // New routines are appended during the walk; they are never ready in the phase that started them.
     for (std::size_t i = 0; i < _routines.size(); ++i) {
         RoutineEntry* r = _routines[i].get();
-        if (!ready(*r, true)) continue;
+        if (!ready(*r, endPhase)) continue;
         Component* owner = r->owner.get();
         if (!owner || !owner->_gameObject->activeInHierarchy()) {
             r->dead = true;
@@ -304,9 +293,8 @@ void World::runEndOfFrameRoutines() {
         if (r->routine.done())
             r->dead = true;
         else
-            place(*r, wait, true);
+            place(*r, wait, endPhase);
     }
-    _inEndPhase = false;
     std::erase_if(_routines, [](const auto& r) { return r->dead; });
 }
 

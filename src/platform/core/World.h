@@ -131,6 +131,7 @@ private:
     void stopRoutinesOf(const Component* owner);
     void place(RoutineEntry& entry, const WaitRequest& wait, bool inEndPhase);
     bool ready(const RoutineEntry& entry, bool endPhase) const;
+    void resumeDue(bool endPhase);
     void unloadActive();
 
     const Time& _time;
