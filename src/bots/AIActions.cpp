@@ -154,19 +154,25 @@ std::optional<SpottedCharacters> AIActions::spotNearest() {
     return best;
 }
 
-bool AIActions::anySpotted() {
+bool AIActions::seesAny(const GameObject& eyes, const Character& c) {
+    if (c.team() == aiHuman->team() || c.isDead || &c == aiHuman) return false;
+    GameObject* points = c.spotPoints.get();
+    if (!points) return false;
+    float reach = -1;  // worked out once an aim point of c is inside the view angle
+    for (std::size_t i = 0; i < points->childCount(); ++i)
+        if (sees(eyes, c, *points->child(i), reach)) return true;
+    return false;
+}
+
+bool AIActions::anySpotted(const Character* likely) {
     ++stats().spotCalls;
     const auto* all = matchCharacters();
     GameObject* eyes = aiHuman->eyes();
     if (!all || !eyes) return false;
+    if (likely && seesAny(*eyes, *likely)) return true;
     for (const Handle<Character>& handle : *all) {
         Character* c = handle.get();
-        if (!c || c->team() == aiHuman->team() || c->isDead || c == aiHuman) continue;
-        GameObject* points = c->spotPoints.get();
-        if (!points) continue;
-        float reach = -1;  // worked out once an aim point of c is inside the view angle
-        for (std::size_t i = 0; i < points->childCount(); ++i)
-            if (sees(*eyes, *c, *points->child(i), reach)) return true;
+        if (c && c != likely && seesAny(*eyes, *c)) return true;
     }
     return false;
 }

@@ -47,8 +47,9 @@ class AIActions {
     /// in order of each enemy's nearest possible distance and stops once no farther enemy can beat the
     /// best found; the result, ties included, is exactly that first entry.
     std::optional<SpottedCharacters> spotNearest();
-    /// Whether spotCharacters() would return anything; stops at the first enemy seen.
-    bool anySpotted();
+    /// Whether spotCharacters() would return anything; stops at the first enemy seen. `likely` (the
+    /// fighter being attacked) is looked at first; the answer does not depend on it.
+    bool anySpotted(const Character* likely = nullptr);
 
     /// Turns heading (and, unless `lookForward`, pitch) toward the point at the bot's turn speeds.
     void lookAtPoint(glm::vec3 pointToLook, bool lookForward);
@@ -95,6 +96,8 @@ class AIActions {
     bool sees(const GameObject& eyes, const Character& c, const GameObject& s, float& limit);
     /// Fires and counts the shot into combatStats().
     void countShot(Weapon& weapon, const Ray& shotRay);
+    /// Whether any aim point of the living enemy `c` is seen from `eyes`.
+    bool seesAny(const GameObject& eyes, const Character& c);
 
     AIHuman* aiHuman;
     float lookAroundAngle = 0;

@@ -54,8 +54,9 @@ void Attack::checkConditions() {
     AIHuman& bot = *fsm->aiHuman;
     if (GameObject* aim = target.get()) {
         // Any enemy in sight keeps the attack going, even when the target itself has stepped behind cover.
-        const bool seesSomeone =
-            AIActions::literalPerception ? !bot.actions->spotCharacters().empty() : bot.actions->anySpotted();
+        const bool seesSomeone = AIActions::literalPerception
+                                     ? !bot.actions->spotCharacters().empty()
+                                     : bot.actions->anySpotted(fsm->targetToAttack.getCharacter().get());
         if (!seesSomeone) changeState(fsm->chase);
         const float attackDistance = bot.weaponRange() * bot.chaseAttackRangeRatio;
         if (glm::distance(bot.gameObject()->position(), aim->position()) > attackDistance)
