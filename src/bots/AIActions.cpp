@@ -64,10 +64,21 @@ float AIActions::stepToward(float current, float target, float step) {
     return current + (target > current ? step : -step);
 }
 
-bool AIActions::sees(const GameObject& eyes, const Character& c, const GameObject& s, float& limit) {
+bool AIActions::insideViewAngle(glm::vec3 forward, glm::vec3 d, float cosSeeAngle) const {
+    const float denom = std::sqrt(glm::dot(forward, forward) * glm::dot(d, d));
+    if (denom >= 1e-15f) {
+        const float cosine = glm::dot(forward, d) / denom;
+        if (cosine > cosSeeAngle + 1e-4f) return true;
+        if (cosine < cosSeeAngle - 1e-4f) return false;
+    }
+    return angleBetween(forward, d) < aiHuman->seeAngle;
+}
+
+bool AIActions::sees(const GameObject& eyes, const Character& c, const GameObject& s, float& limit,
+                     float cosSeeAngle) {
     const glm::vec3 origin = eyes.position();
     const glm::vec3 d = s.position() - origin;
-    if (!(angleBetween(eyes.forward(), d) < aiHuman->seeAngle)) return false;
+    if (!insideViewAngle(eyes.forward(), d, cosSeeAngle)) return false;
     ++stats().anglePassed;
     ++stats().rays;
     if (limit < 0) limit = reachOfCharacter(c, origin);
@@ -82,6 +93,7 @@ std::vector<SpottedCharacters> AIActions::spotCharacters() {
     const auto* all = matchCharacters();
     GameObject* eyes = aiHuman->eyes();
     if (!all || !eyes) return spotted;
+    const float cosSee = std::cos(glm::radians(aiHuman->seeAngle));
     for (const Handle<Character>& handle : *all) {
         Character* c = handle.get();
         if (!c || c->team() == aiHuman->team() || c->isDead || c == aiHuman) continue;
@@ -90,7 +102,7 @@ std::vector<SpottedCharacters> AIActions::spotCharacters() {
         for (std::size_t i = 0; i < points->childCount(); ++i) {
             GameObject* s = points->child(i);
             float unlimited = Physics::infinity;
-            if (!sees(*eyes, *c, *s, unlimited)) continue;
+            if (!sees(*eyes, *c, *s, unlimited, cosSee)) continue;
             spotted.emplace_back(c, s, glm::distance(eyes->position(), s->position()));
             break;  // the first visible aim point in child order is the best spot
         }
@@ -109,15 +121,12 @@ std::optional<SpottedCharacters> AIActions::spotNearest() {
     if (!all || !eyes) return std::nullopt;
     const glm::vec3 origin = eyes->position();
     const glm::vec3 forward = eyes->forward();
+    const float cosSee = std::cos(glm::radians(aiHuman->seeAngle));
 
     // Each living enemy with the distance of its nearest aim point inside the view angle: no record of
     // that enemy can be nearer than this.
-    struct Candidate {
-        Character* c;
-        float bound;
-        std::size_t order;  // place in the match's list, the tie-break of the stable sort
-    };
-    std::vector<Candidate> candidates;
+    std::vector<Candidate>& candidates = _candidates;
+    candidates.clear();
     for (std::size_t k = 0; k < all->size(); ++k) {
         Character* c = (*all)[k].get();
         if (!c || c->team() == aiHuman->team() || c->isDead || c == aiHuman) continue;
@@ -126,7 +135,7 @@ std::optional<SpottedCharacters> AIActions::spotNearest() {
         float bound = std::numeric_limits<float>::infinity();
         for (std::size_t i = 0; i < points->childCount(); ++i) {
             const glm::vec3 p = points->child(i)->position();
-            if (angleBetween(forward, p - origin) < aiHuman->seeAngle)
+            if (insideViewAngle(forward, p - origin, cosSee))
                 bound = std::min(bound, glm::distance(origin, p));
         }
         if (bound < std::numeric_limits<float>::infinity()) candidates.push_back({c, bound, k});
@@ -142,7 +151,7 @@ std::optional<SpottedCharacters> AIActions::spotNearest() {
         float reach = -1;
         for (std::size_t i = 0; i < points->childCount(); ++i) {
             GameObject* s = points->child(i);
-            if (!sees(*eyes, *cand.c, *s, reach)) continue;
+            if (!sees(*eyes, *cand.c, *s, reach, cosSee)) continue;
             const float d = glm::distance(origin, s->position());
             if (!best || d < best->getDistance() || (d == best->getDistance() && cand.order < bestOrder)) {
                 best = SpottedCharacters(cand.c, s, d);
@@ -154,13 +163,13 @@ std::optional<SpottedCharacters> AIActions::spotNearest() {
     return best;
 }
 
-bool AIActions::seesAny(const GameObject& eyes, const Character& c) {
+bool AIActions::seesAny(const GameObject& eyes, const Character& c, float cosSeeAngle) {
     if (c.team() == aiHuman->team() || c.isDead || &c == aiHuman) return false;
     GameObject* points = c.spotPoints.get();
     if (!points) return false;
     float reach = -1;  // worked out once an aim point of c is inside the view angle
     for (std::size_t i = 0; i < points->childCount(); ++i)
-        if (sees(eyes, c, *points->child(i), reach)) return true;
+        if (sees(eyes, c, *points->child(i), reach, cosSeeAngle)) return true;
     return false;
 }
 
@@ -169,10 +178,11 @@ bool AIActions::anySpotted(const Character* likely) {
     const auto* all = matchCharacters();
     GameObject* eyes = aiHuman->eyes();
     if (!all || !eyes) return false;
-    if (likely && seesAny(*eyes, *likely)) return true;
+    const float cosSee = std::cos(glm::radians(aiHuman->seeAngle));
+    if (likely && seesAny(*eyes, *likely, cosSee)) return true;
     for (const Handle<Character>& handle : *all) {
         Character* c = handle.get();
-        if (c && c != likely && seesAny(*eyes, *c)) return true;
+        if (c && c != likely && seesAny(*eyes, *c, cosSee)) return true;
     }
     return false;
 }

@@ -93,14 +93,27 @@ class AIActions {
     /// first collider on the ray toward it is the one on `c`'s own scene object. The ray reaches
     /// `limit`; a negative limit is first set to the farthest a collider of `c` can be (a hit on `c`
     /// cannot lie beyond it, so the answer is the unlimited ray's).
-    bool sees(const GameObject& eyes, const Character& c, const GameObject& s, float& limit);
+    bool sees(const GameObject& eyes, const Character& c, const GameObject& s, float& limit,
+              float cosSeeAngle);
     /// Fires and counts the shot into combatStats().
     void countShot(Weapon& weapon, const Ray& shotRay);
     /// Whether any aim point of the living enemy `c` is seen from `eyes`.
-    bool seesAny(const GameObject& eyes, const Character& c);
+    bool seesAny(const GameObject& eyes, const Character& c, float cosSeeAngle);
+
+    /// The view-angle test of perception: the angle between `forward` and `d` is less than seeAngle.
+    /// Clear cases are told by the cosine; near the edge the angle itself decides, as written.
+    bool insideViewAngle(glm::vec3 forward, glm::vec3 d, float cosSeeAngle) const;
+
+    /// An enemy spotNearest may still report, with the nearest its record could be.
+    struct Candidate {
+        Character* c;
+        float bound;
+        std::size_t order;  // place in the match's list, the tie-break of the full list's stable sort
+    };
 
     AIHuman* aiHuman;
     float lookAroundAngle = 0;
+    std::vector<Candidate> _candidates;  // reused by spotNearest
 };
 
 }  // namespace zt
