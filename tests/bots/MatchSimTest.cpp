@@ -3,6 +3,9 @@
 // written gives the very same match as the fast queries the checks use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "bots/sim/MatchSimulation.h"
 #include "match/GameConstants.h"
 
@@ -57,6 +60,21 @@ TEST_P(WholeMatch, EndsByTheRulesWithTheScoreOfItsFightersAndRepeatsForTheSameSe
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, WholeMatch, ::testing::Values(1, 2));
+
+TEST(MatchSim, NearlyBlindBotsPlayToTheClock) {
+    // Bots that notice only what is dead ahead, never stand to fight and cannot shoot straight on the
+    // move rarely kill: the match runs its 600 seconds.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zintar-blind-bots.json";
+    std::ofstream(file) << R"({"seeAngle": 1, "shotSpread": 1000, "chaseAttackRangeRatio": 0})";
+    const SimResult r = runMatchSimulation({.map = 1, .seed = 2, .tuningFile = file.string()});
+    std::filesystem::remove(file);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.end, "clock");
+    EXPECT_NEAR(r.seconds, 600.0, 1.0 / 30.0);
+    EXPECT_LT(std::max(r.score[0], r.score[1]), 70);
+    EXPECT_EQ(r.winner, r.score[1] > r.score[0] ? 1 : 0) << "a tie goes to Blue";
+    EXPECT_NEAR(static_cast<double>(r.frames), 600.0 * 30.0, 40.0);
+}
 
 TEST(MatchSim, PerceptionAsWrittenPlaysTheSameMatchWithMoreRays) {
     for (int map : {1, 2}) {
