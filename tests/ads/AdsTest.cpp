@@ -58,7 +58,9 @@ TEST(HouseAdBackendTest, AnswersAsAnAdNetworkWould) {
                           Case{AdFormat::interstitial, "", false, AdError::invalidRequest}}) {
         const auto answer = backend.fill(c.format, c.placement, request);
         EXPECT_EQ(std::holds_alternative<ads::AdCreative>(answer), c.filled) << c.placement;
-        if (!c.filled) EXPECT_EQ(std::get<AdError>(answer).code, c.code) << c.placement;
+        if (!c.filled) {
+            EXPECT_EQ(std::get<AdError>(answer).code, c.code) << c.placement;
+        }
     }
     // Creatives come in turn; test creatives only on a registered device that the request names.
     const auto a = std::get<ads::AdCreative>(backend.fill(AdFormat::banner, "banner-1", request));
