@@ -83,7 +83,8 @@ TEST(PlayerAutopilotTest, PlaysTheLocalPlayerThroughTheTouchControls) {
     glm::vec3 last = player->gameObject()->position();
     float startYaw = eulerFromQuat(player->gameObject()->rotation()).y;
     float turned = 0;
-    for (int frame = 0; frame < 45 * 30; ++frame) {
+    // Two minutes of match: long enough for the autopilot to meet Red bots wherever their roaming takes them.
+    for (int frame = 0; frame < 120 * 30; ++frame) {
         world.step();
         if (glm::length(hub->leftScreenAxis) > 0.1f) ++walking;
         if (glm::length(hub->rightScreenAxis) > 0.0f) ++dragging;
