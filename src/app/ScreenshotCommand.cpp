@@ -88,7 +88,8 @@ int screenshot(const Args& args) {
 const CommandRegistration registration{
     {"screenshot",
      "  zintar --screenshot FILE.png [--map N] [--frames N] [--width W] [--height H]\n"
-     "                                    draw an arena with fighters and save the last frame",
+     "                                    draw the lobby of a first start, or map N with fighters, and save\n"
+     "                                    the last frame",
      screenshot}};
 
 }  // namespace
