@@ -29,18 +29,6 @@ const std::vector<Handle<Character>>* matchCharacters() {
     return master ? &master->allCharacters : nullptr;
 }
 
-/// Farthest a point of `c`'s own colliders can be from `from`: a ray cut at this length reports the
-/// same "first hit is c" answer as an unlimited one, since a hit on c cannot lie beyond it.
-float reachOfCharacter(const Character& c, glm::vec3 from) {
-    float reach = 0;
-    for (const Collider* collider : c.gameObject()->getComponents<Collider>()) {
-        if (!collider->isInWorld()) continue;
-        const Bounds b = collider->bounds();
-        reach = std::max(reach, glm::distance(from, b.center) + glm::length(b.extents));
-    }
-    return reach;
-}
-
 }  // namespace
 
 CombatStats& AIActions::combatStats() {
@@ -74,16 +62,14 @@ bool AIActions::insideViewAngle(glm::vec3 forward, glm::vec3 d, float cosSeeAngl
     return angleBetween(forward, d) < aiHuman->seeAngle;
 }
 
-bool AIActions::sees(const GameObject& eyes, const Character& c, const GameObject& s, float& limit,
-                     float cosSeeAngle) {
+bool AIActions::sees(const GameObject& eyes, const Character& c, const GameObject& s, float cosSeeAngle) {
     const glm::vec3 origin = eyes.position();
     const glm::vec3 d = s.position() - origin;
     if (!insideViewAngle(eyes.forward(), d, cosSeeAngle)) return false;
     ++stats().anglePassed;
     ++stats().rays;
-    if (limit < 0) limit = reachOfCharacter(c, origin);
     RaycastHit hit;
-    if (!Physics::raycast(origin, d, &hit, limit)) return false;
+    if (!Physics::raycast(origin, d, &hit)) return false;
     return hit.gameObject() == c.gameObject();
 }
 
@@ -101,8 +87,7 @@ std::vector<SpottedCharacters> AIActions::spotCharacters() {
         if (!points) continue;
         for (std::size_t i = 0; i < points->childCount(); ++i) {
             GameObject* s = points->child(i);
-            float unlimited = Physics::infinity;
-            if (!sees(*eyes, *c, *s, unlimited, cosSee)) continue;
+            if (!sees(*eyes, *c, *s, cosSee)) continue;
             spotted.emplace_back(c, s, glm::distance(eyes->position(), s->position()));
             break;  // the first visible aim point in child order is the best spot
         }
@@ -148,10 +133,9 @@ std::optional<SpottedCharacters> AIActions::spotNearest() {
     for (const Candidate& cand : candidates) {
         if (best && cand.bound > best->getDistance()) break;  // nobody farther on can be nearer
         GameObject* points = cand.c->spotPoints.get();
-        float reach = -1;
         for (std::size_t i = 0; i < points->childCount(); ++i) {
             GameObject* s = points->child(i);
-            if (!sees(*eyes, *cand.c, *s, reach, cosSee)) continue;
+            if (!sees(*eyes, *cand.c, *s, cosSee)) continue;
             const float d = glm::distance(origin, s->position());
             if (!best || d < best->getDistance() || (d == best->getDistance() && cand.order < bestOrder)) {
                 best = SpottedCharacters(cand.c, s, d);
@@ -167,9 +151,8 @@ bool AIActions::seesAny(const GameObject& eyes, const Character& c, float cosSee
     if (c.team() == aiHuman->team() || c.isDead || &c == aiHuman) return false;
     GameObject* points = c.spotPoints.get();
     if (!points) return false;
-    float reach = -1;  // worked out once an aim point of c is inside the view angle
     for (std::size_t i = 0; i < points->childCount(); ++i)
-        if (sees(eyes, c, *points->child(i), reach, cosSeeAngle)) return true;
+        if (sees(eyes, c, *points->child(i), cosSeeAngle)) return true;
     return false;
 }
 

@@ -89,12 +89,9 @@ class AIActions {
     static CombatStats& combatStats();
 
   private:
-    /// Whether aim point `s` of fighter `c` is seen from `eyes`: strictly inside the view angle and the
-    /// first collider on the ray toward it is the one on `c`'s own scene object. The ray reaches
-    /// `limit`; a negative limit is first set to the farthest a collider of `c` can be (a hit on `c`
-    /// cannot lie beyond it, so the answer is the unlimited ray's).
-    bool sees(const GameObject& eyes, const Character& c, const GameObject& s, float& limit,
-              float cosSeeAngle);
+    /// Whether aim point `s` of fighter `c` is seen from `eyes`: strictly inside the view angle, and the
+    /// first collider on the unlimited ray toward it is the one on `c`'s own scene object.
+    bool sees(const GameObject& eyes, const Character& c, const GameObject& s, float cosSeeAngle);
     /// Fires and counts the shot into combatStats().
     void countShot(Weapon& weapon, const Ray& shotRay);
     /// Whether any aim point of the living enemy `c` is seen from `eyes`.
