@@ -1,9 +1,12 @@
-// `zintar sim`: one whole offline match between bots, headless, as fast as the machine allows, on the
-// real arena, rules, weapons and bots. Prints a summary, or with --json one JSON object.
+// `zintar sim`: one whole offline match, headless, as fast as the machine allows, on the real arena,
+// rules, weapons and bots. The master's own player fights on Blue, played by the autopilot through the
+// touch controls only; --bots-only leaves it out (five bots a side). Prints a summary, or with --json
+// one JSON object.
 #include <cstdio>
 #include <stdexcept>
 
 #include "app/Command.h"
+#include "app/SimSetup.h"
 #include "bots/sim/MatchSimulation.h"
 #include "platform/core/Log.h"
 
@@ -11,14 +14,7 @@ namespace zt::app {
 namespace {
 
 int sim(const Args& args) {
-    SimConfig config;
-    config.map = static_cast<int>(args.getInt("map", 1));
-    if (config.map != 1 && config.map != 2) throw std::invalid_argument("--map must be 1 or 2");
-    const long long seed = args.getInt("seed", 1);
-    if (seed < 0) throw std::invalid_argument("--seed must not be negative");
-    config.seed = static_cast<uint64_t>(seed);
-    config.literalPerception = args.has("literal-perception");
-    if (auto tuning = args.get("tuning")) config.tuningFile = *tuning;
+    const SimConfig config = simConfigFromArgs(args);
     const bool json = args.has("json");  // stdout then carries only the JSON object (the log is on stderr)
 
     const SimResult r = runMatchSimulation(config);
@@ -65,12 +61,13 @@ int sim(const Args& args) {
 
 const CommandRegistration registration{
     {"sim",
-     "  zintar sim [--map 1|2] [--seed S] [--json]\n"
-     "                                    one whole offline match between bots, headless, as fast as the\n"
-     "                                    machine allows; the same map and seed give the same match. Until\n"
-     "                                    the local player exists both teams are five bots (a sim-only\n"
-     "                                    roster). --json prints one JSON object; --tuning FILE reads the\n"
-     "                                    bot tuning from FILE instead of content/tuning/bot.json;\n"
+     "  zintar sim [--map 1|2] [--seed S] [--json] [--bots-only]\n"
+     "                                    one whole offline match, headless, as fast as the machine\n"
+     "                                    allows; the same map and seed give the same match. Your own\n"
+     "                                    player fights on Blue, played by an autopilot through the touch\n"
+     "                                    controls; --bots-only makes both teams five bots instead.\n"
+     "                                    --json prints one JSON object; --tuning FILE reads the bot\n"
+     "                                    tuning from FILE instead of content/tuning/bot.json;\n"
      "                                    --literal-perception queries bot perception exactly as written",
      sim}};
 

@@ -21,6 +21,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "weapons/GunTemplates.h"
 #include "weapons/WeaponHitManager.h"
 
@@ -102,7 +103,7 @@ void countStates(const OnlineDeathmatchManager& match, double frame, std::array<
         }
 }
 
-void buildSimScene(Scene& scene, int map) {
+void buildSimScene(Scene& scene, int map, const std::function<void(Scene&)>& extra) {
     MatchSceneSetup setup;
     setup.arena = [map](Scene& s) {
         std::string error;
@@ -112,6 +113,7 @@ void buildSimScene(Scene& scene, int map) {
         GameObject::create("Match Events")->addComponent<NetworkMatchInterface>();
         GameObject::create("Weapon Hits")->addComponent<WeaponHitManager>();
     });
+    if (extra) setup.afterMatch.push_back(extra);
     buildMatchScene(scene, setup);
 }
 
@@ -182,20 +184,25 @@ MatchSimulation::MatchSimulation(const SimConfig& config)
     // Animation drives the reloads (the magazine is refilled by the reload animation). No audio service:
     // nothing is heard in a headless run and nothing in the match depends on sound.
     engine.addSubsystem<AnimationSystem>();
+    // The local player's controls and HUD are screens: their pointer events and layout run headless.
+    if (config.playerPrefab) ui::installUi(engine);
     {
         ConstructionScope scope;
         GameObject* holder = GameObject::create("Global");
         auto* prefabs = holder->addComponent<VariousPrefabs>();
         prefabs->characterAIprefab = defineBotTemplate(
             config.tuningFile.empty() ? BotTuning::standard() : BotTuning::load(config.tuningFile));
-        // No playerPrefab: the simulation's roster is bots only.
+        // Without a player template the match spawns no local player and the roster is bots only.
+        prefabs->playerPrefab = config.playerPrefab;
     }
     if (!loadWeaponsPrefabs()) {
         _result.error = "the weapon catalogue could not be loaded";
         return;
     }
     engine.world().registerScene(config.map, "sim",
-                                 [map = config.map](Scene& scene) { buildSimScene(scene, map); });
+                                 [map = config.map, extra = config.extraMapContent](Scene& scene) {
+                                     buildSimScene(scene, map, extra);
+                                 });
     engine.world().loadSceneNow(config.map);
     _match = World::findObjectOfType<OnlineDeathmatchManager>();
     if (!match() || !World::findObjectOfType<MapInfo>())

@@ -1,11 +1,13 @@
 #pragma once
 // A whole offline match run headless as fast as the machine allows: the real arena, rules, weapons and
-// bots on the game's fixed frame time (1/30 s) and physics step (0.02 s). Until the local player exists
-// the roster is the simulation's own: five bots a side, the tenth one with a generated name since the
-// name table holds nine. The same map and seed give the same match.
+// bots on the game's fixed frame time (1/30 s) and physics step (0.02 s). With a player template the
+// master's own player fights on Blue (driven by whatever the caller puts into the scene) and bots fill
+// the other nine places; without one the roster is the simulation's own: five bots a side, the tenth
+// with a generated name since the name table holds nine. The same map and seed give the same match.
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,8 +15,11 @@
 
 #include "bots/AIActions.h"
 #include "platform/core/Object.h"
+#include "platform/core/Templates.h"
 
 namespace zt {
+
+class Scene;
 
 struct SimConfig {
     int map = 1;
@@ -28,6 +33,10 @@ struct SimConfig {
     double stuckSeconds = 4.0;
     /// Bot tuning file; empty: content/tuning/bot.json.
     std::string tuningFile;
+    /// The local player's template; unset: both teams are bots only.
+    TemplateRef playerPrefab;
+    /// Run at the end of the map scene's build (the player's controls and whatever drives them).
+    std::function<void(Scene&)> extraMapContent;
 };
 
 struct SimFighter {
