@@ -1,10 +1,14 @@
 #include "player/FixedTouchField.h"
 
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 
 namespace zt {
 
-void FixedTouchField::onFrame() {
+void FixedTouchField::refresh() {
+    const uint64_t frame = Time::current().frameCount();
+    if (frame == _refreshedFrame) return;
+    _refreshedFrame = frame;
     const std::vector<Touch>& touches = Input::touches();
     if (Pressed) {
         // The tracked finger (the last match if several), or an empty touch that has just begun.

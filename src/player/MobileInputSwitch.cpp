@@ -74,7 +74,11 @@ void MobileInputSwitch::updateMouseCapture() {
 void MobileInputSwitch::onFrame() {
     if (desktopControls) updateMouseCapture();
     leftScreenAxis = joystick ? joystick->input() : glm::vec2(0);
-    rightScreenAxis = fixedTouchfield ? fixedTouchfield->TouchDist : glm::vec2(0);
+    rightScreenAxis = glm::vec2(0);
+    if (FixedTouchField* field = fixedTouchfield.get(); field && field->isActiveAndEnabled()) {
+        field->refresh();  // this frame's drag, also when the field ticks after the hub
+        rightScreenAxis = field->TouchDist;
+    }
     jumpButtonDown = jumpButton && jumpButton->down();
     shotButtonPressed = shotButton && shotButton->pressed();
     reloadButtonDown = reloadButton && reloadButton->down();

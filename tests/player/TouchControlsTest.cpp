@@ -98,6 +98,7 @@ class HubTest : public ::testing::Test, public test::UiFixture {
         };
         hub = canvas->addComponent<MobileInputSwitch>();
         hub->joystick = stick;
+        // Made after the hub, so it ticks after it: the hub must still copy this frame's drag.
         hub->fixedTouchfield = look->addComponent<FixedTouchField>();
         hub->jumpButton = button("Jump", jumpAt);
         hub->shotButton = button("Shot", shotAt);
@@ -134,6 +135,25 @@ TEST_F(HubTest, ATapIsOnePressInOneFrameAndAHoldLastsUntilRelease) {
     engine.step();
     EXPECT_FALSE(hub->shotButtonPressed);
     // The finger began on the right half: it also looked, as the look field is the whole right half.
+}
+
+TEST_F(HubTest, TheLookDragIsThisFramesEvenWhenTheFieldTicksAfterTheHub) {
+    const auto drag = [&] { return hub->rightScreenAxis; };
+    const auto near = [](glm::vec2 a, glm::vec2 b) { return glm::length(a - b) < 1e-3f; };
+    fingerDown(5, {1300, 900});
+    engine.step();
+    EXPECT_TRUE(near(drag(), {0, 0}));  // tracking starts
+    fingerMove(5, {1340, 880});
+    engine.step();
+    EXPECT_TRUE(near(drag(), {40, -20}));
+    engine.step();
+    EXPECT_TRUE(near(drag(), {0, 0}));
+    fingerMove(5, {1330, 885});
+    fingerUp(5, {1330, 885});
+    engine.step();
+    EXPECT_TRUE(near(drag(), {-10, 5}));  // the last movement counts in the frame it ends
+    engine.step();
+    EXPECT_TRUE(near(drag(), {0, 0}));
 }
 
 TEST_F(HubTest, StickMapsTheFingerOffsetTwiceAndClampsToOne) {
