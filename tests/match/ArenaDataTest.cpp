@@ -2,6 +2,11 @@
 // file and the field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
 #include "match/ArenaData.h"
 #include "match/ArenaScene.h"
 
@@ -84,6 +89,94 @@ TEST(ArenaData, MalformedFilesNameTheFileAndTheField) {
 
     EXPECT_FALSE(loadArenaFile("/nonexistent/arena9.json", data, &error));
     EXPECT_NE(error.find("/nonexistent/arena9.json"), std::string::npos) << error;
+}
+
+/// The ground plan (x, z) of a box or ramp: its four corners in order around it.
+using Footprint = std::array<glm::vec2, 4>;
+
+Footprint footprint(glm::vec3 position, glm::vec3 size, float yawDegrees) {
+    // A turn about +Y in the engine's left-handed frame: 90 degrees takes local +Z onto world +X.
+    const float c = std::cos(glm::radians(yawDegrees)), s = std::sin(glm::radians(yawDegrees));
+    Footprint f;
+    const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const glm::vec2 local = corners[i] * glm::vec2(size.x, size.z) * 0.5f;
+        f[i] = {position.x + local.x * c + local.y * s, position.z - local.x * s + local.y * c};
+    }
+    return f;
+}
+
+float segmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+    const glm::vec2 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+    return glm::distance(p, a + t * ab);
+}
+
+/// The shortest distance between two footprints on the floor; 0 where they touch or overlap.
+float gapBetween(const Footprint& a, const Footprint& b) {
+    // Convex outlines overlap unless an edge's normal separates them.
+    bool separated = false;
+    for (const Footprint* f : {&a, &b})
+        for (std::size_t i = 0; i < 4 && !separated; ++i) {
+            const glm::vec2 edge = (*f)[(i + 1) % 4] - (*f)[i];
+            const glm::vec2 axis(-edge.y, edge.x);
+            float loA = 1e9f, hiA = -1e9f, loB = 1e9f, hiB = -1e9f;
+            for (std::size_t k = 0; k < 4; ++k) {
+                loA = std::min(loA, glm::dot(a[k], axis));
+                hiA = std::max(hiA, glm::dot(a[k], axis));
+                loB = std::min(loB, glm::dot(b[k], axis));
+                hiB = std::max(hiB, glm::dot(b[k], axis));
+            }
+            separated = hiA < loB || hiB < loA;
+        }
+    if (!separated) return 0;
+    float gap = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t k = 0; k < 4; ++k) {
+            gap = std::min(gap, segmentDistance(a[i], b[k], b[(k + 1) % 4]));
+            gap = std::min(gap, segmentDistance(b[i], a[k], a[(k + 1) % 4]));
+        }
+    return gap;
+}
+
+TEST(ArenaData, DepotLeavesEveryPassageWideEnoughForTwoFighters) {
+    // Two obstacles standing on the floor (taller than a step) are either joined or at least 2.4 m
+    // apart: the navigation mesh keeps 0.4 m from each side, and what is left must let a bot pass
+    // another or steer round it. A squeeze between them holds bots up and traps them in a fight.
+    constexpr float kPassage = 2.4f;
+    constexpr float kJoined = 0.05f;
+    ArenaData data;
+    ASSERT_TRUE(loadArenaFile(arenaFile(2), data, nullptr));
+    struct Obstacle {
+        std::string name;
+        Footprint plan;
+    };
+    std::vector<Obstacle> obstacles;
+    auto standsOnTheFloor = [](glm::vec3 position, glm::vec3 size) {
+        return position.y - size.y / 2 < kJoined && position.y + size.y / 2 > 0.3f;
+    };
+    for (const ArenaBlockData& b : data.blocks)
+        if (standsOnTheFloor(b.position, b.size))
+            obstacles.push_back({b.name, footprint(b.position, b.size, b.yaw)});
+    for (std::size_t i = 0; i < data.crates.size(); ++i) {
+        const ArenaCrateData& c = data.crates[i];
+        if (standsOnTheFloor(c.position, c.size))
+            obstacles.push_back({"crate " + std::to_string(i), footprint(c.position, c.size, c.yaw)});
+    }
+    ASSERT_GT(obstacles.size(), 20u);
+    for (std::size_t i = 0; i < obstacles.size(); ++i)
+        for (std::size_t k = i + 1; k < obstacles.size(); ++k) {
+            const float gap = gapBetween(obstacles[i].plan, obstacles[k].plan);
+            EXPECT_TRUE(gap < kJoined || gap >= kPassage)
+                << obstacles[i].name << " and " << obstacles[k].name << " are " << gap << " m apart";
+        }
+
+    // The measure itself: side by side, corner to corner, touching, crossing.
+    const Footprint unit = footprint({0, 0, 0}, {2, 1, 2}, 0);
+    EXPECT_NEAR(gapBetween(unit, footprint({3.6f, 0, 0}, {2, 1, 2}, 0)), 1.6f, 1e-4f);
+    EXPECT_NEAR(gapBetween(unit, footprint({5, 0, 6}, {2, 1, 2}, 0)), 5.0f, 1e-4f);
+    EXPECT_EQ(gapBetween(unit, footprint({2, 0, 0}, {2, 1, 2}, 0)), 0.0f);
+    EXPECT_EQ(gapBetween(unit, footprint({0, 0, 0}, {6, 1, 0.5f}, 90)), 0.0f);
 }
 
 TEST(ArenaData, ABackdropNeedsNoSpawnPointsOrWaypoints) {
