@@ -52,6 +52,10 @@ Window::Window(const WindowConfig& config) {
     pinGraphicsDrivers();
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
     gContextGeneration = gNextGeneration++;
+    // The offscreen driver draws into a pbuffer, whose swap does nothing: the driver then never ends a
+    // frame, and the software rasterizer keeps every frame's commands and buffers queued (about 1 MB a
+    // frame in a match). Finishing the frame at the swap bounds that, and costs what a present costs.
+    _finishOnSwap = driver() == "offscreen";
     _fullscreen = config.fullscreen;
     Screen::fullscreenFlag(_fullscreen);
     updateScreenSize();
@@ -93,6 +97,7 @@ void Window::makeCurrent() {
 }
 void Window::swap() {
     SDL_GL_SwapWindow(_window);
+    if (_finishOnSwap) glFinish();
 }
 
 void Window::fullscreen(bool value) {

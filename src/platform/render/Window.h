@@ -40,6 +40,8 @@ class Window : public Subsystem {
 
     void beginFrame() override;
 
+    /// Presents the frame. On a surface that shows nothing (the offscreen driver's pbuffer, where a swap is
+    /// a no-op) it waits for the frame to finish instead, as a real present does.
     void swap();
     void makeCurrent();
     /// Drawable size in pixels.
@@ -60,6 +62,7 @@ class Window : public Subsystem {
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _fullscreen = false;
+    bool _finishOnSwap = false;
 };
 
 }  // namespace zt
