@@ -1,11 +1,10 @@
 #include "bots/BotTuning.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
+#include <utility>
 
 #include "bots/AIHuman.h"
-#include "platform/core/Log.h"
+#include "match/TuningReader.h"
 #include "platform/core/Paths.h"
 
 namespace zt {
@@ -42,67 +41,27 @@ const Field kFields[] = {
     {"chase", "speedFactor", &BotTuning::chaseSpeedFactor, 0.0f, kBig, false},
 };
 
-std::string fieldName(const Field& f) {
-    return *f.group ? std::string(f.group) + "." + f.key : std::string(f.key);
-}
-
 }  // namespace
 
 BotTuning BotTuning::parse(const std::string& text, const std::string& source) {
     BotTuning tuning;
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        log::warn("bot tuning {}: not a JSON object; using the built-in values", source);
-        return tuning;
-    }
-    for (const Field& f : kFields) {
-        const nlohmann::json* scope = &root;
-        if (*f.group) {
-            auto it = root.find(f.group);
-            if (it == root.end()) continue;
-            if (!it->is_object()) {
-                log::warn("bot tuning {}: '{}' is not an object; keeping its built-in values", source,
-                          f.group);
-                continue;
-            }
-            scope = &*it;
-        }
-        auto it = scope->find(f.key);
-        if (it == scope->end()) continue;
-        if (!it->is_number()) {
-            log::warn("bot tuning {}: {} is not a number; keeping {}", source, fieldName(f),
-                      tuning.*f.member);
-            continue;
-        }
-        const float value = it->get<float>();
-        const bool low = f.exclusiveMin ? !(value > f.min) : !(value >= f.min);
-        if (low || !(value <= f.max)) {
-            log::warn("bot tuning {}: {} = {} is out of range; keeping {}", source, fieldName(f), value,
-                      tuning.*f.member);
-            continue;
-        }
-        tuning.*f.member = value;
-    }
+    TuningReader reader("bot tuning", source, text);
+    for (const Field& f : kFields)
+        reader.number(f.group, f.key, tuning.*f.member, f.min, f.max, f.exclusiveMin);
     if (tuning.wanderMinSpeedFactor > tuning.wanderMaxSpeedFactor) {
-        log::warn("bot tuning {}: wanderWP speed factors are reversed; swapping them", source);
+        reader.warn("wanderWP speed factors are reversed; swapping them");
         std::swap(tuning.wanderMinSpeedFactor, tuning.wanderMaxSpeedFactor);
     }
     if (tuning.lookAroundDurationMin > tuning.lookAroundDurationMax) {
-        log::warn("bot tuning {}: lookAround durations are reversed; swapping them", source);
+        reader.warn("lookAround durations are reversed; swapping them");
         std::swap(tuning.lookAroundDurationMin, tuning.lookAroundDurationMax);
     }
     return tuning;
 }
 
 BotTuning BotTuning::load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        log::warn("bot tuning {}: cannot be read; using the built-in values", file.string());
-        return {};
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file.string());
+    const std::optional<std::string> text = TuningReader::readFile("bot tuning", file);
+    return text ? parse(*text, file.string()) : BotTuning{};
 }
 
 const BotTuning& BotTuning::standard() {

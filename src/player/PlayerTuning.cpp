@@ -1,11 +1,11 @@
 #include "player/PlayerTuning.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <fmt/format.h>
+
+#include <optional>
 #include <variant>
 
-#include "platform/core/Log.h"
+#include "match/TuningReader.h"
 #include "platform/core/Paths.h"
 
 namespace zt {
@@ -54,74 +54,29 @@ const Field kFields[] = {
     {"", "reloadTimeRatio", Number{&PlayerTuning::reloadTimeRatio, 0, 1, false}},
 };
 
-std::string fieldName(const Field& f) {
-    return *f.group ? std::string(f.group) + "." + f.key : std::string(f.key);
-}
-
 }  // namespace
 
 PlayerTuning PlayerTuning::parse(const std::string& text, const std::string& source) {
     PlayerTuning tuning;
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        log::warn("player tuning {}: not a JSON object; using the built-in values", source);
-        return tuning;
-    }
+    TuningReader reader("player tuning", source, text);
     for (const Field& f : kFields) {
-        const nlohmann::json* scope = &root;
-        if (*f.group) {
-            auto it = root.find(f.group);
-            if (it == root.end()) continue;
-            if (!it->is_object()) {
-                log::warn("player tuning {}: '{}' is not an object; keeping its built-in values", source,
-                          f.group);
-                continue;
-            }
-            scope = &*it;
-        }
-        auto it = scope->find(f.key);
-        if (it == scope->end()) continue;
         if (const Flag* flag = std::get_if<Flag>(&f.target)) {
-            if (!it->is_boolean()) {
-                log::warn("player tuning {}: {} is not true or false; keeping {}", source, fieldName(f),
-                          tuning.*flag->member);
-                continue;
-            }
-            tuning.*flag->member = it->get<bool>();
-            continue;
+            reader.flag(f.group, f.key, tuning.*flag->member);
+        } else {
+            const Number& n = std::get<Number>(f.target);
+            reader.number(f.group, f.key, tuning.*n.member, n.min, n.max, n.exclusiveMin);
         }
-        const Number& n = std::get<Number>(f.target);
-        if (!it->is_number()) {
-            log::warn("player tuning {}: {} is not a number; keeping {}", source, fieldName(f),
-                      tuning.*n.member);
-            continue;
-        }
-        const float value = it->get<float>();
-        const bool low = n.exclusiveMin ? !(value > n.min) : !(value >= n.min);
-        if (low || !(value <= n.max)) {
-            log::warn("player tuning {}: {} = {} is out of range; keeping {}", source, fieldName(f), value,
-                      tuning.*n.member);
-            continue;
-        }
-        tuning.*n.member = value;
     }
     if (tuning.height < 2 * tuning.radius) {
-        log::warn("player tuning {}: body.height is below twice the radius; using {}", source,
-                  2 * tuning.radius);
+        reader.warn(fmt::format("body.height is below twice the radius; using {}", 2 * tuning.radius));
         tuning.height = 2 * tuning.radius;
     }
     return tuning;
 }
 
 PlayerTuning PlayerTuning::load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        log::warn("player tuning {}: cannot be read; using the built-in values", file.string());
-        return {};
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file.string());
+    const std::optional<std::string> text = TuningReader::readFile("player tuning", file);
+    return text ? parse(*text, file.string()) : PlayerTuning{};
 }
 
 const PlayerTuning& PlayerTuning::standard() {
