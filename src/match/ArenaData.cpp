@@ -137,6 +137,33 @@ class Reader {
     bool _ok = true;
 };
 
+/// The fields every piece of geometry has: "position" and "size" (required), "yaw" (optional) and
+/// "color" (required).
+bool readPlacement(Reader& r, const Json& j, const std::string& path, glm::vec3& position, glm::vec3& size,
+                   float& yaw, glm::vec4& color) {
+    const Json* p = r.field(j, path, "position", true);
+    if (!p) return false;
+    auto pv = r.vec3(*p, path + ".position");
+    if (!pv) return false;
+    position = *pv;
+    const Json* s = r.field(j, path, "size", true);
+    if (!s) return false;
+    auto sv = r.vec3(*s, path + ".size", true);
+    if (!sv) return false;
+    size = *sv;
+    if (const Json* y = r.field(j, path, "yaw", false)) {
+        auto yv = r.number(*y, path + ".yaw", -360, 360);
+        if (!yv) return false;
+        yaw = *yv;
+    }
+    const Json* c = r.field(j, path, "color", true);
+    if (!c) return false;
+    auto cv = r.color(*c, path + ".color");
+    if (!cv) return false;
+    color = *cv;
+    return true;
+}
+
 bool readBlock(Reader& r, const Json& j, const std::string& path, ArenaBlockData& out, std::size_t index) {
     if (!j.is_object()) return r.fail(path, "expected an object");
     if (!r.onlyFields(j, path, {"name", "shape", "position", "size", "yaw", "color"})) return false;
@@ -154,57 +181,18 @@ bool readBlock(Reader& r, const Json& j, const std::string& path, ArenaBlockData
         out.shape = ArenaBlock::Shape::ramp;
     else
         return r.fail(path + ".shape", "expected \"box\" or \"ramp\"");
-    const Json* position = r.field(j, path, "position", true);
-    if (!position) return false;
-    auto p = r.vec3(*position, path + ".position");
-    if (!p) return false;
-    out.position = *p;
-    const Json* size = r.field(j, path, "size", true);
-    if (!size) return false;
-    auto s = r.vec3(*size, path + ".size", true);
-    if (!s) return false;
-    out.size = *s;
-    if (const Json* yaw = r.field(j, path, "yaw", false)) {
-        auto y = r.number(*yaw, path + ".yaw", -360, 360);
-        if (!y) return false;
-        out.yaw = *y;
-    }
-    const Json* color = r.field(j, path, "color", true);
-    if (!color) return false;
-    auto c = r.color(*color, path + ".color");
-    if (!c) return false;
-    out.color = *c;
-    return true;
+    return readPlacement(r, j, path, out.position, out.size, out.yaw, out.color);
 }
 
 bool readCrate(Reader& r, const Json& j, const std::string& path, ArenaCrateData& out) {
     if (!j.is_object()) return r.fail(path, "expected an object");
     if (!r.onlyFields(j, path, {"position", "size", "yaw", "mass", "color"})) return false;
-    const Json* position = r.field(j, path, "position", true);
-    if (!position) return false;
-    auto p = r.vec3(*position, path + ".position");
-    if (!p) return false;
-    out.position = *p;
-    const Json* size = r.field(j, path, "size", true);
-    if (!size) return false;
-    auto s = r.vec3(*size, path + ".size", true);
-    if (!s) return false;
-    out.size = *s;
-    if (const Json* yaw = r.field(j, path, "yaw", false)) {
-        auto y = r.number(*yaw, path + ".yaw", -360, 360);
-        if (!y) return false;
-        out.yaw = *y;
-    }
+    if (!readPlacement(r, j, path, out.position, out.size, out.yaw, out.color)) return false;
     if (const Json* mass = r.field(j, path, "mass", false)) {
         auto m = r.number(*mass, path + ".mass", 0.01f, 10000);
         if (!m) return false;
         out.mass = *m;
     }
-    const Json* color = r.field(j, path, "color", true);
-    if (!color) return false;
-    auto c = r.color(*color, path + ".color");
-    if (!c) return false;
-    out.color = *c;
     return true;
 }
 
