@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "match/GameConstants.h"
+#include "match/HealthManager.h"
 #include "match/MatchMaster.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/MathUtil.h"
@@ -55,44 +56,77 @@ glm::vec2 AutopilotBrain::angleTo(glm::vec3 forward, glm::vec3 direction) {
     return {yaw, elevation(direction) - elevation(forward)};
 }
 
-bool AutopilotBrain::sees(glm::vec3 eye, const Character& enemy, glm::vec3& aimPoint) {
+glm::vec2 AutopilotBrain::pendingTurn(const MouseLook& look) {
+    return {look.assistedAimY, look.verticalRecoil + look.assistedAimX};
+}
+
+AutopilotBrain::Sighting AutopilotBrain::sees(glm::vec3 eye, Character& enemy) {
+    Sighting s;
     const GameObject* points = enemy.spotPoints.get();
-    if (!points) return false;
+    if (!points) return s;
     for (std::size_t i = 0; i < points->childCount(); ++i) {
         const glm::vec3 p = points->child(i)->position();
         RaycastHit hit;
         if (!Physics::raycast(eye, p - eye, &hit, kSightRange)) continue;
         GameObject* object = hit.gameObject();
         if (object && object->getComponentInParent<Character>() == &enemy) {
-            aimPoint = p;
-            return true;
+            s.enemy = &enemy;
+            s.point = static_cast<int>(i);
+            s.position = p;
+            return s;
         }
     }
-    return false;
+    return s;
 }
 
-Character* AutopilotBrain::pickVisibleEnemy(PlayerManager& player, glm::vec3 eye) const {
+AutopilotBrain::Sighting AutopilotBrain::pickVisibleEnemy(PlayerManager& player, glm::vec3 eye,
+                                                          glm::vec3 heading, bool anywhere) const {
+    Sighting best;
     MatchMaster* master = MatchMaster::instance.get();
-    if (!master) return nullptr;
-    Character* best = nullptr;
-    float bestDistance = kSightRange;
+    if (!master) return best;
+    float bestScore = 1e9f;
     for (std::size_t team = 0; team < master->teamCharacters.size(); ++team) {
         if (static_cast<int>(team) == player.team()) continue;
         for (const Handle<Character>& h : master->teamCharacters[team]) {
             Character* enemy = h.get();
             if (!enemy || enemy->isDead) continue;
-            glm::vec3 aim;
-            if (!sees(eye, *enemy, aim)) continue;
-            float d = glm::distance(eye, aim);
+            // Out of view an enemy is not noticed, unless it is already being fought.
+            const glm::vec3 toEnemy = enemy->gameObject()->position() - eye;
+            if (!anywhere && enemy != _target.get() && std::abs(angleTo(heading, toEnemy).x) > noticeAngle)
+                continue;
+            const Sighting s = sees(eye, *enemy);
+            if (!s.enemy) continue;
+            float score = glm::distance(eye, s.position);
             if (enemy == _target.get())
-                d *= 0.7f;  // keep fighting the same enemy unless another is much closer
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = enemy;
+                score *= 0.7f;  // keep fighting the same enemy unless another is much closer
+            if (enemy->isImmortal) score *= 2.0f;  // a fighter still materialising cannot be hurt yet
+            if (score < bestScore) {
+                bestScore = score;
+                best = s;
             }
         }
     }
     return best;
+}
+
+AutopilotBrain::Sighting AutopilotBrain::react(const Sighting& noticed, glm::vec3 eye, double now) {
+    if (!noticed.enemy) {
+        _candidate.reset();
+        return noticed;
+    }
+    if (noticed.enemy == _target.get()) return noticed;  // already fighting it
+    if (noticed.enemy != _candidate.get()) {
+        _candidate = noticed.enemy;
+        _candidateSince = now;
+    }
+    if (now - _candidateSince >= reactionSeconds) return noticed;
+    // Still reacting: the old target while it is in sight, else nobody yet.
+    Sighting keep;
+    if (Character* old = _target.get(); old && !old->isDead) {
+        const Sighting s = sees(eye, *old);
+        if (s.enemy) keep = s;
+    }
+    return keep;
 }
 
 Character* AutopilotBrain::nearestEnemy(PlayerManager& player) const {
@@ -141,46 +175,91 @@ AutopilotBrain::Intent AutopilotBrain::decide(PlayerManager& player, double now,
     FirstPersonController* fp = player.controller.get();
     Camera* camera = Camera::main();
     if (!fp || !camera) return intent;
-    (void)dt;
 
     const glm::vec3 eye = camera->gameObject()->position();
     const glm::vec3 me = player.gameObject()->position();
     const MouseLook& look = fp->m_MouseLook;
     // Where the look is heading (its targets), so the smoothing's lag is not turned twice.
     const glm::vec3 heading = look.m_CharacterTargetRot * look.m_CameraTargetRot * kForward;
+    const Weapon* gun = player.weaponsManager ? player.weaponsManager->currentWeapon.get() : nullptr;
+    const float range = gun ? gun->range : 50.0f;
+
+    // Hurt: the marker shows where the shots come from, so any enemy in sight is noticed for a while.
+    if (const HealthManager* health = player.healthManager.get()) {
+        if (_lastHealth >= 0 && health->health() < _lastHealth) _hurtAt = now;
+        _lastHealth = health->health();
+    }
+    const Sighting sighting =
+        react(pickVisibleEnemy(player, eye, heading, now - _hurtAt < hurtAwareSeconds), eye, now);
+    // The target's movement, for leading it.
+    Character* enemy = sighting.enemy;
+    if (enemy && enemy == _target.get() && dt > 0.0f) {
+        _targetVelocity = glm::mix(_targetVelocity, (sighting.position - _targetLast) / dt, 0.5f);
+    } else {
+        _targetVelocity = glm::vec3(0);
+        if (enemy)
+            for (float& phase : _wobblePhase)
+                phase = Random::global().range(0.0f, 6.2831853f);
+    }
+    _targetLast = sighting.position;
+    _target = enemy;
 
     glm::vec2 error(0);
-    Character* enemy = pickVisibleEnemy(player, eye);
-    _target = enemy;
     if (enemy) {
-        glm::vec3 aim(0);
-        sees(eye, *enemy, aim);
-        const glm::vec3 toAim = aim - eye;
-        const float distance = glm::length(toAim);
+        _lastSighting = now;
+        glm::vec3 aim = sighting.position + _targetVelocity * leadSeconds;
+        const float distance = glm::length(aim - eye);
+        // On the head, aim a little low by the gun's vertical scatter at this distance: a shot that flies
+        // high of the head misses, one that flies low still hits the body.
+        if (sighting.point == 0 && gun) {
+            const float halfFov = glm::radians(camera->fieldOfView()) * 0.5f;
+            const float scatter = distance * 2.0f * gun->spread * gun->spreadMultiplier * std::tan(halfFov);
+            aim.y -= std::min(0.2f, 0.5f * scatter);
+        }
+        glm::vec3 toAim = aim - eye;
+        // The thumb's sway: the point aimed at (and fired at) wanders about the real one.
+        const float t = static_cast<float>(now);
+        const glm::vec2 wobble =
+            aimWobble * glm::vec2(std::sin(t * 2.3f + _wobblePhase[0]), std::sin(t * 1.7f + _wobblePhase[1]));
+        const glm::vec3 across = glm::cross(kUp, toAim);
+        if (glm::length(across) > 1e-4f) {
+            const glm::vec3 side = glm::normalize(across);
+            const glm::vec3 up = glm::normalize(glm::cross(toAim, side));
+            toAim +=
+                (side * std::tan(glm::radians(wobble.x)) + up * std::tan(glm::radians(wobble.y))) * distance;
+        }
         error = angleTo(heading, toAim);
 
-        const glm::vec2 actual = angleTo(camera->gameObject()->forward(), toAim);
-        const float cone = std::max(fireCone, glm::degrees(std::atan2(0.3f, std::max(distance, 0.1f))));
-        const Weapon* gun = player.weaponsManager ? player.weaponsManager->currentWeapon.get() : nullptr;
-        const float range = gun ? gun->range : 50.0f;
-        intent.fire = std::abs(actual.x) < cone && std::abs(actual.y) < cone && distance < range;
+        // The shot leaves along the camera as it is now (the smoothing lags the target).
+        const glm::vec2 offBy = angleTo(camera->gameObject()->forward(), toAim);
+        const float d = std::max(distance, 0.1f);
+        const auto cone = [d](float metres) { return glm::degrees(std::atan2(metres, d)); };
+        intent.fire = std::abs(offBy.x) < cone(fireHalfWidth) && offBy.y < cone(fireBandDown) &&
+                      -offBy.y < cone(fireBandUp) && distance < range && !enemy->isImmortal;
 
-        // Far away it closes in; at middle range it stands still to shoot (walking doubles the spread);
-        // close in it strafes.
-        if (distance > advanceRange) {
+        // Out of reach it closes in; within reach it stands to shoot; close in it strafes (and backs off).
+        if (distance > range * reachShare) {
             intent.stick = {0.0f, 1.0f};
-        } else if (distance > standStillRange) {
-            intent.stick = glm::vec2(0);
-        } else {
+        } else if (distance < strafeRange) {
             intent.stick.x = 0.8f * static_cast<float>(std::sin(now * 1.7));
             intent.stick.y = distance < nearRange ? -0.5f : 0.0f;
         }
+        // Zoomed in on a distant target within reach; a little nearer it stays zoomed (no flapping).
+        if (distance > range * reachShare || distance < zoomRange * 0.75f)
+            intent.aim = false;
+        else
+            intent.aim = distance > zoomRange || player.isAiming();
     } else {
         const glm::vec3 corner = nextWaypoint(player, now);
         glm::vec3 toCorner = flat(corner - me);
         if (glm::length(toCorner) < 1e-3f) toCorner = flat(heading);
         error = angleTo(heading, toCorner);  // toCorner is level: the pitch error brings the view level
         intent.stick = {0.0f, std::abs(error.x) < 50.0f ? 1.0f : 0.3f};
+        // Zoomed in, it waits a moment for the enemy to show again before it lets go.
+        intent.aim = player.isAiming() && now - _lastSighting < 1.0;
+        intent.reload =
+            gun && !player.isReloading && now - _lastSighting > 0.5 &&
+            static_cast<float>(gun->currentAmmo()) < static_cast<float>(gun->magazine) * reloadShare;
     }
 
     // Stuck: walking but hardly moving. Back off sideways for a moment, then plan again.
@@ -198,8 +277,9 @@ AutopilotBrain::Intent AutopilotBrain::decide(PlayerManager& player, double now,
     if (now < _unstickUntil) intent.stick = {_unstickSide, -0.5f};
     if (glm::length(intent.stick) > 1.0f) intent.stick = glm::normalize(intent.stick);
 
-    const glm::vec2 turn =
-        glm::clamp(error * turnGain, glm::vec2(-maxTurnPerFrame), glm::vec2(maxTurnPerFrame));
+    // The next look adds the recoil and the aim assistance by itself: the drag makes up the rest.
+    const glm::vec2 turn = glm::clamp(error * turnGain - pendingTurn(look), glm::vec2(-maxTurnPerFrame),
+                                      glm::vec2(maxTurnPerFrame));
     intent.lookDrag = dragFor(turn.x, turn.y, SettingsManager::inputSensitivity, look.lookAimSensitivity,
                               Screen::width(), Screen::height());
     return intent;

@@ -38,6 +38,9 @@ ScreenRect screenRectOf(Component* widget) {
 /// its spot.
 constexpr float kLookMargin = 24.0f;
 
+/// Frames between two taps.
+constexpr uint64_t kTapPause = 10;
+
 }  // namespace
 
 void PlayerAutopilot::onDisable() {
@@ -72,8 +75,15 @@ void PlayerAutopilot::lay(std::vector<Touch>& touches, Finger& f, bool wantDown,
 }
 
 void PlayerAutopilot::liftAll(std::vector<Touch>& touches) {
-    for (Finger* f : {&_stick, &_look, &_fire})
+    for (Finger* f : {&_stick, &_look, &_fire, &_aim, &_reload})
         lay(touches, *f, false, f->position);
+}
+
+void PlayerAutopilot::tap(std::vector<Touch>& touches, Finger& f, bool wanted, glm::vec2 at) {
+    if (f.down)
+        lay(touches, f, false, f.position);
+    else if (wanted)
+        lay(touches, f, true, at);
 }
 
 bool PlayerAutopilot::onControl(glm::vec2 point) const {
@@ -140,6 +150,15 @@ void PlayerAutopilot::onAfterAnimation() {
     // the fire finger for its own.
     const glm::vec2 fireAt = screenRectOf(hub->shotButton.get()).centre();
     lay(touches, _fire, _intent.fire && (_fire.down || _look.down), fireAt);
+
+    // Aim and reload are one-frame taps, likewise only while the look finger holds the look area.
+    const uint64_t frame = Time::current().frameCount();
+    const bool canTap = _look.down && frame >= _nextTapFrame && !_aim.down && !_reload.down;
+    const bool wantAim = canTap && _intent.aim != player->isAiming();
+    const bool wantReload = canTap && !wantAim && _intent.reload;
+    if (wantAim || wantReload) _nextTapFrame = frame + kTapPause;
+    tap(touches, _aim, wantAim, screenRectOf(hub->aimButton.get()).centre());
+    tap(touches, _reload, wantReload, screenRectOf(hub->reloadButton.get()).centre());
 
     input->injectTouches(std::move(touches));
 }

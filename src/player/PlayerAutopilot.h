@@ -2,7 +2,8 @@
 // Plays the local player in `zintar sim` through the touch controls only: it puts virtual fingers on the
 // screen (the walking stick, a look drag on the right half, the fire button) through the input service's
 // touch list, so the whole path of a human's touches runs: UI pointer events, the touch hub,
-// the player controller, movement, look, aim assistance, automatic fire, the HUD.
+// the player controller, movement, look, aim assistance, automatic fire, the HUD. It also taps the aim button
+// (zoom on distant targets) and the reload button (between fights).
 //
 // The brain (what to do) is AutopilotBrain; this component is the hand that does it. Each frame, after
 // the frame's ticks, it decides and lays down the touches that the next frame's input snapshot reports.
@@ -24,6 +25,8 @@ class PlayerAutopilot : public Component {
     static constexpr int stickFingerId = 90;
     static constexpr int lookFingerId = 91;
     static constexpr int fireFingerId = 92;
+    static constexpr int aimFingerId = 93;
+    static constexpr int reloadFingerId = 94;
 
     AutopilotBrain brain;
 
@@ -47,6 +50,8 @@ class PlayerAutopilot : public Component {
 
     void lay(std::vector<Touch>& touches, Finger& f, bool wantDown, glm::vec2 target);
     void liftAll(std::vector<Touch>& touches);
+    /// A tap of one frame on a button: down now if wanted, up in the next frame.
+    void tap(std::vector<Touch>& touches, Finger& f, bool wanted, glm::vec2 at);
     /// A point of the right half that no control covers, for the look finger.
     glm::vec2 lookSpot() const;
     bool onControl(glm::vec2 point) const;
@@ -54,6 +59,10 @@ class PlayerAutopilot : public Component {
     Finger _stick{stickFingerId};
     Finger _look{lookFingerId};
     Finger _fire{fireFingerId};
+    Finger _aim{aimFingerId};
+    Finger _reload{reloadFingerId};
+    /// Frame before which no new tap starts (a press the player refused is not hammered every frame).
+    uint64_t _nextTapFrame = 0;
     glm::vec2 _stickCentre{0};
     AutopilotBrain::Intent _intent;
     uint64_t _framesDriven = 0;

@@ -1,6 +1,7 @@
 // `zintar sim` with the master's own player: the autopilot plays it through the game's touch layout in a
 // whole match, which ends by the rules with the player on Blue among nine bots and its kills and deaths
-// on the scoreboard; --bots-only keeps the bots-only roster; bad options are refused.
+// on the scoreboard, and the same seed plays the same match again; --bots-only keeps the bots-only roster;
+// bad options are refused.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -21,10 +22,18 @@ app::Args argsOf(std::vector<std::string> words) {
     return app::Args(static_cast<int>(argv.size()), argv.data());
 }
 
-TEST(SimTest, TheAutopilotPlaysTheMastersPlayerOnBlueThroughAWholeMatch) {
+SimResult playMatch(uint64_t* framesDriven = nullptr) {
     MatchSimulation sim(app::simConfigFromArgs(argsOf({"sim", "--map", "1", "--seed", "2"})));
-    ASSERT_TRUE(sim.error().empty()) << sim.error();
-    const SimResult r = sim.finish();
+    EXPECT_TRUE(sim.error().empty()) << sim.error();
+    SimResult r = sim.finish();
+    if (framesDriven)
+        if (auto* pilot = World::findObjectOfType<PlayerAutopilot>()) *framesDriven = pilot->framesDriven();
+    return r;
+}
+
+TEST(SimTest, TheAutopilotPlaysTheMastersPlayerOnBlueThroughAWholeMatch) {
+    uint64_t framesDriven = 0;
+    const SimResult r = playMatch(&framesDriven);
     ASSERT_TRUE(r.ended);
 
     ASSERT_EQ(r.fighters.size(), 10u);
@@ -38,7 +47,8 @@ TEST(SimTest, TheAutopilotPlaysTheMastersPlayerOnBlueThroughAWholeMatch) {
         }
         ++players;
         EXPECT_EQ(f.team, 0) << "the master's own player fights on Blue";
-        EXPECT_GT(f.kills + f.deaths, 0) << "the player took part in the fighting";
+        // It fights like a fair bot: a handful of kills at least (12 in this match when written).
+        EXPECT_GE(f.kills, 5) << "the player's kills";
     }
     EXPECT_EQ(players, 1);
     EXPECT_EQ(perTeam[0], 5);
@@ -46,9 +56,17 @@ TEST(SimTest, TheAutopilotPlaysTheMastersPlayerOnBlueThroughAWholeMatch) {
     EXPECT_EQ(kills[0], r.score[0]);
     EXPECT_EQ(kills[1], r.score[1]);
 
-    auto* pilot = World::findObjectOfType<PlayerAutopilot>();
-    ASSERT_NE(pilot, nullptr);
-    EXPECT_GT(pilot->framesDriven(), r.frames / 2) << "the autopilot's fingers drove the match";
+    EXPECT_GT(framesDriven, r.frames / 2) << "the autopilot's fingers drove the match";
+
+    // The same map and seed play the same match, the player's fingers included.
+    const SimResult again = playMatch();
+    EXPECT_EQ(again.frames, r.frames);
+    EXPECT_EQ(again.score, r.score);
+    ASSERT_EQ(again.fighters.size(), r.fighters.size());
+    for (std::size_t i = 0; i < r.fighters.size(); ++i) {
+        EXPECT_EQ(again.fighters[i].kills, r.fighters[i].kills) << r.fighters[i].nickname;
+        EXPECT_EQ(again.fighters[i].deaths, r.fighters[i].deaths) << r.fighters[i].nickname;
+    }
 }
 
 TEST(SimTest, BotsOnlyLeavesThePlayerOutAndBadOptionsAreRefused) {
