@@ -34,7 +34,9 @@ void ZintarLauncher::onEnable() {
     _firstEnable = false;
     if (net->connected()) {
         if (MainMenuManager* menu = MainMenuManager::instance.get()) menu->gameConnected();
-        status("Online");
+        // Back from a match: the service still counts as connected, but in offline mode there is no
+        // server to be online with.
+        status(net->offlineMode() ? "Offline mode" : "Online");
     } else {
         connect();
         status("Connecting to online service...");
@@ -77,8 +79,15 @@ void ZintarLauncher::LoadArena(int sceneIndex) {
 }
 
 void ZintarLauncher::onConnectedToMaster() {
-    log::info("launcher: connected to the master server");
-    status("Online");
+    // Switching to offline mode reports a connection too; the log and the status line say which it is.
+    net::NetClient* net = client();
+    if (net && net->offlineMode()) {
+        log::info("launcher: offline mode is ready (no server: a local room with bots)");
+        status("Offline mode");
+    } else {
+        log::info("launcher: connected to the master server");
+        status("Online");
+    }
     if (MainMenuManager* menu = MainMenuManager::instance.get()) menu->gameConnected();
 }
 

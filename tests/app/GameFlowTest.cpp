@@ -70,7 +70,7 @@ TEST_F(GameFlowTest, APlayerGoesFromTheLobbyThroughAMatchAndBack) {
 
     // Back in the lobby: the service is still connected (offline), the same nickname, a new banner.
     EXPECT_EQ(World::current().activeScene().buildIndex(), 0);
-    EXPECT_EQ(DebugScript::instance->statusText->text(), "Online");
+    EXPECT_EQ(DebugScript::instance->statusText->text(), "Offline mode");
     EXPECT_EQ(MainMenuManager::instance->nicknameText->text(), r.nickname);
     ASSERT_TRUE(AdsManager::instance->bannerView);
     EXPECT_TRUE(AdsManager::instance->bannerView->isShowing());

@@ -163,10 +163,12 @@ TEST(LauncherTest, WithNoServerTheStatusEndsAsOfflineModeAndTheMenuUnlocks) {
     EXPECT_TRUE(w.client->offlineMode());
     EXPECT_TRUE(logs.contains("launcher: disconnected")) << "a warning names the cause";
     EXPECT_EQ(w.client->gameVersion(), "1");
-    // The fall-back reports the connection at once, so "Online" shows briefly before "Offline mode".
-    // (statusHistory holds the text each write replaced.)
-    ASSERT_FALSE(w.statusHistory.empty());
-    EXPECT_EQ(w.statusHistory.back(), "Online");
+    // The fall-back reports the connection at once; neither the log nor the status line calls that a
+    // server connection. (statusHistory holds the text each write replaced.)
+    for (const std::string& shown : w.statusHistory)
+        EXPECT_NE(shown, "Online");
+    EXPECT_TRUE(logs.contains("launcher: offline mode is ready"));
+    EXPECT_FALSE(logs.contains("connected to the master server"));
 
     // Play gives a local room with this member as master; the overlay closes, then map 1 or 2 loads.
     w.menu()->playClicked();
@@ -180,7 +182,7 @@ TEST(LauncherTest, WithNoServerTheStatusEndsAsOfflineModeAndTheMenuUnlocks) {
     EXPECT_TRUE(w.client->messageQueueRunning()) << "delivery resumes once the map exists";
 }
 
-TEST(LauncherTest, ReturningToTheLobbyFindsTheServiceConnectedAndShowsOnline) {
+TEST(LauncherTest, ReturningToTheLobbyInOfflineModeUnlocksTheMenuAndSaysOfflineMode) {
     test::LogCapture logs;
     TempPrefs prefs("return");
     LobbyWorld w(prefs.file());
@@ -192,18 +194,18 @@ TEST(LauncherTest, ReturningToTheLobbyFindsTheServiceConnectedAndShowsOnline) {
     w.client->leaveRoom();
     w.engine.world().loadScene(0);
     w.run(2);
-    EXPECT_EQ(statusNow(w), "Online") << "offline mode counts as connected";
+    EXPECT_EQ(statusNow(w), "Offline mode") << "connected, but only to the local service";
     EXPECT_TRUE(w.menuUnlocked());
     EXPECT_EQ(w.shownNickname(), nickname);
 }
 
-TEST(LauncherTest, StartingInOfflineModeShowsOnline) {
+TEST(LauncherTest, StartingInOfflineModeSaysOfflineMode) {
     test::LogCapture logs;
     TempPrefs prefs("start-offline");
     LobbyWorld w(prefs.file());
     w.client->offlineMode(true);  // as the diagnostics overlay does when set to start offline
     w.start();
-    EXPECT_EQ(statusNow(w), "Online");
+    EXPECT_EQ(statusNow(w), "Offline mode");
     EXPECT_TRUE(w.menuUnlocked());
 }
 
