@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/LabelSight.h"
 #include "platform/adservice/AdService.h"
 #include "platform/adservice/HouseAdBackend.h"
 #include "platform/anim/AnimationSystem.h"
@@ -47,7 +48,7 @@ Window& openGameWindow(Engine& engine, const WindowConfig& config) {
 
 GameServices addGameServices(Engine& engine, Window* window, bool nullAudio) {
     if (window) engine.addSubsystem<Renderer>(window);
-    ui::installUi(engine);
+    installLabelSight(ui::installUi(engine));
     installTweens(engine);
     auto& net = engine.addSubsystem<net::NetClient>(
         nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; });

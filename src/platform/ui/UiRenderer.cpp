@@ -291,6 +291,34 @@ void UiRenderer::draw(const MeshBuilder& mesh, const glm::mat4& viewProjection, 
     }
 }
 
+void UiRenderer::coverDepth(const std::vector<glm::vec4>& rects, const glm::mat4& screenProjection) {
+    if (rects.empty()) return;
+    // At the near end of the screen projection's depth range: window depth 0.
+    constexpr float nearZ = -99990.0f;
+    std::vector<UiVertex> quads;
+    quads.reserve(rects.size() * 6);
+    for (const glm::vec4& r : rects) {
+        const glm::vec3 a(r.x, r.y, nearZ), b(r.x + r.z, r.y, nearZ), c(r.x + r.z, r.y + r.w, nearZ),
+            d(r.x, r.y + r.w, nearZ);
+        for (const glm::vec3& p : {a, b, c, a, c, d})
+            quads.push_back(UiVertex{p, {0, 0}, {1, 1, 1, 1}});
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(UiVertex)), quads.data(),
+                 GL_STREAM_DRAW);
+    glUseProgram(_program);
+    glUniformMatrix4fv(_uMvp, 1, GL_FALSE, glm::value_ptr(screenProjection));
+    textureFor(Texture::white());
+    glUniform1i(_uMode, 0);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void UiRenderer::end() {
     glBindVertexArray(0);
     glUseProgram(0);

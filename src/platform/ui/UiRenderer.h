@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/FrameHooks.h"
 #include "platform/ui/MeshBuilder.h"
@@ -24,6 +25,9 @@ class UiRenderer {
     bool begin(const OverlayContext& context);
     /// `worldSpace` meshes are depth tested against the 3D frame (without writing depth).
     void draw(const MeshBuilder& mesh, const glm::mat4& viewProjection, bool worldSpace);
+    /// Sets the depth of these pixel rectangles to the nearest value, leaving their colour alone, so
+    /// world-space meshes drawn afterwards stay out of them. `screenProjection` maps pixels to clip space.
+    void coverDepth(const std::vector<glm::vec4>& rects, const glm::mat4& screenProjection);
     void end();
 
     /// Pixel coordinates (bottom-left origin) to clip space.

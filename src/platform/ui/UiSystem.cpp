@@ -332,6 +332,31 @@ void UiSystem::releaseGraphics() {
     _renderer.reset();
 }
 
+std::vector<glm::vec4> UiSystem::insetViews() {
+    std::vector<Camera*> cameras = Camera::allCameras();
+    Camera* main = Camera::main();
+    if (!main) return {};
+    // The renderer's order: by depth, ties in creation order.
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+    std::vector<glm::vec4> insets;
+    bool afterMain = false;
+    for (Camera* c : cameras) {
+        if (c == main) {
+            afterMain = true;
+            continue;
+        }
+        if (!afterMain || !c->isActiveAndEnabled()) continue;
+        // Only a view that paints its own background hides the main picture; an overlay that clears
+        // depth alone (the first-person arms) draws into it.
+        if (c->clearFlags() != CameraClear::sky && c->clearFlags() != CameraClear::color) continue;
+        const glm::vec4 r = c->rect();
+        if (r.x <= 0 && r.y <= 0 && r.x + r.z >= 1 && r.y + r.w >= 1) continue;  // the whole screen
+        insets.push_back(c->pixelRect());
+    }
+    return insets;
+}
+
 void UiSystem::drawOverlay(const OverlayContext& context) {
     if (context.framebufferWidth <= 0 || context.framebufferHeight <= 0) return;
     if (Screen::width() != context.framebufferWidth || Screen::height() != context.framebufferHeight)
@@ -344,11 +369,21 @@ void UiSystem::drawOverlay(const OverlayContext& context) {
     MeshBuilder mesh;
     const glm::mat4 screenProjection =
         UiRenderer::screenProjection(context.framebufferWidth, context.framebufferHeight);
+    const glm::vec3 eye = glm::vec3(glm::inverse(context.view)[3]);
+    bool insetsCovered = false;
     for (Canvas* canvas : canvasesInDrawOrder()) {
         const bool world = canvas->renderMode() == RenderMode::worldSpace;
         if (world && !context.hasMainCamera) continue;
         buildMesh(*canvas, mesh, static_cast<float>(context.framebufferHeight), context.projection,
                   context.view);
+        if (mesh.vertices.empty()) continue;
+        if (world) {
+            if (_worldCanvasSight && !_worldCanvasSight(*canvas, eye)) continue;
+            if (!insetsCovered) {
+                _renderer->coverDepth(insetViews(), screenProjection);
+                insetsCovered = true;
+            }
+        }
         _renderer->draw(mesh, world ? context.projection * context.view : screenProjection, world);
     }
     _renderer->end();

@@ -8,6 +8,7 @@
 // Hit testing: the topmost graphic under the point that is a raycast target, active, below no canvas
 // group that lets hits through (blocksRaycasts false), and accepted by every HitTestFilter on it and its
 // ancestors. A hit under a non-interactable canvas group is taken but delivers nothing.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -72,6 +73,17 @@ class UiSystem : public Subsystem, public OverlayPass {
     Selectable* selected() const;
     void select(Selectable* selectable);
 
+    /// Whether a world canvas can be seen from the main camera's position: the game's line-of-sight
+    /// test, so that the label of someone behind a wall is not drawn. The depth buffer cannot answer
+    /// that by the time the UI draws: later cameras (the first-person arms, the minimap) have cleared
+    /// it. Without a test every world canvas in front of the camera draws.
+    using SightTest = std::function<bool(const Canvas& canvas, glm::vec3 eye)>;
+    const SightTest& worldCanvasSight() const { return _worldCanvasSight; }
+    void worldCanvasSight(SightTest value) { _worldCanvasSight = std::move(value); }
+    /// The pixel rectangles (x, y, width, height) of the views drawn over part of the main camera's
+    /// picture (a minimap): world canvases never draw over them.
+    static std::vector<glm::vec4> insetViews();
+
     /// Pixels a pointer must travel before a drag begins (for handlers that keep the threshold).
     float dragThreshold() const { return _dragThreshold; }
     void dragThreshold(float value) { _dragThreshold = value; }
@@ -96,6 +108,7 @@ class UiSystem : public Subsystem, public OverlayPass {
     std::unordered_map<int, PointerState> _pointers;
     Handle<Selectable> _selected;
     float _dragThreshold = 10.0f;
+    SightTest _worldCanvasSight;
     std::unique_ptr<UiRenderer> _renderer;
 };
 

@@ -1,6 +1,7 @@
 // Real GL: a sample screen (texts, buttons, a slider, a text field, horizontal and radial fills, a
 // canvas group at half alpha, a background blur) drawn in a window by the renderer's overlay pass, read
-// back, written as a PNG and checked at known pixels. Skips only when no GL window can be made at all.
+// back, written as a PNG and checked at known pixels; and a floating label under the cameras of a match
+// (main view, first-person overlay, minimap). Skips only when no GL window can be made at all.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -201,6 +203,68 @@ TEST(SampleScreenTest, DrawsTextFillsControlsAndHalfAlphaGroup) {
         for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x)
             if (pixel(shot, {x, y}).r > 0.8f) ++bright;
     EXPECT_GT(bright, 2000);
+}
+
+TEST(SampleScreenTest, AWorldLabelStaysOutOfTheMinimapAndHidesOutOfSight) {
+    test::LogCapture quiet;
+    Window* window = nullptr;
+    std::string why;
+    auto engine = engineWithWindow(window, why);
+    if (!engine) GTEST_SKIP() << "no GL window: " << why;
+    auto& renderer = engine->addSubsystem<Renderer>(window);
+    renderer.swapEachFrame(false);
+    UiSystem& ui = installUi(*engine);
+
+    // The cameras of a match: the main view, the first-person overlay that clears depth over the whole
+    // window, and a minimap in the lower-left corner with a background of its own. None draws meshes.
+    const glm::vec3 sky{0.1f, 0.1f, 0.3f}, minimapBackground{0.1f, 0.6f, 0.1f}, red{1, 0, 0};
+    GameObject* mainObject = GameObject::create("Main Camera");
+    mainObject->tag = "MainCamera";
+    auto* mainCamera = mainObject->addComponent<Camera>();
+    mainCamera->clearFlags(CameraClear::color);
+    mainCamera->backgroundColor({sky, 1});
+    auto* arms = GameObject::create("Arms Camera")->addComponent<Camera>();
+    arms->clearFlags(CameraClear::depth);
+    arms->cullingMask(0);
+    arms->depth(5);
+    auto* minimap = GameObject::create("Minimap Camera")->addComponent<Camera>();
+    minimap->clearFlags(CameraClear::color);
+    minimap->backgroundColor({minimapBackground, 1});
+    minimap->cullingMask(0);
+    minimap->rect({0, 0, 0.3f, 0.3f});
+    minimap->depth(10);
+
+    // A label 10 m ahead, large enough to cover the whole view.
+    GameObject* label = createCanvas("Label", RenderMode::worldSpace);
+    label->position({0, 0, 10});
+    RectTransform::of(label)->sizeDelta({4000, 4000});
+    label->localScale(glm::vec3(0.01f));
+    createImage(label, "Plate", {red, 1})->rectTransform()->stretchToParent();
+
+    const auto draw = [&] {
+        zt::Image shot;
+        renderer.captureNextFrame(&shot);
+        engine->step();
+        return shot;
+    };
+    zt::Image shot = draw();
+    ASSERT_FALSE(shot.empty());
+    expectColour(shot, {640, 500}, red, "the label over the main view, though the arms cleared depth");
+    expectColour(shot, {190, 100}, minimapBackground, "the minimap stays on top of the label");
+
+    // The game's line-of-sight test says no: the label is not drawn at all.
+    std::vector<glm::vec3> eyes;
+    ui.worldCanvasSight([&](const Canvas& canvas, glm::vec3 eye) {
+        EXPECT_EQ(canvas.gameObject(), label);
+        eyes.push_back(eye);
+        return false;
+    });
+    mainObject->position({0, 1, 0});
+    shot = draw();
+    expectColour(shot, {640, 500}, sky, "a label out of sight");
+    ASSERT_EQ(eyes.size(), 1u);
+    EXPECT_NEAR(glm::distance(eyes[0], glm::vec3(0, 1, 0)), 0.0f, 1e-4f) << "asked from the main camera";
+    ui.worldCanvasSight({});
 }
 
 }  // namespace
