@@ -6,9 +6,10 @@
 // fight, from the first service's start of frame to the last one's end, with no cap sleep.
 //
 // Counters: frame work mean, median, 95th percentile and maximum (ms), frames over the 33.3 ms cap, the
-// share of the frame spent in the render phase (drawing, presenting, the audio mix), draw calls and
-// triangles a frame, and the process's peak resident memory (VmHWM). The reported time is the
-// mean frame work.
+// share of the frame spent in the render phase (drawing, presenting, the audio mix), the CPU time of all
+// the process's threads a frame (the software rasterizer's threads included: on a shared, loaded machine
+// this moves less than the wall time) and of the main thread alone, draw calls and triangles a frame, and the
+// process's peak resident memory (VmHWM). The reported time is the mean frame work.
 //
 // Uses the display when there is one (`xvfb-run -a -s "-screen 0 1280x720x24" ...`), else SDL's offscreen
 // driver (or force it with SDL_VIDEODRIVER=offscreen); skips when neither gives a GL window. Run from the
@@ -90,6 +91,16 @@ class FrameEnd : public Subsystem {
     Clock::time_point _renderEnd;
 };
 
+/// CPU time in ms of the whole process (every thread: the rasterizer's too), or of the calling thread.
+double cpuMs(int who = RUSAGE_SELF) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 /// Peak resident memory of the process in MB: VmHWM, or ru_maxrss where /proc is missing.
 double peakResidentMb() {
     std::ifstream status("/proc/self/status");
@@ -139,7 +150,12 @@ void BM_OfflineMatch(benchmark::State& state) {
 
         app::Walkthrough walk(engine);
         walk.fightSeconds = gFightSeconds;
-        walk.onFight = [&](bool fighting) { times.measuring = fighting; };
+        double processMs = 0, mainMs = 0;
+        walk.onFight = [&](bool fighting) {
+            times.measuring = fighting;
+            processMs = cpuMs() - processMs;
+            mainMs = cpuMs(RUSAGE_THREAD) - mainMs;
+        };
         if (!walk.run()) {
             log::setEcho(true);
             state.SkipWithError(("the match did not play through: " + walk.error()).c_str());
@@ -164,6 +180,8 @@ void BM_OfflineMatch(benchmark::State& state) {
         state.counters["over_cap"] = static_cast<double>(
             std::count_if(ms.begin(), ms.end(), [](double v) { return v > 1000.0 / 30.0; }));
         state.counters["render_share"] = times.renderMs / total;
+        state.counters["cpu_ms"] = processMs / n;
+        state.counters["main_cpu_ms"] = mainMs / n;
         state.counters["draws"] = times.draws / n;
         state.counters["triangles"] = times.triangles / n;
         state.counters["peak_MB"] = peakResidentMb();
