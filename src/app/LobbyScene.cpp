@@ -54,11 +54,34 @@ GameObject* buildChangeNicknameScreen(Handle<MainMenuManager> menu, ui::InputFie
     return screen;
 }
 
+/// A shade that darkens the left of the screen and fades out to the right, so the menu's texts read the
+/// same over whatever part of the backdrop a wide or narrow screen shows behind them.
+const ui::TexturePtr& leftShade() {
+    static const ui::TexturePtr shade = [] {
+        constexpr int width = 64;
+        std::vector<uint8_t> pixels(width * 4, 0);
+        for (int x = 0; x < width; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / width;
+            const float a = u < 0.6f ? 0.6f : 0.6f * (1.0f - (u - 0.6f) / 0.4f);
+            pixels[static_cast<std::size_t>(x * 4 + 3)] = static_cast<uint8_t>(a * 255.0f);
+        }
+        return ui::Texture::fromRgba(width, 1, std::move(pixels));
+    }();
+    return shade;
+}
+
 /// The main menu on the left; the right stays clear for the backdrop's fighters.
 MainMenuManager* buildMainMenu() {
     GameObject* root = style::canvas("Main Menu", 10);
     auto* menu = root->addComponent<MainMenuManager>();
     Handle<MainMenuManager> self(menu);
+
+    ui::Image* shade = ui::createImage(root, "Shade", {0.02f, 0.03f, 0.05f, 1}, leftShade());
+    shade->rectTransform()->anchors({0, 0}, {0, 1});
+    shade->rectTransform()->pivot({0, 0.5f});
+    shade->rectTransform()->sizeDelta({1700, 0});
+    shade->rectTransform()->anchoredPosition({0, 0});
+    shade->raycastTarget(false);
 
     GameObject* column = ui::createElement(root, "Column");
     ui::placeAt(column, {0, 0.5f}, {120, -40}, {1100, 860}, {0, 0.5f});

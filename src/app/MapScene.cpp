@@ -3,6 +3,7 @@
 // settings overlay, the minimap and, last, the weapon-selection panel, which locks every other canvas
 // the moment it opens.
 #include "app/GameScenes.h"
+#include "app/HiddenAtMatchEnd.h"
 #include "app/LobbyScene.h"
 #include "app/ScreenStyle.h"
 #include "match/ArenaScene.h"
@@ -42,11 +43,12 @@ void buildArena(int buildIndex, Scene& scene, bool visuals) {
 }
 
 /// The hold-to-show scoreboard button, top left below the health bar beside the settings toggle; Tab holds
-/// it on a desktop.
+/// it on a desktop. The end of the match, which shows the scoreboard for good, hides it.
 Component* buildStatsButton(GameObject& hud) {
     ui::Image* image = ui::createImage(&hud, "Scores Button", style::control);
     ui::placeAt(image->gameObject(), {0, 1}, {180, -130}, {240, 120}, {0, 1});
     style::label(image->gameObject(), "Label", "Scores", 40, ui::TextAnchor::middleCenter, {0, 0}, {1, 1});
+    image->gameObject()->addComponent<HiddenAtMatchEnd>();
     auto* button = image->gameObject()->addComponent<FixedButton>();
     button->key(KeyCode::tab);
     return button;

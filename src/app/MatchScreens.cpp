@@ -2,10 +2,12 @@
 #include <cstdio>
 
 #include "app/LobbyScene.h"
+#include "app/MatchLayout.h"
+#include "app/MinimapViewport.h"
 #include "app/ScreenStyle.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
 #include "player/FixedButton.h"
 #include "player/FixedTouchField.h"
 #include "player/FloatingJoystick.h"
@@ -57,14 +59,15 @@ std::string twoDecimals(float v) {
 MobileInputSwitch* buildTouchControls() {
     // Below the match HUD (10): the scoreboard and the end-of-match panel cover the controls.
     GameObject* root = style::canvas("Touch Controls", 5);
-    // The walking stick appears wherever the left thumb goes down in the lower left of the screen.
+    // The walking stick appears wherever the left thumb goes down in the lower left of the screen, below
+    // the minimap.
     GameObject* stickArea = ui::createImage(root, "Stick Area", {1, 1, 1, 0})->gameObject();
     auto* areaRect = stickArea->getComponent<ui::RectTransform>();
-    areaRect->anchors({0, 0}, {0.42f, 0.74f});
+    areaRect->anchors({0, 0}, {0.42f, 1});
     areaRect->offsetMin({0, 0});
-    areaRect->offsetMax({0, 0});
+    areaRect->offsetMax({0, -layout::stickAreaTop});
     ui::Image* background = ui::createImage(stickArea, "Background", {1, 1, 1, 0.3f}, style::disc(true));
-    ui::placeAt(background->gameObject(), {0, 0}, {0, 0}, {380, 380});
+    ui::placeAt(background->gameObject(), {0, 0}, {0, 0}, {layout::stickSize, layout::stickSize});
     background->raycastTarget(false);
     ui::Image* handle = ui::createImage(background->gameObject(), "Handle", {1, 1, 1, 0.55f}, style::disc());
     ui::placeAt(handle->gameObject(), {0.5f, 0.5f}, {0, 0}, {150, 150});
@@ -78,12 +81,13 @@ MobileInputSwitch* buildTouchControls() {
     auto* hub = root->addComponent<MobileInputSwitch>();
     hub->joystick = stick;
     hub->fixedTouchfield = look->addComponent<FixedTouchField>();
-    // The right thumb's cluster, above the gun's ammunition line in the corner.
+    // The right thumb's cluster in an arc about the corner, above the gun's ammunition line and low
+    // enough to stay clear of the kill lines in the top right.
     hub->shotButton = touchButton(root, "Fire", "FIRE", {-380, 440}, 280, 54);
     hub->aimButton = touchButton(root, "Aim", "AIM", {-660, 330}, 180, 42);
     hub->jumpButton = touchButton(root, "Jump", "JUMP", {-130, 310}, 180, 38);
-    hub->reloadButton = touchButton(root, "Reload", "RELOAD", {-130, 560}, 160, 30);
-    hub->changeWeaponButton = touchButton(root, "Switch", "SWITCH", {-380, 720}, 160, 30);
+    hub->reloadButton = touchButton(root, "Reload", "RELOAD", {-130, 540}, 160, 30);
+    hub->changeWeaponButton = touchButton(root, "Switch", "SWITCH", {-650, 570}, 160, 30);
     return hub;
 }
 
@@ -123,15 +127,20 @@ SettingsInGameUI* buildSettingsOverlay() {
 GameObject* buildMinimap() {
     GameObject* object = GameObject::create("Minimap Camera");
     auto* camera = object->addComponent<Camera>();
-    // A square in the upper left, below the health bar and the settings and scores buttons.
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    const float side = 0.28f * h, margin = 0.02f * h, top = 0.25f * h;
-    camera->rect({margin / w, (h - top - side) / h, side / w, side / h});
     camera->depth(10);
     camera->fieldOfView(60);
     camera->clearFlags(CameraClear::color);
     camera->backgroundColor({0.08f, 0.09f, 0.12f, 1});
     object->addComponent<MiniMapCamera>();
+    // A square in the upper left, below the health bar and the settings and scores buttons, in the units
+    // of the touch controls' canvas.
+    auto* viewport = object->addComponent<MinimapViewport>();
+    viewport->camera = camera;
+    if (MobileInputSwitch* hub = World::findObjectOfType<MobileInputSwitch>())
+        viewport->canvas = hub->gameObject()->getComponent<ui::Canvas>();
+    viewport->topLeft = {layout::margin, layout::minimapTop};
+    viewport->side = layout::minimapSide;
+    viewport->apply();
     return object;
 }
 

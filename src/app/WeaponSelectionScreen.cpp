@@ -18,7 +18,7 @@ namespace {
 
 using ui::TextAnchor;
 
-constexpr glm::vec2 kCardSize{600, 600};
+constexpr glm::vec2 kCardSize{600, 540};  // fits the pages between the tabs and the selection line
 
 ui::Image* statBar(GameObject* card, const std::string& caption, float y) {
     style::label(card, caption, caption, 34, TextAnchor::middleLeft, {0.07f, y}, {0.42f, y + 0.07f},
@@ -88,7 +88,8 @@ SelectWeaponUI* buildWeaponSelection() {
     panel->getComponent<ui::RectTransform>()->stretchToParent();
     ui::createPanel(panel, "Backdrop", style::backdrop);
     GameObject* frame = ui::createImage(panel, "Frame", style::panel)->gameObject();
-    ui::placeAt(frame, {0.5f, 0.5f}, {0, -10}, {2040, 960});
+    // Clear of the status line in the bottom-left corner.
+    ui::placeAt(frame, {0.5f, 0.5f}, {0, 30}, {2040, 920});
     style::label(frame, "Title", "Choose your weapon", 72, TextAnchor::middleLeft, {0.04f, 0.87f},
                  {0.6f, 0.98f});
 
