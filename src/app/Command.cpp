@@ -44,7 +44,8 @@ long long Args::getInt(const std::string& name, long long fallback) const {
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used == 0 || used != v->size()) throw std::invalid_argument("--" + name + " needs a whole number, got '" + *v + "'");
+    if (used == 0 || used != v->size())
+        throw std::invalid_argument("--" + name + " needs a whole number, got '" + *v + "'");
     return out;
 }
 

@@ -11,7 +11,7 @@ namespace zt::app {
 
 /// Parsed command line: `--name value` and `--flag` options plus positional words.
 class Args {
-public:
+  public:
     Args(int argc, char** argv);
     bool has(const std::string& name) const { return _options.count(name) != 0; }
     std::optional<std::string> get(const std::string& name) const;
@@ -19,7 +19,7 @@ public:
     long long getInt(const std::string& name, long long fallback) const;
     const std::vector<std::string>& positional() const { return _positional; }
 
-private:
+  private:
     std::map<std::string, std::string> _options;
     std::vector<std::string> _positional;
 };

@@ -9,7 +9,8 @@ namespace {
 
 void printHelp() {
     std::puts("zintar - a team-deathmatch shooter\n\nusage:");
-    for (const auto& c : zt::app::commands()) std::printf("%s\n", c.usage.c_str());
+    for (const auto& c : zt::app::commands())
+        std::printf("%s\n", c.usage.c_str());
     std::puts("  zintar --help                     this text");
 }
 
