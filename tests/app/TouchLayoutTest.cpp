@@ -1,0 +1,157 @@
+// The match screen on phone-sized landscape screens and a desktop window, headless: every touch control
+// sits on the screen, big enough for a thumb, where a thumb reaches, and clear of the HUD (health,
+// clock, scores, kill lines, minimap, ammunition) and of each other.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/FighterTemplates.h"
+#include "app/GameEngine.h"
+#include "app/GameScenes.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Paths.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "player/PlayerManager.h"
+#include "support/LogCapture.h"
+#include "ui/SelectWeaponUI.h"
+
+namespace zt {
+namespace {
+
+/// A screen rectangle in pixels, bottom-left origin.
+struct Box {
+    std::string name;
+    glm::vec2 min{0}, max{0};
+    bool overlaps(const Box& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
+};
+
+/// The active object with this name (under `under`, when given).
+GameObject* active(const std::string& name, const std::string& under = {}) {
+    GameObject* found = nullptr;
+    GameObject* parent = under.empty() ? nullptr : World::findObject(under);
+    World::current().forEachActiveObject([&](GameObject& o) {
+        if (o.name() == name && (!parent || o.isChildOf(parent))) found = &o;
+        return found == nullptr;
+    });
+    return found;
+}
+
+Box boxOf(const std::string& name, const std::string& under = {}) {
+    GameObject* o = active(name, under);
+    EXPECT_NE(o, nullptr) << name;
+    auto* rect = o ? o->getComponent<ui::RectTransform>() : nullptr;
+    if (!rect) return {name};
+    glm::vec3 c[4];
+    rect->worldCorners(c);
+    return {name, glm::vec2(c[0]), glm::vec2(c[2])};
+}
+
+struct ScreenSize {
+    int width, height;
+};
+void PrintTo(const ScreenSize& s, std::ostream* out) {
+    *out << s.width << "x" << s.height;
+}
+
+class TouchLayoutTest : public ::testing::TestWithParam<ScreenSize> {
+  protected:
+    TouchLayoutTest() : engine({.headless = true, .seed = 5, .memoryPrefs = true}) {
+        Screen::size(GetParam().width, GetParam().height);
+        app::addGameServices(engine, nullptr, true);
+        app::GameSceneOptions options;
+        options.fighters = app::defineFighterTemplates();
+        options.ads = app::AdsPlacements::load(paths::content("ads/placements.json"));
+        options.visuals = false;
+        app::registerGameScenes(engine.world(), options);
+        app::ensureGlobals(options);
+    }
+
+    test::LogCapture quiet;
+    Engine engine;
+};
+
+TEST_P(TouchLayoutTest, ControlsAreOnScreenReachableAndClearOfTheHud) {
+    const glm::vec2 screen(static_cast<float>(GetParam().width), static_cast<float>(GetParam().height));
+    engine.world().loadSceneNow(1);
+    for (int i = 0; i < 120 && !World::findObjectOfType<PlayerManager>(); ++i)
+        engine.step();
+    ASSERT_NE(World::findObjectOfType<PlayerManager>(), nullptr);
+    ASSERT_NE(World::findObjectOfType<SelectWeaponUI>(), nullptr);
+    World::findObjectOfType<SelectWeaponUI>()->confirm();
+    engine.run(3);
+
+    // One unit of the reference layout, in pixels, for the kill lines' height.
+    const float unit = World::findObject("Touch Controls")->getComponent<ui::Canvas>()->scaleFactor();
+    Box killLines = boxOf("Info Table");
+    killLines.min.y = killLines.max.y - 6 * 58 * unit;  // six lines at once: a kill every half second
+    Box minimap{"Minimap"};
+    for (Camera* c : Camera::allCameras())
+        if (c->gameObject()->name() == "Minimap Camera") {
+            const glm::vec4 r = c->pixelRect();
+            minimap = {"Minimap", {r.x, r.y}, {r.x + r.z, r.y + r.w}};
+        }
+    ASSERT_GT(minimap.max.x, minimap.min.x) << "the minimap has a viewport";
+    const std::vector<Box> hud = {boxOf("Health", "HUD"),
+                                  boxOf("Timer"),
+                                  boxOf("Target"),
+                                  boxOf("Score 0"),
+                                  boxOf("Score 1"),
+                                  boxOf("Score Bar Back 0"),
+                                  boxOf("Score Bar Back 1"),
+                                  killLines,
+                                  minimap,
+                                  boxOf("Ammo", "WeaponUI"),
+                                  boxOf("Settings Button"),
+                                  boxOf("Scores Button")};
+    const std::vector<Box> rightThumb = {boxOf("Fire"), boxOf("Aim"), boxOf("Jump"), boxOf("Reload"),
+                                         boxOf("Switch")};
+    const Box stickArea = boxOf("Stick Area");
+
+    for (const Box& b : rightThumb) {
+        SCOPED_TRACE(b.name);
+        EXPECT_GE(b.min.x, 0.0f);
+        EXPECT_GE(b.min.y, 0.0f);
+        EXPECT_LE(b.max.x, screen.x);
+        EXPECT_LE(b.max.y, screen.y);
+        // About 8 mm or more on a phone whose screen is 7 cm tall.
+        EXPECT_GE(std::min(b.max.x - b.min.x, b.max.y - b.min.y), 0.12f * screen.y);
+        // Within the right thumb's reach: the right third of the screen, the lower two thirds.
+        EXPECT_GE(b.min.x, screen.x * 0.6f);
+        EXPECT_LE(b.max.y, screen.y * 0.67f);
+        for (const Box& h : hud)
+            EXPECT_FALSE(b.overlaps(h)) << "covers " << h.name;
+        for (const Box& other : rightThumb)
+            if (&other != &b) {
+                EXPECT_FALSE(b.overlaps(other)) << "covers " << other.name;
+            }
+    }
+    // The stick's area: the lower left, under the minimap and the buttons, at least a third of the
+    // screen's height for the thumb to land in.
+    EXPECT_NEAR(stickArea.min.x, 0.0f, 0.5f);
+    EXPECT_NEAR(stickArea.min.y, 0.0f, 0.5f);
+    EXPECT_LE(stickArea.max.x, screen.x * 0.5f);
+    EXPECT_GE(stickArea.max.y, screen.y * 0.33f);
+    for (const Box& h : hud)
+        if (h.name != "Ammo") {
+            EXPECT_FALSE(stickArea.overlaps(h)) << "the stick's area covers " << h.name;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TouchLayoutTest,
+                         ::testing::Values(ScreenSize{2340, 1080}, ScreenSize{1560, 720},
+                                           ScreenSize{1280, 720}, ScreenSize{2400, 1080}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& size) {
+                             return std::to_string(size.param.width) + "x" +
+                                    std::to_string(size.param.height);
+                         });
+
+}  // namespace
+}  // namespace zt
