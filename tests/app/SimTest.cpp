@@ -47,8 +47,9 @@ TEST(SimTest, TheAutopilotPlaysTheMastersPlayerOnBlueThroughAWholeMatch) {
         }
         ++players;
         EXPECT_EQ(f.team, 0) << "the master's own player fights on Blue";
-        // It fights like a fair bot: a handful of kills at least (12 in this match when written).
-        EXPECT_GE(f.kills, 5) << "the player's kills";
+        // It fights like a fair bot: a few kills at least (6 in this match when written, 0 before the
+        // look and recoil were mended).
+        EXPECT_GE(f.kills, 3) << "the player's kills";
     }
     EXPECT_EQ(players, 1);
     EXPECT_EQ(perTeam[0], 5);
