@@ -22,7 +22,8 @@ struct PlayerTuning {
     bool smooth = true;
     float minimumX = -80.0f;
     float maximumX = 80.0f;
-    float recoilDampingSpeed = 1.0f;
+    // Recoil R of a shot falls away within R / 15 s: the view kicks by about R to 3.5 R degrees.
+    float recoilDampingSpeed = 15.0f;
     float fieldOfView = 60.0f;
     // Aim (PlayerManager).
     bool autoShotEnabled = true;
