@@ -99,11 +99,11 @@ void AudioSource::gains(float& left, float& right) const {
 bool AudioSource::mixVoice(Voice& v, float* out, std::size_t frames, int sampleRate, float left, float right,
                            bool looping) {
     const AudioClip& c = *v.clip;
-    const std::vector<float>& s = c.samples();
+    const std::vector<int16_t>& s = c.pcm();
     const double step = static_cast<double>(c.sampleRate()) / sampleRate * _pitch;
     const auto n = static_cast<double>(s.size());
-    left *= v.volumeScale;
-    right *= v.volumeScale;
+    left *= v.volumeScale * AudioClip::sampleScale;
+    right *= v.volumeScale * AudioClip::sampleScale;
     for (std::size_t i = 0; i < frames; ++i) {
         if (v.position >= n) {
             if (!looping) return false;
@@ -112,7 +112,7 @@ bool AudioSource::mixVoice(Voice& v, float* out, std::size_t frames, int sampleR
         const auto i0 = static_cast<std::size_t>(v.position);
         const float frac = static_cast<float>(v.position - static_cast<double>(i0));
         const float a = s[i0];
-        const float b = i0 + 1 < s.size() ? s[i0 + 1] : (looping ? s[0] : 0.0f);
+        const float b = i0 + 1 < s.size() ? s[i0 + 1] : (looping ? s[0] : 0);
         const float sample = a + (b - a) * frac;
         out[2 * i] += sample * left;
         out[2 * i + 1] += sample * right;

@@ -2,6 +2,7 @@
 // 3D placement, disabling; and the synthesised sound bank.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/AudioSource.h"
@@ -132,6 +133,15 @@ TEST_F(AudioTest, DisablingTheSourceOrItsObjectStopsIt) {
     EXPECT_FALSE(source->isPlaying());
     engine.run(2);
     EXPECT_EQ(energy(device->recorded(), 0, device->recorded().size() / 2).first, 0.0);
+}
+
+TEST(AudioClipTest, KeepsEachSampleWithinOneSixteenBitStepAndClipsBeyondFullScale) {
+    const std::vector<float> in = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1e-5f, 0.123456f, 1.5f, -3.0f};
+    const AudioClip clip("c", in);
+    ASSERT_EQ(clip.frames(), in.size());
+    const std::vector<float> out = clip.samples();
+    for (std::size_t i = 0; i < in.size(); ++i)
+        EXPECT_NEAR(out[i], std::clamp(in[i], -1.0f, 1.0f), AudioClip::sampleScale * 0.5f) << "sample " << i;
 }
 
 TEST(SoundBankTest, EverySoundIsMadeInRangeAndCached) {
