@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "match/ArenaBlock.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Lighting.h"
 #include "platform/render/MeshRenderer.h"
@@ -27,6 +29,18 @@ namespace {
 
 using MeshKey = std::tuple<int, float, float, float, float, float, float, float>;
 
+/// Appends a block's faces, through `transform`, in its colour: tops a little lighter and sides a little
+/// darker, so that surfaces read apart even in flat light.
+void appendBlock(MeshBuilder& b, const ArenaBlock& block, const glm::mat4& transform) {
+    const glm::vec4 c = block.color();
+    for (const ArenaBlock::Triangle& t : block.localTriangles()) {
+        const float tint = t.normal.y > 0.5f ? 1.06f : (t.normal.y < -0.5f ? 0.8f : 0.93f);
+        b.color(glm::vec4(glm::min(glm::vec3(c) * tint, glm::vec3(1)), c.a));
+        b.triangle(glm::vec3(transform * glm::vec4(t.a, 1)), glm::vec3(transform * glm::vec4(t.b, 1)),
+                   glm::vec3(transform * glm::vec4(t.c, 1)));
+    }
+}
+
 MeshPtr blockMesh(const ArenaBlock& block) {
     static std::map<MeshKey, MeshPtr> cache;
     const glm::vec3 s = block.size();
@@ -35,12 +49,7 @@ MeshPtr blockMesh(const ArenaBlock& block) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     auto mesh = std::make_shared<Mesh>(block.shape() == ArenaBlock::Shape::box ? "ArenaBox" : "ArenaRamp");
     MeshBuilder b(*mesh);
-    for (const ArenaBlock::Triangle& t : block.localTriangles()) {
-        // Tops a little lighter and sides a little darker: surfaces read apart even in flat light.
-        const float tint = t.normal.y > 0.5f ? 1.06f : (t.normal.y < -0.5f ? 0.8f : 0.93f);
-        b.color(glm::vec4(glm::min(glm::vec3(c) * tint, glm::vec3(1)), c.a));
-        b.triangle(t.a, t.b, t.c);
-    }
+    appendBlock(b, block, glm::mat4(1));
     cache.emplace(key, mesh);
     return mesh;
 }
@@ -50,15 +59,68 @@ MaterialPtr arenaMaterial() {
     return m;
 }
 
-int attachUnder(GameObject& o) {
-    int added = 0;
-    if (auto* block = o.getComponent<ArenaBlock>(); block && !o.getComponent<MeshRenderer>()) {
-        o.addComponent<MeshRenderer>(blockMesh(*block), arenaMaterial());
-        ++added;
-    }
+/// The static blocks under one root, drawn as one mesh: names the blocks it holds, so that dressing the
+/// same objects again leaves them alone.
+class StaticArenaBatch : public Component {
+  public:
+    std::vector<Handle<ArenaBlock>> blocks;
+};
+
+/// Active as far as the object and its ancestors are concerned (scene builders dress objects before
+/// they go live).
+bool activeChain(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (!p->activeSelf()) return false;
+    return true;
+}
+
+void collectBlocks(GameObject& o, const std::set<const ArenaBlock*>& batched, std::vector<ArenaBlock*>& out) {
+    if (auto* block = o.getComponent<ArenaBlock>();
+        block && !o.getComponent<MeshRenderer>() && !batched.count(block))
+        out.push_back(block);
     for (std::size_t i = 0; i < o.childCount(); ++i)
-        added += attachUnder(*o.child(i));
-    return added;
+        collectBlocks(*o.child(i), batched, out);
+}
+
+/// Dresses every undressed block under `root`. Blocks that never move (no rigid body on them or above
+/// them, active) are merged into one mesh per layer on a child of `root`, in `root`'s space: the arena
+/// is then a single draw instead of one per block. Loose crates and hidden blocks get their own
+/// renderer. Returns the number of blocks dressed.
+int attachUnder(GameObject& root) {
+    std::set<const ArenaBlock*> batched;
+    for (StaticArenaBatch* batch : root.getComponentsInChildren<StaticArenaBatch>(true))
+        for (const Handle<ArenaBlock>& h : batch->blocks)
+            if (h) batched.insert(h.get());
+    std::vector<ArenaBlock*> blocks;
+    collectBlocks(root, batched, blocks);
+
+    std::map<int, std::vector<ArenaBlock*>> staticByLayer;
+    for (ArenaBlock* block : blocks) {
+        GameObject& o = *block->gameObject();
+        if (!o.getComponentInParent<RigidBody>() && activeChain(o))
+            staticByLayer[o.layer()].push_back(block);
+        else
+            o.addComponent<MeshRenderer>(blockMesh(*block), arenaMaterial());
+    }
+    const glm::mat4 toRoot = root.worldToLocal();
+    for (auto& [layer, members] : staticByLayer) {
+        // Small blocks first and the floor last: drawn in this order, most of what hides the floor is
+        // already there when it is drawn, so its hidden pixels are never shaded.
+        std::stable_sort(members.begin(), members.end(), [](const ArenaBlock* a, const ArenaBlock* b) {
+            return glm::length(a->size()) < glm::length(b->size());
+        });
+        auto mesh = std::make_shared<Mesh>("ArenaStatic");
+        MeshBuilder builder(*mesh);
+        GameObject* object = GameObject::create("Static Geometry", &root);
+        object->layer(layer);
+        auto* batch = object->addComponent<StaticArenaBatch>();
+        for (ArenaBlock* block : members) {
+            appendBlock(builder, *block, toRoot * block->gameObject()->localToWorld());
+            batch->blocks.emplace_back(block);
+        }
+        object->addComponent<MeshRenderer>(std::move(mesh), arenaMaterial());
+    }
+    return static_cast<int>(blocks.size());
 }
 
 /// Walks a showcase fighter back and forth along its facing, driving its walk blend.
@@ -105,10 +167,13 @@ int ArenaVisuals::attach(GameObject& root) {
 }
 
 int ArenaVisuals::attach(const Scene& scene) {
-    int added = 0;
+    int dressed = 0;
+    std::vector<GameObject*> roots;  // dressing adds children, not roots; copied all the same
     for (const auto& r : scene.roots())
-        added += attachUnder(*r);
-    return added;
+        roots.push_back(r.get());
+    for (GameObject* r : roots)
+        dressed += attachUnder(*r);
+    return dressed;
 }
 
 ArenaLook ArenaVisuals::lookForMap(int buildIndex) {
@@ -171,9 +236,9 @@ ArenaBounds ArenaVisuals::bounds() {
 }
 
 int ArenaVisuals::dressMapForOverview(int buildIndex) {
-    const int renderers = attach(World::current().activeScene());
+    const int blocks = attach(World::current().activeScene());
     const ArenaBounds b = bounds();
-    if (renderers == 0 || !b.valid) return 0;
+    if (blocks == 0 || !b.valid) return 0;
     applyLook(lookForMap(buildIndex));
     const MapInfo* info = World::findObjectOfType<MapInfo>();
     std::array<std::vector<glm::vec3>, 2> feet;
@@ -194,7 +259,7 @@ int ArenaVisuals::dressMapForOverview(int buildIndex) {
         overviewCamera(*info->mapCamera.get());
     else
         overviewCamera(b);
-    return renderers;
+    return blocks;
 }
 
 GameObject* ArenaVisuals::buildFallbackArena() {

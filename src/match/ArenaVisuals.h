@@ -36,8 +36,10 @@ struct ArenaBounds {
 
 class ArenaVisuals {
   public:
-    /// Adds a MeshRenderer to every ArenaBlock object under the scene's roots that has none. Identical
-    /// blocks share one mesh. Returns the number of renderers added.
+    /// Dresses every ArenaBlock under the scene's roots (or `root`) that is not drawn yet. The blocks that
+    /// never move are merged into one mesh per root and layer, on a child "Static Geometry" of the root:
+    /// one draw for the whole arena. Loose crates (rigid bodies) and inactive blocks get a MeshRenderer
+    /// each; identical ones share a mesh. Returns the number of blocks dressed.
     static int attach(const Scene& scene);
     static int attach(GameObject& root);
     /// Sets the render settings and creates a "Sun" object with the directional light.
@@ -49,7 +51,7 @@ class ArenaVisuals {
 
     /// Dresses the loaded map scene for an overview picture: renderers on its blocks, the map's look, five
     /// fighters a side placed between each team's spawn line and the middle (at the two ends when the map
-    /// has no spawn points), and its map camera as the main camera. Returns the number of block renderers
+    /// has no spawn points), and its map camera as the main camera. Returns the number of blocks dressed
     /// (0: the scene has no arena blocks, and nothing else was added).
     static int dressMapForOverview(int buildIndex);
 

@@ -145,7 +145,9 @@ Renderer::~Renderer() {
     if (_window && Window::contextGeneration() != 0) _window->makeCurrent();
 }
 
-void Renderer::sceneUnloading() { RenderSettings::reset(); }
+void Renderer::sceneUnloading() {
+    RenderSettings::reset();
+}
 
 void Renderer::finish() {
     if (_window) glFinish();
@@ -311,6 +313,10 @@ void Renderer::drawCamera(Camera& camera) {
             (blend ? blended : opaque).push_back({mr, m.get(), distance});
         }
     }
+    // Opaque surfaces near to far: the rasterizer tests depth before it shades, so whatever is hidden
+    // behind nearer surfaces (most of the world behind the first-person gun) costs almost nothing.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Item& a, const Item& c) { return a.distance < c.distance; });
     std::stable_sort(blended.begin(), blended.end(),
                      [](const Item& a, const Item& c) { return a.distance > c.distance; });
 
