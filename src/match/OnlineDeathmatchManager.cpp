@@ -262,10 +262,12 @@ Routine OnlineDeathmatchManager::co_respawn(float interval, Handle<Character> de
         ui::Text* text = respawnText.get();
         GameObject* panel = text ? text->gameObject()->parent() : nullptr;
         Handle<GameObject> panelHandle(panel);
-        if (panel) panel->setActive(true);
         while (true) {
             const double elapsed = Time::current().time() - start;
             if (elapsed < interval) {
+                // The end of the match covers the screen with its own panel: the countdown goes then,
+                // while the fighter still comes back when its time is up.
+                setActive(panelHandle, !isMatchEnded);
                 setText(respawnText, respawnString(interval - elapsed));
                 co_await nextFrame();
                 continue;
@@ -340,6 +342,8 @@ void OnlineDeathmatchManager::endMatch() {
     }
     setActive(lobbyButton, true);
     setActive(StatsUI, true);
+    if (ui::Text* countdown = respawnText.get())
+        if (GameObject* panel = countdown->gameObject()->parent()) panel->setActive(false);
     for (MatchPanel* panel : World::findObjectsOfType<MatchPanel>())
         if (auto* component = dynamic_cast<Component*>(panel)) component->gameObject()->setActive(false);
     setActive(blurImage, true);

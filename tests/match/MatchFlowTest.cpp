@@ -239,6 +239,31 @@ TEST(MatchFlow, ThePlayerRespawnsAfterFiveSecondsWithACountdownAndTwoSecondsOfIm
     EXPECT_EQ(player->healthManager->health(), GameConstants::maxHealth - 100);
 }
 
+TEST(MatchFlow, TheEndOfTheMatchTakesTheCountdownAwayAndTheDeadPlayerStillComesBack) {
+    MatchTestWorld world;
+    world.loadMatch();
+    world.runFor(2.1);
+    OnlineDeathmatchManager* match = world.match();
+    Character* player = world.localPlayer();
+    GameObject* panel = match->respawnText->gameObject()->parent();
+    kill(player, byName("Kill3r"));
+    world.runFor(1);
+    ASSERT_TRUE(panel->activeSelf());
+
+    setScore(world, {12, 70});
+    world.step();
+    ASSERT_TRUE(match->isMatchEnded);
+    EXPECT_TRUE(match->StatsUI->activeSelf());
+    EXPECT_FALSE(panel->activeSelf()) << "no countdown behind the scoreboard";
+    bool shownAgain = false;
+    while (player->isDead && world.engine.time().time() < 20) {
+        world.step();
+        shownAgain |= panel->activeSelf();
+    }
+    EXPECT_FALSE(shownAgain);
+    EXPECT_FALSE(player->isDead) << "the respawn itself is kept";
+}
+
 TEST(MatchFlow, ABotRemovedWhileWaitingToRespawnIsNotRespawned) {
     MatchTestWorld world;
     world.loadMatch();
