@@ -139,37 +139,41 @@ float gapBetween(const Footprint& a, const Footprint& b) {
     return gap;
 }
 
-TEST(ArenaData, DepotLeavesEveryPassageWideEnoughForTwoFighters) {
+TEST(ArenaData, BothArenasLeaveEveryPassageWideEnoughForTwoFighters) {
     // Two obstacles standing on the floor (taller than a step) are either joined or at least 2.4 m
     // apart: the navigation mesh keeps 0.4 m from each side, and what is left must let a bot pass
     // another or steer round it. A squeeze between them holds bots up and traps them in a fight.
+    // Crates are pushed about during a match; what the map decides is where they start.
     constexpr float kPassage = 2.4f;
     constexpr float kJoined = 0.05f;
-    ArenaData data;
-    ASSERT_TRUE(loadArenaFile(arenaFile(2), data, nullptr));
     struct Obstacle {
         std::string name;
         Footprint plan;
     };
-    std::vector<Obstacle> obstacles;
     auto standsOnTheFloor = [](glm::vec3 position, glm::vec3 size) {
         return position.y - size.y / 2 < kJoined && position.y + size.y / 2 > 0.3f;
     };
-    for (const ArenaBlockData& b : data.blocks)
-        if (standsOnTheFloor(b.position, b.size))
-            obstacles.push_back({b.name, footprint(b.position, b.size, b.yaw)});
-    for (std::size_t i = 0; i < data.crates.size(); ++i) {
-        const ArenaCrateData& c = data.crates[i];
-        if (standsOnTheFloor(c.position, c.size))
-            obstacles.push_back({"crate " + std::to_string(i), footprint(c.position, c.size, c.yaw)});
-    }
-    ASSERT_GT(obstacles.size(), 20u);
-    for (std::size_t i = 0; i < obstacles.size(); ++i)
-        for (std::size_t k = i + 1; k < obstacles.size(); ++k) {
-            const float gap = gapBetween(obstacles[i].plan, obstacles[k].plan);
-            EXPECT_TRUE(gap < kJoined || gap >= kPassage)
-                << obstacles[i].name << " and " << obstacles[k].name << " are " << gap << " m apart";
+    for (int index : {1, 2}) {
+        ArenaData data;
+        ASSERT_TRUE(loadArenaFile(arenaFile(index), data, nullptr));
+        SCOPED_TRACE(data.name);
+        std::vector<Obstacle> obstacles;
+        for (const ArenaBlockData& b : data.blocks)
+            if (standsOnTheFloor(b.position, b.size))
+                obstacles.push_back({b.name, footprint(b.position, b.size, b.yaw)});
+        for (std::size_t i = 0; i < data.crates.size(); ++i) {
+            const ArenaCrateData& c = data.crates[i];
+            if (standsOnTheFloor(c.position, c.size))
+                obstacles.push_back({"crate " + std::to_string(i), footprint(c.position, c.size, c.yaw)});
         }
+        ASSERT_GT(obstacles.size(), 20u);
+        for (std::size_t i = 0; i < obstacles.size(); ++i)
+            for (std::size_t k = i + 1; k < obstacles.size(); ++k) {
+                const float gap = gapBetween(obstacles[i].plan, obstacles[k].plan);
+                EXPECT_TRUE(gap < kJoined || gap >= kPassage)
+                    << obstacles[i].name << " and " << obstacles[k].name << " are " << gap << " m apart";
+            }
+    }
 
     // The measure itself: side by side, corner to corner, touching, crossing.
     const Footprint unit = footprint({0, 0, 0}, {2, 1, 2}, 0);
