@@ -118,9 +118,10 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
     blur->material(ui::Image::makeBlurMaterial());
     match.blurImage = blur->gameObject();
 
-    // The scoreboard: a column per team with a header in the team colour.
+    // The scoreboard: a column per team with a header in the team colour, between the winner message
+    // below the clock and the lobby button at the bottom edge. A column holds eight rows.
     GameObject* stats = ui::createImage(hud, "Scoreboard", kPanel)->gameObject();
-    ui::placeAt(stats, {0.5f, 0.5f}, {0, -20}, {1640, 760});
+    ui::placeAt(stats, {0.5f, 0.5f}, {0, -60}, {1640, 600});
     match.StatsUI = stats;
     match.playerStats.clear();
     match.playerStatsLabel.clear();
@@ -136,14 +137,14 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
         textAt(label->gameObject(), "D", "D", 40, TextAnchor::middleCenter, {0.8f, 0}, {1, 1});
         match.playerStatsLabel.emplace_back(label);
         GameObject* column = verticalList(stats, "Column " + std::to_string(t), 4);
-        ui::placeAt(column, {0.5f, 1}, {x, -100}, {760, 620}, {0.5f, 1});
+        ui::placeAt(column, {0.5f, 1}, {x, -100}, {760, 480}, {0.5f, 1});
         match.playerStats.emplace_back(column);
     }
     stats->setActive(false);
 
-    // The winner and the way back to the lobby.
+    // The winner, below the clock and the target, and the way back to the lobby.
     GameObject* won = ui::createElement(hud, "Team Won");
-    ui::placeAt(won, {0.5f, 0.5f}, {0, 420}, {1200, 110});
+    ui::placeAt(won, {0.5f, 0.5f}, {0, 315}, {1200, 110});
     textAt(won, "Message", "", 84, TextAnchor::middleCenter, {0, 0}, {1, 1});
     match.teamWonMessage = won;
     Handle<OnlineDeathmatchManager> self(&match);

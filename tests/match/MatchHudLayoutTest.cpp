@@ -1,0 +1,109 @@
+// The end of a match on phone-sized landscape screens and a desktop window, headless: the winner
+// message, the scoreboard and the lobby button are on screen, clear of the clock, the target, the team
+// scores and of each other, and every scoreboard row sits inside the scoreboard.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "match/MatchTestWorld.h"
+#include "match/TeamScoreWriter.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "support/LogCapture.h"
+
+namespace zt {
+namespace {
+
+/// A screen rectangle in pixels, bottom-left origin.
+struct Box {
+    std::string name;
+    glm::vec2 min{0}, max{0};
+    bool overlaps(const Box& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
+    bool inside(const Box& o) const {
+        return min.x >= o.min.x && min.y >= o.min.y && max.x <= o.max.x && max.y <= o.max.y;
+    }
+};
+
+Box boxOf(GameObject* o) {
+    EXPECT_NE(o, nullptr);
+    auto* rect = o ? o->getComponent<ui::RectTransform>() : nullptr;
+    if (!rect) return {"<none>"};
+    glm::vec3 c[4];
+    rect->worldCorners(c);
+    return {o->name(), glm::vec2(c[0]), glm::vec2(c[2])};
+}
+
+struct ScreenSize {
+    int width, height;
+};
+void PrintTo(const ScreenSize& s, std::ostream* out) {
+    *out << s.width << "x" << s.height;
+}
+
+class MatchHudLayoutTest : public ::testing::TestWithParam<ScreenSize> {
+  protected:
+    MatchHudLayoutTest() {
+        Screen::size(GetParam().width, GetParam().height);
+        world.engine.addSubsystem<ui::UiSystem>();
+    }
+    ~MatchHudLayoutTest() override { Screen::size(1280, 720); }
+
+    test::LogCapture quiet;
+    test::MatchTestWorld world;
+};
+
+TEST_P(MatchHudLayoutTest, TheEndPanelIsOnScreenAndClearOfTheClockAndScores) {
+    const Box screen{"screen", {0, 0}, {GetParam().width, GetParam().height}};
+    world.loadMatch();
+    world.step();
+    OnlineDeathmatchManager* match = world.match();
+    world.client->setRoomProperties(net::ValueTable{{"score", TeamScoreWriter::toValue({70, 12})}});
+    world.run(2);
+    ASSERT_TRUE(match->isMatchEnded);
+
+    GameObject* hud = match->timerText->gameObject()->parent();
+    const Box won = boxOf(match->teamWonMessage.get());
+    const Box board = boxOf(match->StatsUI.get());
+    const Box lobby = boxOf(match->lobbyButton.get());
+    const std::vector<Box> top = {boxOf(hud->find("Timer")),
+                                  boxOf(hud->find("Target")),
+                                  boxOf(hud->find("Score 0")),
+                                  boxOf(hud->find("Score 1")),
+                                  boxOf(hud->find("Score Bar Back 0")),
+                                  boxOf(hud->find("Score Bar Back 1"))};
+    for (const Box& b : {won, board, lobby}) {
+        SCOPED_TRACE(b.name);
+        EXPECT_TRUE(b.inside(screen));
+        for (const Box& h : top)
+            EXPECT_FALSE(b.overlaps(h)) << "covers " << h.name;
+    }
+    EXPECT_FALSE(won.overlaps(board));
+    EXPECT_FALSE(lobby.overlaps(board));
+    ui::Text* message = match->teamWonMessage->getComponentInChildren<ui::Text>();
+    const float pixelsPerUnit = (won.max.x - won.min.x) / message->rectTransform()->rect().width;
+    EXPECT_LE(message->preferredWidth() * pixelsPerUnit, won.max.x - won.min.x) << "the message fits";
+
+    // Five rows a side, as many as the match has, each inside the panel.
+    for (const Handle<GameObject>& column : match->playerStats) {
+        ASSERT_TRUE(column);
+        EXPECT_TRUE(boxOf(column.get()).inside(board)) << "the column, room for eight rows";
+        EXPECT_EQ(column->childCount(), 5u);
+        for (std::size_t i = 0; i < column->childCount(); ++i) {
+            const Box row = boxOf(column->child(i));
+            EXPECT_TRUE(row.inside(board)) << "row " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MatchHudLayoutTest,
+                         ::testing::Values(ScreenSize{2340, 1080}, ScreenSize{1560, 720},
+                                           ScreenSize{1280, 720}));
+
+}  // namespace
+}  // namespace zt
