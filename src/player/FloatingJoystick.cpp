@@ -1,9 +1,27 @@
 #include "player/FloatingJoystick.h"
 
+#include <algorithm>
+
 #include "platform/core/GameObject.h"
 #include "platform/ui/UiSystem.h"
 
 namespace zt {
+
+namespace {
+
+/// The point nearest to `p` at which a rectangle of half size `half` lies inside `zone`; the zone's
+/// centre along an axis on which the rectangle is larger than the zone.
+glm::vec2 insideZone(const ui::Rect& zone, glm::vec2 half, glm::vec2 p) {
+    glm::vec2 out;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float lo = zone.min()[axis] + half[axis];
+        const float hi = zone.max()[axis] - half[axis];
+        out[axis] = lo <= hi ? std::clamp(p[axis], lo, hi) : zone.center()[axis];
+    }
+    return out;
+}
+
+}  // namespace
 
 void FloatingJoystick::onCreate() {
     showBackground(false);
@@ -27,14 +45,17 @@ void FloatingJoystick::onPointerDown(ui::PointerEventData& event) {
     _centre = event.position;
     _input = glm::vec2(0);
     if (ui::RectTransform* bg = background.get()) {
-        // Centre the background on the finger, in its parent's space.
+        // Centre the background on the finger, in its parent's space, as far as the parent's rectangle
+        // (the stick's zone) lets it: a thumb landing near the zone's edge would otherwise put part of
+        // the ring over whatever lies beyond. The input still counts from where the finger went down.
         if (ui::RectTransform* parent = bg->parentRect()) {
             parent->refreshChain();
             glm::vec2 local;
             if (ui::UiSystem::screenPointToLocal(*parent, event.position, local)) {
                 const glm::vec2 centreNow =
                     glm::vec2(bg->gameObject()->localPosition()) + bg->rect().center();
-                bg->anchoredPosition(bg->anchoredPosition() + (local - centreNow));
+                const glm::vec2 target = insideZone(parent->rect(), bg->rect().size() * 0.5f, local);
+                bg->anchoredPosition(bg->anchoredPosition() + (target - centreNow));
             }
         }
         showBackground(true);

@@ -2,7 +2,8 @@
 // The walking stick: a stick that appears where the finger goes down in its area. Its input vector has
 // components in [-1, 1] and length at most 1, and is zero while no finger holds it. The stick reaches full
 // deflection when the finger is a quarter of the background's width from where it went down (the finger's
-// offset counts twice: `sensitivity`).
+// offset counts twice: `sensitivity`). The background is drawn centred on the finger, moved inward as
+// far as needed to stay inside the area's rectangle when the finger lands near its edge.
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"

@@ -186,6 +186,30 @@ TEST_F(HubTest, StickMapsTheFingerOffsetTwiceAndClampsToOne) {
     EXPECT_FALSE(bg->gameObject()->activeSelf());
 }
 
+TEST_F(HubTest, TheRingStaysInsideTheStickAreaAndTheInputStillCountsFromTheFinger) {
+    // The area is 1000 x 800 at the bottom left, the ring 400 across: its centre keeps 200 from each edge.
+    struct Case {
+        glm::vec2 finger, ring;
+    };
+    for (const Case k : {Case{{500, 400}, {500, 400}}, Case{{500, 790}, {500, 600}},
+                         Case{{10, 10}, {200, 200}}, Case{{990, 700}, {800, 600}}}) {
+        SCOPED_TRACE(testing::Message() << k.finger.x << "," << k.finger.y);
+        fingerDown(1, k.finger);
+        engine.step();
+        glm::vec3 c[4];
+        hub->joystick->background->worldCorners(c);
+        EXPECT_NEAR((c[0].x + c[2].x) / 2, k.ring.x, 0.5);
+        EXPECT_NEAR((c[0].y + c[2].y) / 2, k.ring.y, 0.5);
+        // 50 px right of where the finger went down is half deflection, wherever the ring was drawn.
+        fingerMove(1, k.finger + glm::vec2(50, 0));
+        engine.step();
+        EXPECT_NEAR(hub->leftScreenAxis.x, 0.5f, 1e-3);
+        EXPECT_NEAR(hub->leftScreenAxis.y, 0.0f, 1e-3);
+        fingerUp(1, k.finger);
+        engine.step();
+    }
+}
+
 TEST_F(HubTest, KeysFeedTheSameFieldsOncePerFrame) {
     key(SDL_SCANCODE_W, true);
     key(SDL_SCANCODE_D, true);
