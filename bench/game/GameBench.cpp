@@ -8,8 +8,9 @@
 // Counters: frame work mean, median, 95th percentile and maximum (ms), frames over the 33.3 ms cap, the
 // share of the frame spent in the render phase (drawing, presenting, the audio mix), the CPU time of all
 // the process's threads a frame (the software rasterizer's threads included: on a shared, loaded machine
-// this moves less than the wall time) and of the main thread alone, draw calls and triangles a frame, and the
-// process's peak resident memory (VmHWM). The reported time is the mean frame work.
+// this moves less than the wall time) and of the main thread alone, draw calls and triangles a frame, the
+// process's peak resident memory (VmHWM), and the time to draw and present one frame of the fight again
+// with the game standing still (fastest and median of 40). The reported time is the mean frame work.
 //
 // Uses the display when there is one (`xvfb-run -a -s "-screen 0 1280x720x24" ...`), else SDL's offscreen
 // driver (or force it with SDL_VIDEODRIVER=offscreen); skips when neither gives a GL window. Run from the
@@ -151,6 +152,24 @@ void BM_OfflineMatch(benchmark::State& state) {
         app::Walkthrough walk(engine);
         walk.fightSeconds = gFightSeconds;
         double processMs = 0, mainMs = 0;
+        // Halfway through the fight the same frame is drawn and presented again and again, the game
+        // standing still: the drawing cost alone, free of the match's ups and downs (the fastest of the
+        // repeats is the least disturbed by other work on the machine).
+        std::vector<double> stillMs;
+        double stillCpuMs = 0, stillMainCpuMs = 0;
+        Renderer* renderer = engine.subsystem<Renderer>();
+        walk.onMoment = [&](const std::string& name) {
+            if (name != "fight") return;
+            const double processBefore = cpuMs(), mainBefore = cpuMs(RUSAGE_THREAD);
+            for (int i = 0; i < 40; ++i) {
+                const auto start = Clock::now();
+                renderer->render();
+                renderer->finish();
+                stillMs.push_back(msBetween(start, Clock::now()));
+            }
+            stillCpuMs += cpuMs() - processBefore;  // left out of the fight's figures
+            stillMainCpuMs += cpuMs(RUSAGE_THREAD) - mainBefore;
+        };
         walk.onFight = [&](bool fighting) {
             times.measuring = fighting;
             processMs = cpuMs() - processMs;
@@ -180,8 +199,13 @@ void BM_OfflineMatch(benchmark::State& state) {
         state.counters["over_cap"] = static_cast<double>(
             std::count_if(ms.begin(), ms.end(), [](double v) { return v > 1000.0 / 30.0; }));
         state.counters["render_share"] = times.renderMs / total;
-        state.counters["cpu_ms"] = processMs / n;
-        state.counters["main_cpu_ms"] = mainMs / n;
+        state.counters["cpu_ms"] = (processMs - stillCpuMs) / n;
+        state.counters["main_cpu_ms"] = (mainMs - stillMainCpuMs) / n;
+        if (!stillMs.empty()) {
+            std::sort(stillMs.begin(), stillMs.end());
+            state.counters["still_min_ms"] = stillMs.front();
+            state.counters["still_median_ms"] = stillMs[stillMs.size() / 2];
+        }
         state.counters["draws"] = times.draws / n;
         state.counters["triangles"] = times.triangles / n;
         state.counters["peak_MB"] = peakResidentMb();
