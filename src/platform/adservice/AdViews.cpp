@@ -1,7 +1,11 @@
 #include "platform/adservice/AdViews.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/core/GameObject.h"
 #include "platform/ui/UiFactory.h"
+#include "platform/ui/Utf8.h"
 
 namespace zt::ads {
 
@@ -25,6 +29,27 @@ ui::Text* label(GameObject* parent, const char* name, const std::string& text, f
     return t;
 }
 
+/// Makes a one-line label fit its rectangle's width less `inset` on each side: a text the service sends
+/// may be longer than its box. The font shrinks to no less than `minScale` of its size, and a text still
+/// too long then loses its end to an ellipsis.
+void fitWidth(ui::Text* t, float inset, float minScale = 0.6f) {
+    t->wrap(false);
+    const float room = t->rectTransform()->rect().width - 2 * inset;
+    if (room <= 0) return;
+    const float floor = t->fontSize() * minScale;
+    // Widths grow about linearly with the size; the glyphs' rounding makes a second pass worth it.
+    for (int pass = 0; pass < 3 && t->preferredWidth() > room && t->fontSize() > floor; ++pass)
+        t->fontSize(std::max(floor, t->fontSize() * room / t->preferredWidth() * 0.98f));
+    if (t->preferredWidth() <= room) return;
+    std::u32string text = ui::decodeUtf8(t->text());
+    while (!text.empty() && t->preferredWidth() > room) {
+        text.pop_back();
+        while (!text.empty() && text.back() == U' ')
+            text.pop_back();
+        t->text(ui::encodeUtf8(text) + "\u2026");
+    }
+}
+
 void badge(GameObject* parent, bool test, glm::vec2 anchor, glm::vec2 pivot, float scale) {
     ui::Image* back = ui::createImage(parent, "Ad Badge", {1, 0.85f, 0.2f, 1});
     ui::placeAt(back->gameObject(), anchor, {0, 0}, {test ? 110 * scale : 44 * scale, 18 * scale}, pivot);
@@ -45,19 +70,19 @@ GameObject* buildBannerView(const AdCreative& creative, AdSize size, AdPosition 
                 {0.5f, top ? 1.0f : 0.0f});
     GameObject* p = panel->gameObject();
     badge(p, creative.test, {0, 1}, {0, 1}, k * 0.7f);
-    label(p, "Headline", creative.headline, 15 * k, ui::TextAnchor::middleLeft, {1, 1, 1, 1}, {0.04f, 0.36f},
-          {0.72f, 0.76f})
-        ->wrap(false);
-    label(p, "Body", creative.body, 9 * k, ui::TextAnchor::middleLeft, {0.85f, 0.87f, 0.9f, 1},
-          {0.04f, 0.04f}, {0.72f, 0.36f})
-        ->wrap(false);
+    fitWidth(label(p, "Headline", creative.headline, 15 * k, ui::TextAnchor::middleLeft, {1, 1, 1, 1},
+                   {0.04f, 0.36f}, {0.72f, 0.76f}),
+             0);
+    fitWidth(label(p, "Body", creative.body, 9 * k, ui::TextAnchor::middleLeft, {0.85f, 0.87f, 0.9f, 1},
+                   {0.04f, 0.04f}, {0.72f, 0.36f}),
+             0);
     ui::Image* action = ui::createImage(p, "Action", creative.accent);
     action->rectTransform()->anchors({0.74f, 0.18f}, {0.97f, 0.82f});
     action->rectTransform()->offsetMin({0, 0});
     action->rectTransform()->offsetMax({0, 0});
-    label(action->gameObject(), "Text", creative.callToAction, 12 * k, ui::TextAnchor::middleCenter,
-          {0.08f, 0.08f, 0.1f, 1}, {0, 0}, {1, 1})
-        ->wrap(false);
+    fitWidth(label(action->gameObject(), "Text", creative.callToAction, 12 * k, ui::TextAnchor::middleCenter,
+                   {0.08f, 0.08f, 0.1f, 1}, {0, 0}, {1, 1}),
+             3 * k);
     return root;
 }
 
@@ -69,18 +94,21 @@ GameObject* buildInterstitialView(const AdCreative& creative, std::function<void
     ui::placeAt(card->gameObject(), {0.5f, 0.5f}, {0, 0}, {1500, 860});
     GameObject* c = card->gameObject();
     badge(c, creative.test, {0, 1}, {0, 1}, 2.4f);
-    label(c, "Advertiser", creative.advertiser, 40, ui::TextAnchor::middleCenter, {0.8f, 0.82f, 0.86f, 1},
-          {0.05f, 0.80f}, {0.95f, 0.92f});
-    label(c, "Headline", creative.headline, 96, ui::TextAnchor::middleCenter, {1, 1, 1, 1}, {0.05f, 0.52f},
-          {0.95f, 0.80f});
+    fitWidth(label(c, "Advertiser", creative.advertiser, 40, ui::TextAnchor::middleCenter,
+                   {0.8f, 0.82f, 0.86f, 1}, {0.05f, 0.80f}, {0.95f, 0.92f}),
+             0);
+    fitWidth(label(c, "Headline", creative.headline, 96, ui::TextAnchor::middleCenter, {1, 1, 1, 1},
+                   {0.05f, 0.52f}, {0.95f, 0.80f}),
+             0);
     ui::Text* body = label(c, "Body", creative.body, 46, ui::TextAnchor::middleCenter,
                            {0.88f, 0.9f, 0.93f, 1}, {0.08f, 0.30f}, {0.92f, 0.52f});
     body->wrap(true);
     ui::Image* action = ui::createImage(c, "Action", creative.accent);
     ui::placeAt(action->gameObject(), {0.5f, 0}, {0, 90}, {560, 120}, {0.5f, 0});
     action->raycastTarget(false);
-    label(action->gameObject(), "Text", creative.callToAction, 50, ui::TextAnchor::middleCenter,
-          {0.08f, 0.08f, 0.1f, 1}, {0, 0}, {1, 1});
+    fitWidth(label(action->gameObject(), "Text", creative.callToAction, 50, ui::TextAnchor::middleCenter,
+                   {0.08f, 0.08f, 0.1f, 1}, {0, 0}, {1, 1}),
+             20);
     ui::Button* close = ui::createButton(root, "Close", "\u2715", std::move(onClose));
     ui::placeAt(close->gameObject(), {1, 1}, {-40, -40}, {120, 120}, {1, 1});
     return root;
