@@ -196,15 +196,17 @@ void Renderer::render() {
         Image& image = *_capture;
         image.width = fbWidth;
         image.height = fbHeight;
-        image.pixels.assign(static_cast<std::size_t>(fbWidth) * static_cast<std::size_t>(fbHeight) * 4, 0);
-        std::vector<uint8_t> raw(image.pixels.size());
+        image.pixels.resize(static_cast<std::size_t>(fbWidth) * static_cast<std::size_t>(fbHeight) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, fbWidth, fbHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        glReadPixels(0, 0, fbWidth, fbHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+        // GL rows start at the bottom: turned over in place, without a second frame-sized buffer.
         const std::size_t row = static_cast<std::size_t>(fbWidth) * 4;
-        for (int y = 0; y < fbHeight; ++y)  // GL rows start at the bottom
-            std::copy_n(raw.data() + static_cast<std::size_t>(fbHeight - 1 - y) * row, row,
-                        image.pixels.data() + static_cast<std::size_t>(y) * row);
+        for (int top = 0, bottom = fbHeight - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(
+                image.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(top) * row),
+                image.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(top + 1) * row),
+                image.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(bottom) * row));
         _capture = nullptr;
     }
     if (_swap) _window->swap();
