@@ -19,19 +19,13 @@
 #include "platform/ui/RectTransform.h"
 #include "player/PlayerManager.h"
 #include "support/LogCapture.h"
+#include "support/ScreenBox.h"
 #include "ui/SelectWeaponUI.h"
 
 namespace zt {
 namespace {
 
-/// A screen rectangle in pixels, bottom-left origin.
-struct Box {
-    std::string name;
-    glm::vec2 min{0}, max{0};
-    bool overlaps(const Box& o) const {
-        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
-    }
-};
+using test::Box;
 
 /// The active object with this name (under `under`, when given).
 GameObject* active(const std::string& name, const std::string& under = {}) {
@@ -47,11 +41,7 @@ GameObject* active(const std::string& name, const std::string& under = {}) {
 Box boxOf(const std::string& name, const std::string& under = {}) {
     GameObject* o = active(name, under);
     EXPECT_NE(o, nullptr) << name;
-    auto* rect = o ? o->getComponent<ui::RectTransform>() : nullptr;
-    if (!rect) return {name};
-    glm::vec3 c[4];
-    rect->worldCorners(c);
-    return {name, glm::vec2(c[0]), glm::vec2(c[2])};
+    return test::screenBox(o, name);
 }
 
 struct ScreenSize {

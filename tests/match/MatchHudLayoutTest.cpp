@@ -14,29 +14,16 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/LogCapture.h"
+#include "support/ScreenBox.h"
 
 namespace zt {
 namespace {
 
-/// A screen rectangle in pixels, bottom-left origin.
-struct Box {
-    std::string name;
-    glm::vec2 min{0}, max{0};
-    bool overlaps(const Box& o) const {
-        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
-    }
-    bool inside(const Box& o) const {
-        return min.x >= o.min.x && min.y >= o.min.y && max.x <= o.max.x && max.y <= o.max.y;
-    }
-};
+using test::Box;
 
 Box boxOf(GameObject* o) {
     EXPECT_NE(o, nullptr);
-    auto* rect = o ? o->getComponent<ui::RectTransform>() : nullptr;
-    if (!rect) return {"<none>"};
-    glm::vec3 c[4];
-    rect->worldCorners(c);
-    return {o->name(), glm::vec2(c[0]), glm::vec2(c[2])};
+    return o ? test::screenBox(o, o->name()) : Box{"<none>"};
 }
 
 struct ScreenSize {
