@@ -3,12 +3,12 @@
 // (a desktop, Xvfb, or SDL's offscreen EGL driver when there is no display), and writes the last frame
 // as a PNG. The clock is the virtual one, so the picture is the same on every run. Without --map it
 // draws the lobby instead (LobbyScreenshot.h).
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "app/Command.h"
+#include "app/GameEngine.h"
 #include "app/LobbyScreenshot.h"
 #include "match/ArenaScene.h"
 #include "match/ArenaVisuals.h"
@@ -24,19 +24,6 @@
 
 namespace zt::app {
 namespace {
-
-/// Opens the window; with no display to talk to, falls back to the offscreen driver.
-Window& openWindow(Engine& engine, const WindowConfig& config) {
-    try {
-        return engine.addSubsystem<Window>(config);
-    } catch (const WindowError& first) {
-        const char* driver = std::getenv("SDL_VIDEODRIVER");
-        if (driver && std::string(driver) == "offscreen") throw;
-        log::warn("{}; trying the offscreen video driver", first.what());
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        return engine.addSubsystem<Window>(config);
-    }
-}
 
 int screenshot(const Args& args) {
     const auto file = args.get("screenshot");
@@ -55,7 +42,7 @@ int screenshot(const Args& args) {
     config.headless = true;  // the virtual clock: same poses every run; the window is real
     config.memoryPrefs = true;
     Engine engine(config);
-    Window& window = openWindow(engine, windowConfig);
+    Window& window = openGameWindow(engine, windowConfig);
     auto& renderer = engine.addSubsystem<Renderer>(&window);
     engine.addSubsystem<AnimationSystem>();
     engine.addSubsystem<AudioSystem>(AudioSystem::Output::null);
