@@ -25,6 +25,7 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/Alternate.h"
 
 namespace zt {
 namespace {
@@ -256,29 +257,7 @@ BENCHMARK(BM_ArenaLoad)
     ->ArgNames({"map", "cached"})
     ->Unit(benchmark::kMillisecond);
 
-/// Raw and ours alternating in blocks of 64 queries on the same input, timed separately (steadier on a
-/// busy machine than two benchmarks); reports microseconds per query for each and ours / raw.
-template <typename Raw, typename Ours>
-void alternate(benchmark::State& state, Raw raw, Ours ours) {
-    using Clock = std::chrono::steady_clock;
-    double rawSeconds = 0, oursSeconds = 0;
-    std::size_t queries = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (std::size_t i = 0; i < 64; ++i)
-            raw(queries + i);
-        const auto t1 = Clock::now();
-        for (std::size_t i = 0; i < 64; ++i)
-            ours(queries + i);
-        const auto t2 = Clock::now();
-        rawSeconds += std::chrono::duration<double>(t1 - t0).count();
-        oursSeconds += std::chrono::duration<double>(t2 - t1).count();
-        queries += 64;
-    }
-    state.counters["raw_us"] = rawSeconds * 1e6 / static_cast<double>(queries);
-    state.counters["ours_us"] = oursSeconds * 1e6 / static_cast<double>(queries);
-    state.counters["ours/raw"] = oursSeconds / rawSeconds;
-}
+constexpr std::size_t kBlock = 64;  // queries per timed block
 
 void BM_PathPair(benchmark::State& state) {
     Arena& a = arena(static_cast<int>(state.range(0)));
@@ -286,8 +265,8 @@ void BM_PathPair(benchmark::State& state) {
     dtNavMeshQuery& query = mesh.query();
     const float extents[3] = {2, 4, 2};
     NavMeshPath path;
-    alternate(
-        state,
+    bench::alternate(
+        state, kBlock,
         [&](std::size_t i) {
             const auto& [from, to] = a.pairs[i & 255];
             dtPolyRef startRef, endRef;
@@ -314,8 +293,8 @@ void BM_SamplePair(benchmark::State& state) {
     const NavMesh& mesh = *a.surface->navMesh();
     const float extents[3] = {2, 2, 2};
     NavMeshHit hit;
-    alternate(
-        state,
+    bench::alternate(
+        state, kBlock,
         [&](std::size_t i) {
             dtPolyRef ref;
             float nearest[3];

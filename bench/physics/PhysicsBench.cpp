@@ -20,6 +20,7 @@
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/Alternate.h"
 
 namespace zt {
 namespace {
@@ -187,38 +188,15 @@ void BM_MoverStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MoverStep)->Arg(1)->ArgName("map")->Unit(benchmark::kMicrosecond);
 
-/// Raw and ours alternating in blocks of 256 queries on the same rays, timed separately: on a busy
-/// machine the ratio of the two is steadier than two separate benchmarks. Reports microseconds per
-/// query for each and ours / raw.
-template <typename Raw, typename Ours>
-void alternate(benchmark::State& state, Raw raw, Ours ours) {
-    using Clock = std::chrono::steady_clock;
-    double rawSeconds = 0, oursSeconds = 0;
-    std::size_t queries = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (std::size_t i = 0; i < 256; ++i)
-            raw(queries + i);
-        const auto t1 = Clock::now();
-        for (std::size_t i = 0; i < 256; ++i)
-            ours(queries + i);
-        const auto t2 = Clock::now();
-        rawSeconds += std::chrono::duration<double>(t1 - t0).count();
-        oursSeconds += std::chrono::duration<double>(t2 - t1).count();
-        queries += 256;
-    }
-    state.counters["raw_us"] = rawSeconds * 1e6 / static_cast<double>(queries);
-    state.counters["ours_us"] = oursSeconds * 1e6 / static_cast<double>(queries);
-    state.counters["ours/raw"] = oursSeconds / rawSeconds;
-}
+constexpr std::size_t kBlock = 256;  // queries per timed block
 
 void BM_RayPair(benchmark::State& state) {
     Arena& a = arena(static_cast<int>(state.range(0)));
     btDiscreteDynamicsWorld& world = a.physics->bullet();
     const unsigned flags = state.range(1) ? kRayFlags : 0u;
     RaycastHit hit;
-    alternate(
-        state,
+    bench::alternate(
+        state, kBlock,
         [&](std::size_t i) {
             const Ray& r = a.rays[i & 4095];
             btCollisionWorld::ClosestRayResultCallback callback(bt(r.from), bt(r.to));
@@ -241,8 +219,8 @@ void BM_SphereCastPair(benchmark::State& state) {
     btDiscreteDynamicsWorld& world = a.physics->bullet();
     btSphereShape sphere(0.3f);
     RaycastHit hit;
-    alternate(
-        state,
+    bench::alternate(
+        state, kBlock,
         [&](std::size_t i) {
             const Ray& r = a.rays[i & 4095];
             btTransform from(btQuaternion::getIdentity(), bt(r.from)),
@@ -272,8 +250,8 @@ void BM_OverlapPair(benchmark::State& state) {
             return 0;
         }
     };
-    alternate(
-        state,
+    bench::alternate(
+        state, kBlock,
         [&](std::size_t i) {
             const Ray& r = a.rays[i & 4095];
             probe.setWorldTransform(
