@@ -31,13 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "app/FighterTemplates.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
 #include "app/Walkthrough.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 #include "platform/core/World.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -143,10 +141,7 @@ void BM_OfflineMatch(benchmark::State& state) {
         }
         engine.addSubsystem<FrameEnd>(times, engine.subsystem<Renderer>());
 
-        app::GameSceneOptions options;
-        options.fighters = app::defineFighterTemplates();
-        options.ads = app::AdsPlacements::load(paths::content("ads/placements.json"));
-        app::registerGameScenes(engine.world(), options);
+        app::registerGameScenes(engine.world(), app::GameSceneOptions::standard());
         engine.world().loadSceneNow(0);
 
         app::Walkthrough walk(engine);

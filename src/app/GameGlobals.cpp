@@ -5,11 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdsManager.h"
+#include "app/FighterTemplates.h"
 #include "app/GameScenes.h"
 #include "app/ScreenStyle.h"
 #include "match/VariousPrefabs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/core/World.h"
 #include "settings/DebugScript.h"
 #include "settings/SettingsManager.h"
@@ -60,6 +62,13 @@ void buildDiagnostics(bool startOffline) {
 }
 
 }  // namespace
+
+GameSceneOptions GameSceneOptions::standard() {
+    GameSceneOptions options;
+    options.fighters = defineFighterTemplates();
+    options.ads = AdsPlacements::load(paths::content("ads/placements.json"));
+    return options;
+}
 
 AdsPlacements AdsPlacements::load(const std::filesystem::path& file) {
     AdsPlacements out;

@@ -48,6 +48,9 @@ struct GameSceneOptions {
     std::filesystem::path weaponCatalogue;
     /// Run at the end of every map scene's build, with its build index (tests add probes here).
     std::function<void(Scene&, int)> extraMapContent;
+    /// The game's own fighter templates and the shipped ad placements (content/ads/placements.json),
+    /// the rest as above.
+    static GameSceneOptions standard();
 };
 
 /// Registers scenes 0, 1 and 2 with `world`.

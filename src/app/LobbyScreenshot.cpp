@@ -3,12 +3,10 @@
 #include <stdexcept>
 
 #include "app/Command.h"
-#include "app/FighterTemplates.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 #include "platform/core/Prefs.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
@@ -35,10 +33,7 @@ int lobbyScreenshot(const Args& args) {
     addGameServices(engine, &window, true);
     auto* renderer = engine.subsystem<Renderer>();
 
-    GameSceneOptions options;
-    options.fighters = defineFighterTemplates();
-    options.ads = AdsPlacements::load(paths::content("ads/placements.json"));
-    registerGameScenes(engine.world(), options);
+    registerGameScenes(engine.world(), GameSceneOptions::standard());
     engine.world().loadSceneNow(0);
 
     Image image;

@@ -2,14 +2,12 @@
 // with --headless it runs a fixed number of frames on the virtual clock and exits, which is how scripts
 // and CI check that the game starts. --map starts on a map (an offline match) instead of the lobby.
 #include "app/Command.h"
-#include "app/FighterTemplates.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
 #include "match/ArenaData.h"
 #include "match/ArenaScene.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/render/Window.h"
@@ -57,9 +55,7 @@ int play(const Args& args) {
     }
     addGameServices(engine, window, config.headless);
 
-    GameSceneOptions options;
-    options.fighters = defineFighterTemplates();
-    options.ads = AdsPlacements::load(paths::content("ads/placements.json"));
+    GameSceneOptions options = GameSceneOptions::standard();
     options.visuals = window != nullptr;
     options.startOffline = args.has("offline");
     registerGameScenes(engine.world(), options);

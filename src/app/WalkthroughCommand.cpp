@@ -13,13 +13,11 @@
 #include <numeric>
 
 #include "app/Command.h"
-#include "app/FighterTemplates.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
 #include "app/Walkthrough.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 #include "platform/core/World.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
@@ -64,10 +62,7 @@ int walkthrough(const Args& args) {
     addGameServices(engine, &window, true);
     auto* renderer = engine.subsystem<Renderer>();
 
-    GameSceneOptions options;
-    options.fighters = defineFighterTemplates();
-    options.ads = AdsPlacements::load(paths::content("ads/placements.json"));
-    registerGameScenes(engine.world(), options);
+    registerGameScenes(engine.world(), GameSceneOptions::standard());
     engine.world().loadSceneNow(0);
 
     Walkthrough walk(engine);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdsManager.h"
-#include "app/FighterTemplates.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
 #include "app/Walkthrough.h"
@@ -15,7 +14,6 @@
 #include "network/ZintarLauncher.h"
 #include "platform/adservice/BannerView.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Paths.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
 #include "platform/net/NetClient.h"
@@ -37,9 +35,7 @@ class GameFlowTest : public ::testing::Test {
   protected:
     explicit GameFlowTest(uint64_t seed = 7) : engine({.headless = true, .seed = seed, .memoryPrefs = true}) {
         app::addGameServices(engine, nullptr, true);
-        app::GameSceneOptions options;
-        options.fighters = app::defineFighterTemplates();
-        options.ads = app::AdsPlacements::load(paths::content("ads/placements.json"));
+        app::GameSceneOptions options = app::GameSceneOptions::standard();
         options.visuals = false;
         app::registerGameScenes(engine.world(), options);
     }

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/FighterTemplates.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Paths.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
@@ -56,9 +54,7 @@ class TouchLayoutTest : public ::testing::TestWithParam<ScreenSize> {
     TouchLayoutTest() : engine({.headless = true, .seed = 5, .memoryPrefs = true}) {
         Screen::size(GetParam().width, GetParam().height);
         app::addGameServices(engine, nullptr, true);
-        app::GameSceneOptions options;
-        options.fighters = app::defineFighterTemplates();
-        options.ads = app::AdsPlacements::load(paths::content("ads/placements.json"));
+        app::GameSceneOptions options = app::GameSceneOptions::standard();
         options.visuals = false;
         app::registerGameScenes(engine.world(), options);
         app::ensureGlobals(options);
