@@ -18,6 +18,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiFactory.h"
 #include "player/CrosshairBinder.h"
 #include "player/FirstPersonController.h"
 #include "player/HitDirectionUI.h"
@@ -37,23 +38,6 @@ namespace zt {
 namespace {
 
 constexpr int kHudSortingOrder = 4;  // under the guns' own widgets and the touch controls
-
-GameObject* element(const char* name, GameObject* parent, glm::vec2 anchor, glm::vec2 position,
-                    glm::vec2 size) {
-    GameObject* o = GameObject::create(name, parent);
-    ui::RectTransform* rect = ui::RectTransform::of(o);
-    rect->anchors(anchor, anchor);
-    rect->pivot(glm::vec2(0.5f));
-    rect->anchoredPosition(position);
-    rect->sizeDelta(size);
-    return o;
-}
-
-GameObject* stretched(const char* name, GameObject* parent) {
-    GameObject* o = GameObject::create(name, parent);
-    ui::RectTransform::of(o)->stretchToParent();
-    return o;
-}
 
 ui::Image* image(GameObject* o, ui::Color color) {
     auto* img = o->addComponent<ui::Image>();
@@ -114,25 +98,25 @@ Hud buildHud(GameObject& root, HealthManager& healthManager) {
     group->blocksRaycasts(false);  // the HUD never takes a touch
 
     // The red flash, under everything else of the HUD.
-    GameObject* red = stretched("RedScreen", canvasObject);
+    GameObject* red = ui::createStretchedElement(canvasObject, "RedScreen");
     image(red, {0.85f, 0.0f, 0.0f, 0.45f});
     red->addComponent<ui::CanvasGroup>()->alpha(0);
     red->addComponent<Animator>(hitMarkerController());
     red->addComponent<AnimatedAlpha>();
 
     // Hit-direction markers turn about the screen's centre.
-    GameObject* markers = stretched("HitDirections", canvasObject);
+    GameObject* markers = ui::createStretchedElement(canvasObject, "HitDirections");
 
     // Health, top left, clear of the match's score bars (which start a quarter of the width in): the
     // bar with the number on it.
-    GameObject* panel = element("Health", canvasObject, {0, 1}, {260, -66}, {440, 56});
-    image(stretched("Back", panel), {0, 0, 0, 0.45f});
-    GameObject* barObject = stretched("Bar", panel);
+    GameObject* panel = ui::createElement(canvasObject, "Health", {0, 1}, {260, -66}, {440, 56});
+    image(ui::createStretchedElement(panel, "Back"), {0, 0, 0, 0.45f});
+    GameObject* barObject = ui::createStretchedElement(panel, "Bar");
     ui::Image* bar = image(barObject, {1, 0, 0, 1});
     bar->type(ui::ImageType::filled);
     bar->fillMethod(ui::FillMethod::horizontal);
     bar->fillAmount(0);
-    auto* text = stretched("Value", panel)->addComponent<ui::Text>();
+    auto* text = ui::createStretchedElement(panel, "Value")->addComponent<ui::Text>();
     text->fontSize(36);
     text->alignment(ui::TextAnchor::middleCenter);
     text->color({1, 1, 1, 1});
@@ -147,7 +131,7 @@ Hud buildHud(GameObject& root, HealthManager& healthManager) {
     health->HitDirectionCollection = markers;
 
     // The reload and weapon-change indicator: a ring below the crosshair.
-    GameObject* waitObject = element("Wait", canvasObject, {0.5f, 0.5f}, {0, -150}, {110, 110});
+    GameObject* waitObject = ui::createElement(canvasObject, "Wait", {0.5f, 0.5f}, {0, -150}, {110, 110});
     ui::Image* ring = image(waitObject, {1, 1, 1, 0.85f});
     ring->type(ui::ImageType::filled);
     ring->fillMethod(ui::FillMethod::radial360);
@@ -173,8 +157,8 @@ TemplateRef hitDirectionTemplate() {
         root.addComponent<AnimatedAlpha>();
         root.addComponent<HitDirectionUI>();
         // The arrow sits above the centre, so turning the marker swings it round the crosshair.
-        image(element("Arrow", &root, {0.5f, 0.5f}, {0, 300}, {150, 36}), {1, 0.15f, 0.1f, 0.9f});
-        image(element("Tip", &root, {0.5f, 0.5f}, {0, 330}, {50, 50}), {1, 0.15f, 0.1f, 0.9f});
+        image(ui::createElement(&root, "Arrow", {0.5f, 0.5f}, {0, 300}, {150, 36}), {1, 0.15f, 0.1f, 0.9f});
+        image(ui::createElement(&root, "Tip", {0.5f, 0.5f}, {0, 330}, {50, 50}), {1, 0.15f, 0.1f, 0.9f});
     });
     return t;
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiFactory.h"
 #include "weapons/WeaponUIManager.h"
 
 namespace zt {
@@ -74,23 +75,6 @@ const ui::TexturePtr& hitMarkerTexture() {
         return glm::vec4(1, 1, 1, r > 0.35f && r < 0.95f ? stroke : 0.0f);
     });
     return t;
-}
-
-GameObject* element(const char* name, GameObject* parent, glm::vec2 anchor, glm::vec2 position,
-                    glm::vec2 size) {
-    GameObject* o = GameObject::create(name, parent);
-    auto* rect = ui::RectTransform::of(o);
-    rect->anchors(anchor, anchor);
-    rect->pivot(glm::vec2(0.5f));
-    rect->anchoredPosition(position);
-    rect->sizeDelta(size);
-    return o;
-}
-
-GameObject* stretched(const char* name, GameObject* parent) {
-    GameObject* o = GameObject::create(name, parent);
-    ui::RectTransform::of(o)->stretchToParent();
-    return o;
 }
 
 ui::Image* image(GameObject* o, ui::TexturePtr texture, ui::Color color = kWhite) {
@@ -161,33 +145,33 @@ WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon) 
     auto* ui = root->addComponent<WeaponUIManager>();
 
     // Rounds left, bottom right: the number beside the gun's picture, which drains as the gun fires.
-    GameObject* ammo = element("Ammo", root, {1, 0}, {-300, 110}, {520, 160});
-    GameObject* back = element("IconBack", ammo, {0.5f, 0.5f}, {90, 0}, {300, 150});
+    GameObject* ammo = ui::createElement(root, "Ammo", {1, 0}, {-300, 110}, {520, 160});
+    GameObject* back = ui::createElement(ammo, "IconBack", {0.5f, 0.5f}, {90, 0}, {300, 150});
     image(back, weapon.weaponIcon, {1, 1, 1, 0.25f})->preserveAspect(true);
-    GameObject* icon = element("Icon", ammo, {0.5f, 0.5f}, {90, 0}, {300, 150});
+    GameObject* icon = ui::createElement(ammo, "Icon", {0.5f, 0.5f}, {90, 0}, {300, 150});
     auto* iconImage = image(icon, weapon.weaponIcon, {1, 1, 1, 0.95f});
     iconImage->preserveAspect(true);
     iconImage->type(ui::ImageType::filled);
     iconImage->fillMethod(ui::FillMethod::horizontal);
     ui->currentAmmoIcon = iconImage;
-    GameObject* count = element("Count", ammo, {0.5f, 0.5f}, {-170, 0}, {180, 110});
+    GameObject* count = ui::createElement(ammo, "Count", {0.5f, 0.5f}, {-170, 0}, {180, 110});
     ui->currentAmmoText =
         text(count, std::to_string(weapon.magazine), 80, ui::TextAnchor::middleRight, kWhite);
 
     // The normal crosshair: four lines around the centre.
-    GameObject* crosshair = element("Crosshair", root, {0.5f, 0.5f}, {0, 0}, {120, 120});
+    GameObject* crosshair = ui::createElement(root, "Crosshair", {0.5f, 0.5f}, {0, 0}, {120, 120});
     struct Line {
         const char* name;
         glm::vec2 position, size;
     };
     for (const Line& l : {Line{"Top", {0, 30}, {5, 26}}, Line{"Bottom", {0, -30}, {5, 26}},
                           Line{"Left", {-30, 0}, {26, 5}}, Line{"Right", {30, 0}, {26, 5}}})
-        image(element(l.name, crosshair, {0.5f, 0.5f}, l.position, l.size), ui::Texture::white());
+        image(ui::createElement(crosshair, l.name, {0.5f, 0.5f}, l.position, l.size), ui::Texture::white());
     ui->baseCrosshair = crosshair;
 
     // The scope: a lens the height of the screen, black bars beside it.
-    GameObject* scope = stretched("Scope", root);
-    image(element("Lens", scope, {0.5f, 0.5f}, {0, 0}, {1080, 1080}), scopeTexture(), {1, 1, 1, 1});
+    GameObject* scope = ui::createStretchedElement(root, "Scope");
+    image(ui::createElement(scope, "Lens", {0.5f, 0.5f}, {0, 0}, {1080, 1080}), scopeTexture(), {1, 1, 1, 1});
     GameObject* left = GameObject::create("LeftBar", scope);
     auto* leftRect = ui::RectTransform::of(left);
     leftRect->anchors({0, 0}, {0.5f, 1});
@@ -203,17 +187,17 @@ WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon) 
     scope->setActive(false);
     ui->sniperCrosshair = scope;
 
-    GameObject* outOfRange = element("OutOfRange", root, {0.5f, 0.5f}, {0, -110}, {600, 60});
+    GameObject* outOfRange = ui::createElement(root, "OutOfRange", {0.5f, 0.5f}, {0, -110}, {600, 60});
     text(outOfRange, "OUT OF RANGE", 40, ui::TextAnchor::middleCenter, {1.0f, 0.55f, 0.2f, 0.95f});
     outOfRange->setActive(false);
     ui->outOfRangeText = outOfRange;
 
-    GameObject* marker = element("HitMarker", root, {0.5f, 0.5f}, {0, 0}, {64, 64});
+    GameObject* marker = ui::createElement(root, "HitMarker", {0.5f, 0.5f}, {0, 0}, {64, 64});
     image(marker, hitMarkerTexture(), {1, 1, 1, 1});
     fader(marker, hitMarkerController());
     ui->targetHit = marker;
 
-    GameObject* charge = element("Charge", root, {0.5f, 0.5f}, {0, 0}, {150, 150});
+    GameObject* charge = ui::createElement(root, "Charge", {0.5f, 0.5f}, {0, 0}, {150, 150});
     auto* ring = image(charge, ringTexture(), {0.45f, 0.9f, 1.0f, 0.9f});
     ring->type(ui::ImageType::filled);
     ring->fillMethod(ui::FillMethod::radial360);
@@ -222,7 +206,7 @@ WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon) 
     ui->chargeShotIndicator = ring;
     if (!weapon.chargeShotWeapon) charge->setActive(false);
 
-    GameObject* flash = stretched("Flash", root);
+    GameObject* flash = ui::createStretchedElement(root, "Flash");
     auto* flashImage = image(flash, ui::Texture::white(), {1, 1, 1, 1});
     fader(flash, scopeFlashController());
     ui->flashEffect = flashImage;

@@ -10,6 +10,19 @@ GameObject* createElement(GameObject* parent, const std::string& name) {
     return go;
 }
 
+GameObject* createElement(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
+                          glm::vec2 size) {
+    GameObject* go = createElement(parent, name);
+    placeAt(go, anchor, position, size);
+    return go;
+}
+
+GameObject* createStretchedElement(GameObject* parent, const std::string& name) {
+    GameObject* go = createElement(parent, name);
+    RectTransform::of(go)->stretchToParent();
+    return go;
+}
+
 GameObject* createCanvas(const std::string& name, RenderMode mode, int sortingOrder, GameObject* parent) {
     GameObject* go = createElement(parent, name);
     auto* canvas = go->addComponent<Canvas>();

@@ -28,6 +28,11 @@ GameObject* createCanvas(const std::string& name, RenderMode mode = RenderMode::
                          int sortingOrder = 0, GameObject* parent = nullptr);
 /// An element with only a rectangle (a container).
 GameObject* createElement(GameObject* parent, const std::string& name);
+/// A container pinned to one anchor point of its parent, pivot in its centre (see placeAt).
+GameObject* createElement(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
+                          glm::vec2 size);
+/// A container stretched over its parent.
+GameObject* createStretchedElement(GameObject* parent, const std::string& name);
 /// An image stretched over its parent.
 GameObject* createPanel(GameObject* parent, const std::string& name, Color color);
 Image* createImage(GameObject* parent, const std::string& name, Color color, TexturePtr texture = nullptr);
