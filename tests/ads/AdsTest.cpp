@@ -20,6 +20,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiFixture.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace zt {
 namespace {
@@ -83,14 +84,14 @@ TEST(HouseAdBackendTest, ReadsTheShippedConfigurationAndRefusesABrokenOne) {
     ASSERT_TRUE(ads::HouseAdConfig::load(paths::content("ads/house.json"), config, &error)) << error;
     EXPECT_EQ(config.placements.size(), 2u);
     EXPECT_FALSE(config.creatives.empty());
-    const auto broken = std::filesystem::temp_directory_path() / "zintar-broken-house.json";
+    const test::TempDir dir("broken-house");
+    const auto broken = dir / "house.json";
     std::ofstream(broken) << R"({"placements": [{"id": "x", "format": "popup"}], "creatives": []})";
     ads::HouseAdConfig untouched = config;
     EXPECT_FALSE(ads::HouseAdConfig::load(broken, untouched, &error));
     EXPECT_NE(error.find("popup"), std::string::npos) << error;
     EXPECT_EQ(untouched.placements.size(), 2u) << "a failed read changes nothing";
     EXPECT_FALSE(ads::HouseAdConfig::load(broken.string() + ".missing", untouched, &error));
-    std::filesystem::remove(broken);
 }
 
 class AdServiceTest : public ::testing::Test, public test::UiFixture {

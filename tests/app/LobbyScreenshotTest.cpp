@@ -15,18 +15,15 @@
 #include "platform/render/Image.h"
 #include "platform/render/Window.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace zt {
 namespace {
 
 TEST(LobbyScreenshotTest, DrawsTheLobbyOfAFirstStartAndWritesItsPreferences) {
     test::LogCapture quiet;
-    const auto dir = std::filesystem::temp_directory_path() / "zintar-lobby-screenshot";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const char* saved = std::getenv("ZINTAR_CONFIG_DIR");
-    const std::string savedValue = saved ? saved : "";
-    setenv("ZINTAR_CONFIG_DIR", dir.c_str(), 1);
+    const test::TempDirInEnv config("ZINTAR_CONFIG_DIR", "lobby-screenshot");
+    const auto& dir = config.path();
     const std::string png = (dir / "lobby.png").string();
     std::vector<std::string> words = {"zintar", "--screenshot", png, "--frames", "40"};
     std::vector<char*> argv;
@@ -38,10 +35,6 @@ TEST(LobbyScreenshotTest, DrawsTheLobbyOfAFirstStartAndWritesItsPreferences) {
     } catch (const WindowError& e) {
         GTEST_SKIP() << "no GL window: " << e.what();
     }
-    if (saved)
-        setenv("ZINTAR_CONFIG_DIR", savedValue.c_str(), 1);
-    else
-        unsetenv("ZINTAR_CONFIG_DIR");
     ASSERT_EQ(status, 0);
 
     std::string error;
@@ -65,7 +58,6 @@ TEST(LobbyScreenshotTest, DrawsTheLobbyOfAFirstStartAndWritesItsPreferences) {
     EXPECT_EQ(values.at("Nickname").get<std::string>().size(), 7u);
     EXPECT_FLOAT_EQ(values.at("InputSensitivity").get<float>(), 1.5f);
     EXPECT_FLOAT_EQ(values.at("InputSmooth").get<float>(), 0.105f);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "bots/sim/MatchSimulation.h"
 #include "match/GameConstants.h"
+#include "support/TempDir.h"
 
 namespace zt {
 namespace {
@@ -64,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Maps, WholeMatch, ::testing::Values(1, 2));
 TEST(MatchSim, NearlyBlindBotsPlayToTheClock) {
     // Bots that notice only what is dead ahead, never stand to fight and cannot shoot straight on the
     // move rarely kill: the match runs its 600 seconds.
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zintar-blind-bots.json";
+    const test::TempDir dir("blind-bots");
+    const std::filesystem::path file = dir / "tuning.json";
     std::ofstream(file) << R"({"seeAngle": 1, "shotSpread": 1000, "chaseAttackRangeRatio": 0})";
     const SimResult r = runMatchSimulation({.map = 1, .seed = 2, .tuningFile = file.string()});
-    std::filesystem::remove(file);
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.end, "clock");
     EXPECT_NEAR(r.seconds, 600.0, 1.0 / 30.0);

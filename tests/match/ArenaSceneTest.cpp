@@ -23,34 +23,10 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "support/TempDir.h"
 
 namespace zt {
 namespace {
-
-/// Points an environment variable at a fresh temporary directory while it lives.
-class TempDir {
-  public:
-    explicit TempDir(const char* variable) : _variable(variable) {
-        char pattern[] = "/tmp/zintar-arena-test-XXXXXX";
-        _path = mkdtemp(pattern);
-        if (const char* old = std::getenv(variable)) _old = old;
-        setenv(variable, _path.c_str(), 1);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-        if (_old.empty())
-            unsetenv(_variable);
-        else
-            setenv(_variable, _old.c_str(), 1);
-    }
-    const std::filesystem::path& path() const { return _path; }
-
-  private:
-    const char* _variable;
-    std::filesystem::path _path;
-    std::string _old;
-};
 
 /// Walks like a bot: the mover is moved by the agent's desired velocity each physics step, and the
 /// agent follows the body.
@@ -91,7 +67,7 @@ class ArenaSceneTest : public ::testing::TestWithParam<int> {
         engine.addSubsystem<PhysicsWorld>();
         registerArenaScenes(engine.world());
     }
-    TempDir cache{"ZINTAR_CACHE_DIR"};
+    test::TempDirInEnv cache{"ZINTAR_CACHE_DIR", "arena-test"};
     Engine engine{{.headless = true, .seed = 7, .memoryPrefs = true}};
 };
 
@@ -204,8 +180,8 @@ TEST_P(ArenaSceneTest, AWalkerSteeredByTheAgentCrossesTheMapOverTheUpperLevel) {
 INSTANTIATE_TEST_SUITE_P(Maps, ArenaSceneTest, ::testing::Values(1, 2));
 
 TEST(ArenaSceneErrors, AMalformedMapLoadsNothingAndNamesTheFileAndField) {
-    TempDir content("ZINTAR_CONTENT");
-    TempDir cache("ZINTAR_CACHE_DIR");
+    test::TempDirInEnv content("ZINTAR_CONTENT", "arena-content");
+    test::TempDirInEnv cache("ZINTAR_CACHE_DIR", "arena-test");
     std::filesystem::create_directories(content.path() / "maps");
     std::ofstream(content.path() / "maps" / "arena1.json")
         << R"({"format": 1, "name": "Broken", "blocks": []})";

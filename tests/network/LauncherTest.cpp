@@ -22,6 +22,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiFactory.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "ui/Tweener.h"
 
 namespace zt {
@@ -29,13 +30,8 @@ namespace {
 
 /// A preferences file of its own for each test, removed afterwards.
 struct TempPrefs {
-    std::filesystem::path dir;
-    explicit TempPrefs(const std::string& name) {
-        dir = std::filesystem::temp_directory_path() / ("zintar-launcher-" + name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    ~TempPrefs() { std::filesystem::remove_all(dir); }
+    test::TempDir dir;
+    explicit TempPrefs(const std::string& name) : dir("launcher-" + name) {}
     std::filesystem::path file() const { return dir / "prefs.json"; }
 };
 

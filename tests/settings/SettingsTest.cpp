@@ -17,21 +17,13 @@
 #include "settings/SettingsInGameUI.h"
 #include "settings/SettingsManager.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace zt {
 namespace {
 
 class SettingsTest : public ::testing::Test {
   protected:
-    SettingsTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("zintar-settings-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    ~SettingsTest() override { std::filesystem::remove_all(dir); }
-
     std::filesystem::path file() const { return dir / "prefs.json"; }
     /// A fresh run of the game on this test's preferences file, with its settings object.
     std::unique_ptr<Engine> start() {
@@ -47,7 +39,7 @@ class SettingsTest : public ::testing::Test {
     }
 
     test::LogCapture logs;
-    std::filesystem::path dir;
+    test::TempDir dir{"settings"};
 };
 
 TEST_F(SettingsTest, FirstRunStoresTheMidpointsAndTheNextStartLoadsThem) {

@@ -1,6 +1,10 @@
 #include "platform/core/Paths.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace zt::paths {
@@ -20,8 +24,19 @@ fs::path userDir(const char* overrideVar, const char* xdgVar, const char* homeSu
 }
 }  // namespace
 
-fs::path configDir() { return userDir("ZINTAR_CONFIG_DIR", "XDG_CONFIG_HOME", ".config"); }
-fs::path cacheDir() { return userDir("ZINTAR_CACHE_DIR", "XDG_CACHE_HOME", ".cache"); }
+fs::path temporarySibling(const fs::path& file) {
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = file;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return temp;
+}
+
+fs::path configDir() {
+    return userDir("ZINTAR_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
+}
+fs::path cacheDir() {
+    return userDir("ZINTAR_CACHE_DIR", "XDG_CACHE_HOME", ".cache");
+}
 
 fs::path contentDir() {
     if (auto p = fromEnv("ZINTAR_CONTENT"); !p.empty()) return p;
@@ -36,6 +51,8 @@ fs::path contentDir() {
     return fs::current_path(ec) / "content";
 }
 
-fs::path content(const fs::path& relative) { return contentDir() / relative; }
+fs::path content(const fs::path& relative) {
+    return contentDir() / relative;
+}
 
 }  // namespace zt::paths

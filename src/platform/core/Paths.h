@@ -14,4 +14,8 @@ std::filesystem::path contentDir();
 /// contentDir() / relative.
 std::filesystem::path content(const std::filesystem::path& relative);
 
+/// A name beside `file` for writing it whole before renaming it into place. It holds the process id and a
+/// counter, so two copies of the game saving the same file never write into one temporary together.
+std::filesystem::path temporarySibling(const std::filesystem::path& file);
+
 }  // namespace zt::paths

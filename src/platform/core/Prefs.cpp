@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace zt {
 namespace fs = std::filesystem;
@@ -18,7 +19,9 @@ Prefs* gPrefs = nullptr;
 constexpr int kFormatVersion = 1;
 }  // namespace
 
-void setGlobalPrefs(Prefs* prefs) { gPrefs = prefs; }
+void setGlobalPrefs(Prefs* prefs) {
+    gPrefs = prefs;
+}
 
 Prefs& Prefs::global() {
     static Prefs memoryOnly;
@@ -67,8 +70,8 @@ void Prefs::load() {
         aside += ".corrupt-" + std::to_string(n);
     }
     fs::rename(_file, aside, ec);
-    log::warn("preferences file {} is unreadable ({}); moved it to {} and started from defaults", _file.string(),
-              reason, aside.string());
+    log::warn("preferences file {} is unreadable ({}); moved it to {} and started from defaults",
+              _file.string(), reason, aside.string());
 }
 
 bool Prefs::save() {
@@ -86,8 +89,7 @@ bool Prefs::save() {
 
     std::error_code ec;
     fs::create_directories(_file.parent_path(), ec);
-    fs::path temp = _file;
-    temp += ".tmp";
+    const fs::path temp = paths::temporarySibling(_file);
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         log::warn("preferences: cannot write {}", temp.string());
@@ -113,7 +115,9 @@ bool Prefs::save() {
     return true;
 }
 
-bool Prefs::hasKey(const std::string& key) const { return _values.count(key) != 0; }
+bool Prefs::hasKey(const std::string& key) const {
+    return _values.count(key) != 0;
+}
 
 std::string Prefs::getString(const std::string& key, const std::string& defaultValue) const {
     auto it = _values.find(key);
@@ -144,7 +148,8 @@ void Prefs::setFloat(const std::string& key, float value) {
         return;
     }
     auto it = _values.find(key);
-    if (it != _values.end() && std::holds_alternative<float>(it->second) && std::get<float>(it->second) == value)
+    if (it != _values.end() && std::holds_alternative<float>(it->second) &&
+        std::get<float>(it->second) == value)
         return;
     _values[key] = value;
     _dirty = true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/core/Paths.h"
+
 namespace zt::navcache {
 
 namespace {
@@ -76,8 +78,7 @@ bool write(const std::filesystem::path& file, uint64_t settingsHash, const std::
     header.settingsHash = settingsHash;
     header.size = bytes.size();
     header.checksum = hashBytes(bytes.data(), bytes.size());
-    std::filesystem::path temp = file;
-    temp += ".tmp";
+    const std::filesystem::path temp = paths::temporarySibling(file);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&header), sizeof header);

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PrefsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("zintar-prefs-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -46,14 +46,15 @@ TEST_F(PrefsTest, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
     Prefs p(file);
     p.setString("Nickname", "new");
     ASSERT_TRUE(p.save());
-    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "prefs.json") << "nothing else is left beside the file";
     Prefs reread(file);
     EXPECT_EQ(reread.getString("Nickname"), "new");
 }
 
 TEST_F(PrefsTest, CorruptFilesAreMovedAsideAndDefaultsUsed) {
-    const std::vector<std::string> damaged = {"{\"version\":1,\"values\":{\"Nick", "[1,2,3]", "", "\x01\x02garbage",
-                                              R"({"version":1})"};
+    const std::vector<std::string> damaged = {"{\"version\":1,\"values\":{\"Nick", "[1,2,3]", "",
+                                              "\x01\x02garbage", R"({"version":1})"};
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE(i);
         fs::remove_all(dir);
@@ -76,7 +77,8 @@ TEST_F(PrefsTest, ASecondCorruptFileDoesNotOverwriteTheFirstOneMovedAside) {
     test::LogCapture capture;
     { Prefs p(file); }
     std::ifstream first(dir / "prefs.json.corrupt"), second(dir / "prefs.json.corrupt-2");
-    std::string a((std::istreambuf_iterator<char>(first)), {}), b((std::istreambuf_iterator<char>(second)), {});
+    std::string a((std::istreambuf_iterator<char>(first)), {}),
+        b((std::istreambuf_iterator<char>(second)), {});
     EXPECT_EQ(a, "first bad");
     EXPECT_EQ(b, "second bad");
 }

@@ -17,31 +17,13 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "support/TempDir.h"
 
 namespace zt::test {
 
-/// Points ZINTAR_CACHE_DIR at a fresh temporary directory for the lifetime of the object.
-class TempCacheDir {
-  public:
-    TempCacheDir() {
-        char pattern[] = "/tmp/zintar-nav-test-XXXXXX";
-        _dir = mkdtemp(pattern);
-        setenv("ZINTAR_CACHE_DIR", _dir.c_str(), 1);
-    }
-    ~TempCacheDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_dir, ec);
-        unsetenv("ZINTAR_CACHE_DIR");
-    }
-    const std::filesystem::path& path() const { return _dir; }
-
-  private:
-    std::filesystem::path _dir;
-};
-
 class NavFixture : public ::testing::Test {
   protected:
-    TempCacheDir cache;
+    TempDirInEnv cache{"ZINTAR_CACHE_DIR", "nav-test"};
     Engine engine{{.headless = true, .seed = 7, .memoryPrefs = true}};
     PhysicsWorld& physics = engine.addSubsystem<PhysicsWorld>();
 

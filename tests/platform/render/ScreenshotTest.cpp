@@ -16,6 +16,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace zt {
 namespace {
@@ -120,13 +121,11 @@ TEST(ScreenshotTest, MissingShaderStopsStartUpNamingTheFile) {
     std::string why;
     auto engine = engineWithWindow(window, why);
     if (!engine) GTEST_SKIP() << "no GL window can be made here: " << why;
-    const auto dir = std::filesystem::temp_directory_path() / "zintar-no-shaders";
+    const test::TempDirInEnv content("ZINTAR_CONTENT", "no-shaders");
+    const auto& dir = content.path();
     std::filesystem::create_directories(dir / "shaders");
     std::ofstream(dir / "shaders" / "lit.vert")
         << "#version 330 core\nvoid main() { gl_Position = vec4(0); }\n";
-    const char* old = std::getenv("ZINTAR_CONTENT");
-    const std::string saved = old ? old : "";
-    setenv("ZINTAR_CONTENT", dir.c_str(), 1);
     try {
         engine->addSubsystem<Renderer>(window);
         ADD_FAILURE() << "the renderer started without its shaders";
@@ -139,18 +138,14 @@ TEST(ScreenshotTest, MissingShaderStopsStartUpNamingTheFile) {
         EXPECT_EQ(named.parent_path(), dir / "shaders") << what;
         EXPECT_FALSE(std::filesystem::exists(named)) << what;
     }
-    if (old)
-        setenv("ZINTAR_CONTENT", saved.c_str(), 1);
-    else
-        unsetenv("ZINTAR_CONTENT");
 }
 
 #ifdef ZINTAR_EXECUTABLE
 /// The command itself, under Xvfb when it is installed (otherwise on the offscreen driver).
 TEST(ScreenshotTest, CommandWritesAPngOfTheArena) {
     if (!std::filesystem::exists(ZINTAR_EXECUTABLE)) GTEST_SKIP() << "zintar is not built";
-    const auto out = std::filesystem::temp_directory_path() / "zintar-screenshot-test.png";
-    std::filesystem::remove(out);
+    const test::TempDir dir("screenshot-command");
+    const auto out = dir / "arena.png";
     const bool xvfb = std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
     const std::string command =
         std::string(xvfb ? "env SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1280x720x24' " : "") +
