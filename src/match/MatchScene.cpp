@@ -19,6 +19,16 @@ constexpr ui::Color kWhite{1, 1, 1, 1};
 constexpr ui::Color kPanel{0.05f, 0.06f, 0.09f, 0.82f};
 constexpr float kRowHeight = 56;
 constexpr float kLineHeight = 52;
+// The top row, in canvas units from the screen's centre line: the clock's box reaches 130 to either side;
+// then a team's score (two digits of 56 are about 62 wide); then its bar. The bar ends at 510, where the
+// kill lines begin on a 1280x720 screen.
+constexpr float kScoreInnerEdge = 155;
+constexpr float kScoreWidth = 90;
+constexpr float kScoreCentre = kScoreInnerEdge + kScoreWidth / 2;
+constexpr float kScoreBarInnerEdge = 260;
+constexpr float kScoreBarOuterEdge = 510;
+constexpr float kScoreBarLength = kScoreBarOuterEdge - kScoreBarInnerEdge;
+constexpr float kScoreBarCentre = (kScoreBarInnerEdge + kScoreBarOuterEdge) / 2;
 
 ui::Text* textAt(GameObject* parent, const std::string& name, const std::string& text, float size,
                  TextAnchor align, glm::vec2 anchorMin, glm::vec2 anchorMax) {
@@ -72,7 +82,9 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
     GameObject* hud = ui::createCanvas("Match HUD", ui::RenderMode::screenSpaceOverlay, 10);
     const int teams = match.numOfTeams;
 
-    // The clock and the target, top centre; the team scores and bars either side.
+    // The clock and the target, top centre; either side a team's score, then its bar growing outward. A
+    // score sits level with its bar, in a gap of its own between the clock and the bar's inner end, so two
+    // digits never touch either. The bars end short of the kill lines on a narrow 16:9 screen.
     ui::Text* timer = ui::createText(hud, "Timer", "10:00", 64, TextAnchor::middleCenter);
     ui::placeAt(timer->gameObject(), {0.5f, 1}, {0, -60}, {260, 80});
     match.timerText = timer;
@@ -84,7 +96,7 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
     for (int t = 0; t < teams; ++t) {
         const float side = t == 0 ? -1.0f : 1.0f;
         ui::Image* barBack = ui::createImage(hud, "Score Bar Back " + std::to_string(t), {0, 0, 0, 0.45f});
-        ui::placeAt(barBack->gameObject(), {0.5f, 1}, {side * 330, -90}, {360, 26});
+        ui::placeAt(barBack->gameObject(), {0.5f, 1}, {side * kScoreBarCentre, -90}, {kScoreBarLength, 26});
         ui::Image* bar = ui::createImage(barBack->gameObject(), "Score Bar", kWhite);
         bar->rectTransform()->stretchToParent();
         bar->type(ui::ImageType::filled);
@@ -96,7 +108,7 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
             t < static_cast<int>(GameConstants::teamColors.size()) ? GameConstants::teamColors[t] : kWhite;
         ui::Text* score =
             ui::createText(hud, "Score " + std::to_string(t), "0", 56, TextAnchor::middleCenter, teamColor);
-        ui::placeAt(score->gameObject(), {0.5f, 1}, {side * 160, -50}, {140, 70});
+        ui::placeAt(score->gameObject(), {0.5f, 1}, {side * kScoreCentre, -90}, {kScoreWidth, 70});
         match.scoreText.emplace_back(score);
     }
 

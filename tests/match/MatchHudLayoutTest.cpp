@@ -1,6 +1,7 @@
 // The end of a match on phone-sized landscape screens and a desktop window, headless: the winner
 // message, the scoreboard and the lobby button are on screen, clear of the clock, the target, the team
-// scores and of each other, and every scoreboard row sits inside the scoreboard.
+// scores and of each other, and every scoreboard row sits inside the scoreboard. During the match the
+// team scores keep clear of their bars and of the clock.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -85,6 +86,51 @@ TEST_P(MatchHudLayoutTest, TheEndPanelIsOnScreenAndClearOfTheClockAndScores) {
             const Box row = boxOf(column->child(i));
             EXPECT_TRUE(row.inside(board)) << "row " << i;
         }
+    }
+}
+
+TEST_P(MatchHudLayoutTest, TeamScoresStandClearOfTheirBarsAndTheClock) {
+    const Box screen{"screen", {0, 0}, {GetParam().width, GetParam().height}};
+    world.loadMatch();
+    world.step();
+    OnlineDeathmatchManager* match = world.match();
+    world.client->setRoomProperties(net::ValueTable{{"score", TeamScoreWriter::toValue({69, 48})}});
+    world.run(2);
+    ASSERT_EQ(match->scoreText.size(), 2u);
+
+    GameObject* hud = match->timerText->gameObject()->parent();
+    const float unit =
+        boxOf(match->timerText->gameObject()).max.x - boxOf(match->timerText->gameObject()).min.x;
+    const float pixelsPerUnit = unit / match->timerText->rectTransform()->rect().width;
+    // What the eye sees: the width the text's glyphs take, centred in its box.
+    const auto glyphs = [&](ui::Text* text) {
+        Box b = boxOf(text->gameObject());
+        const float half = text->preferredWidth() * pixelsPerUnit / 2;
+        const float centre = (b.min.x + b.max.x) / 2;
+        b.min.x = centre - half;
+        b.max.x = centre + half;
+        return b;
+    };
+    const float clearance = 12 * pixelsPerUnit;
+    const Box clock = glyphs(match->timerText.get());
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE("team " + std::to_string(t));
+        ui::Text* score = match->scoreText[static_cast<std::size_t>(t)].get();
+        ASSERT_NE(score, nullptr);
+        EXPECT_EQ(score->text(), t == 0 ? "69" : "48");
+        const Box number = glyphs(score);
+        const Box box = boxOf(score->gameObject());
+        const Box bar = boxOf(hud->find("Score Bar Back " + std::to_string(t)));
+        EXPECT_TRUE(bar.inside(screen));
+        EXPECT_TRUE(number.inside(box)) << "two digits fit the score's box";
+        for (const Box& other : {bar, boxOf(match->timerText->gameObject()), boxOf(hud->find("Target"))})
+            EXPECT_FALSE(box.overlaps(other)) << "covers " << other.name;
+        // Blue's bar lies to the left of its score, Red's to the right; both keep the clock on the inside.
+        const float toBar = t == 0 ? number.min.x - bar.max.x : bar.min.x - number.max.x;
+        const float toClock = t == 0 ? clock.min.x - number.max.x : number.min.x - clock.max.x;
+        EXPECT_GE(toBar, clearance) << "space between the score and its bar";
+        EXPECT_GE(toClock, clearance) << "space between the score and the clock";
+        EXPECT_TRUE(number.min.y < bar.max.y && bar.min.y < number.max.y) << "level with its bar";
     }
 }
 
