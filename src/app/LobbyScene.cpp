@@ -22,6 +22,9 @@ namespace {
 using ui::TextAnchor;
 
 constexpr int kNicknameLength = 24;
+/// Dark enough that, over the left shade, light text reads against any backdrop.
+constexpr ui::Color kNicknameCard{0.02f, 0.03f, 0.05f, 0.7f};
+constexpr float kNicknameCardPadding = 30;
 
 /// The change-nickname screen: its own canvas, so that while it shows it alone takes touches.
 GameObject* buildChangeNicknameScreen(Handle<MainMenuManager> menu, ui::InputField*& fieldOut) {
@@ -89,6 +92,13 @@ MainMenuManager* buildMainMenu() {
     style::label(column, "Subtitle", "Team deathmatch \u00b7 five a side \u00b7 first to 70 kills", 44,
                  TextAnchor::middleLeft, {0, 0.68f}, {1, 0.77f}, style::dimText);
 
+    // The nickname row sits where the backdrop's crates show through the fading left shade on most
+    // screens: a card of its own behind the label, the name and the change button keeps it legible.
+    ui::Image* card = ui::createImage(column, "Nickname Card", kNicknameCard);
+    card->rectTransform()->anchors({0, 0.465f}, {1, 0.655f});
+    card->rectTransform()->offsetMin({-kNicknameCardPadding, 0});
+    card->rectTransform()->offsetMax({-kNicknameCardPadding, 0});
+    card->raycastTarget(false);
     style::label(column, "Nickname Label", "Nickname", 36, TextAnchor::middleLeft, {0, 0.58f}, {0.6f, 0.64f},
                  style::dimText);
     ui::Text* nickname =

@@ -1,8 +1,10 @@
 // The match screen on phone-sized landscape screens and a desktop window, headless: every touch control
 // sits on the screen, big enough for a thumb, where a thumb reaches, and clear of the HUD (health,
-// clock, scores, kill lines, minimap, ammunition) and of each other.
+// clock, scores, kill lines, minimap, ammunition) and of each other. In the lobby the nickname row has
+// a dark card of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "player/PlayerManager.h"
 #include "support/LogCapture.h"
 #include "support/ScreenBox.h"
@@ -129,6 +133,33 @@ TEST_P(TouchLayoutTest, ControlsAreOnScreenReachableAndClearOfTheHud) {
         if (h.name != "Ammo") {
             EXPECT_FALSE(stickArea.overlaps(h)) << "the stick's area covers " << h.name;
         }
+}
+
+TEST_P(TouchLayoutTest, TheLobbyNicknameReadsOnItsOwnCard) {
+    const Box screen{"screen", {0, 0}, {GetParam().width, GetParam().height}};
+    engine.world().loadSceneNow(0);
+    for (int i = 0; i < 120 && !World::findObject("Nickname Card"); ++i)
+        engine.step();
+    engine.run(3);
+
+    const Box card = boxOf("Nickname Card", "Main Menu");
+    EXPECT_TRUE(card.inside(screen));
+    const Box change = boxOf("Change", "Main Menu");
+    for (const Box& b : {boxOf("Nickname Label", "Main Menu"), boxOf("Nickname", "Main Menu"), change})
+        EXPECT_TRUE(b.inside(card)) << b.name << " on the card";
+    for (const Box& b :
+         {boxOf("Title", "Main Menu"), boxOf("Subtitle", "Main Menu"), boxOf("Play", "Main Menu")})
+        EXPECT_FALSE(card.overlaps(b)) << "the card covers " << b.name;
+    // Dark and nearly opaque: light text on it reads whatever the backdrop shows through.
+    const ui::Color shade = active("Nickname Card", "Main Menu")->getComponent<ui::Image>()->color();
+    EXPECT_GE(shade.a, 0.6f);
+    EXPECT_LE(std::max({shade.r, shade.g, shade.b}), 0.1f);
+    // The generated name ends well before the change button.
+    auto* name = active("Nickname", "Main Menu")->getComponent<ui::Text>();
+    ASSERT_EQ(name->text().size(), 7u);
+    const Box nameBox = boxOf("Nickname", "Main Menu");
+    const float pixelsPerUnit = (nameBox.max.x - nameBox.min.x) / name->rectTransform()->rect().width;
+    EXPECT_LT(nameBox.min.x + name->preferredWidth() * pixelsPerUnit, change.min.x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TouchLayoutTest,
