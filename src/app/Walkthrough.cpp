@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 #include "match/MatchMaster.h"
 #include "match/OnlineDeathmatchManager.h"
 #include "match/PlayerStat.h"
@@ -11,10 +13,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "player/MobileInputSwitch.h"
 #include "player/PlayerAutopilot.h"
 #include "player/PlayerManager.h"
 #include "settings/DebugScript.h"
@@ -113,6 +117,41 @@ void Walkthrough::moment(const std::string& name) {
     if (onMoment) onMoment(name);
 }
 
+bool Walkthrough::releaseControls() {
+    // The autopilot lifts its fingers as it goes (the stick, the look drag, fire); the frames after
+    // that let the stick spring back and the shooting stop.
+    settle(0.2);
+    // A handle: the player may still die and be removed while we wait.
+    const Handle<PlayerManager> player(localPlayer());
+    if (!player) return true;
+    // The aim button is a toggle: lifting a finger leaves the view zoomed, so a player taps it once more.
+    // It is refused during a reload or a weapon change, which end by themselves.
+    if (player->isAiming()) {
+        if (!waitFor([&] { return !player || (!player->isReloading && !player->isChangingWeapon); }, 5,
+                     "the reload before leaving the zoom"))
+            return false;
+        MobileInputSwitch* hub = MobileInputSwitch::instance();
+        if (player && player->isAiming()) {
+            log::info("walkthrough: the aim button leaves the zoom");
+            if (!hub || !tap(hub->aimButton ? hub->aimButton->gameObject() : nullptr, "aim button"))
+                return false;
+            if (!waitFor([&] { return !player || !player->isAiming(); }, 0.5,
+                         "the aim button to leave the zoom"))
+                return false;
+        }
+    }
+    // The cameras zoom back over half a second.
+    const auto zoomedOut = [&] {
+        if (!player) return true;
+        for (std::size_t i = 0; i < player->cameras.size() && i < player->camerasStartingFov.size(); ++i)
+            if (Camera* c = player->cameras[i].get();
+                c && std::abs(c->fieldOfView() - player->camerasStartingFov[i]) > 0.01f)
+                return false;
+        return true;
+    };
+    return waitFor(zoomedOut, 2, "the view to zoom out");
+}
+
 bool Walkthrough::run() {
     // 1. The lobby as a new player sees it: the menu unlocked, the status line settled, the banner up.
     const auto menuReady = [] {
@@ -173,7 +212,7 @@ bool Walkthrough::run() {
     if (auto* match = World::findObjectOfType<OnlineDeathmatchManager>())
         _report.fighters = static_cast<int>(match->allCharacters.size());
     GameObject::destroy(pilot);
-    settle(0.2);
+    if (!releaseControls()) return false;
 
     // 5. The settings panel, then back.
     if (!tap(World::findObject("Settings Button"), "settings button")) return false;

@@ -61,6 +61,8 @@ class Walkthrough {
     bool tap(GameObject* element, const std::string& what);
     void moment(const std::string& name);
     bool fail(const std::string& what);
+    /// Takes the player's hands off the controls once the autopilot is gone: nothing held, no zoom.
+    bool releaseControls();
 
     Engine& _engine;
     std::string _error;

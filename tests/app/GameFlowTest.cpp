@@ -17,8 +17,10 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
 #include "platform/net/NetClient.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "player/MobileInputSwitch.h"
 #include "player/PlayerManager.h"
 #include "settings/DebugScript.h"
 #include "settings/SettingsInGameUI.h"
@@ -49,7 +51,36 @@ TEST_F(GameFlowTest, APlayerGoesFromTheLobbyThroughAMatchAndBack) {
     walk.fightSeconds = 20;
     walk.tab = 1;  // sniper rifles
     walk.card = 1;
+    // The fight ends with the view zoomed by the aim button; the settings moment shows the player's
+    // hands off the controls: no zoom, the stick back in the middle, nothing fired.
+    walk.onFight = [](bool fighting) {
+        PlayerManager* player = World::findObjectOfType<PlayerManager>();
+        if (fighting || !player || player->isAiming()) return;
+        player->isAiming(true);
+        player->isAimingWithButton = true;
+    };
+    struct Hands {
+        bool seen = false, aiming = true, zoomed = true, walking = true, firing = true;
+    } hands;
+    walk.onMoment = [&](const std::string& name) {
+        PlayerManager* player = World::findObjectOfType<PlayerManager>();
+        const MobileInputSwitch* hub = MobileInputSwitch::instance();
+        if (name != "settings" || !player || !hub) return;
+        hands.seen = true;
+        hands.aiming = player->isAiming();
+        hands.zoomed = false;
+        for (std::size_t i = 0; i < player->cameras.size(); ++i)
+            if (player->cameras[i] && player->cameras[i]->fieldOfView() != player->camerasStartingFov[i])
+                hands.zoomed = true;
+        hands.walking = hub->leftScreenAxis != glm::vec2(0);
+        hands.firing = hub->shotButtonPressed || player->isShooting;
+    };
     ASSERT_TRUE(walk.run()) << walk.error();
+    EXPECT_TRUE(hands.seen);
+    EXPECT_FALSE(hands.aiming);
+    EXPECT_FALSE(hands.zoomed);
+    EXPECT_FALSE(hands.walking);
+    EXPECT_FALSE(hands.firing);
     const app::Walkthrough::Report& r = walk.report();
     EXPECT_EQ(r.moments, (std::vector<std::string>{"lobby", "weapon-selection", "card-selected", "fight",
                                                    "settings", "match-end", "lobby-return", "lobby-again"}));
