@@ -1,6 +1,10 @@
 // The lobby: the globals, the main menu with its change-nickname screen, the launcher, and the backdrop
 // with two fighters in front of the camera (a drag across the right half turns the Blue one).
 #include "app/LobbyScene.h"
+
+#include <algorithm>
+#include <string>
+
 #include "app/GameScenes.h"
 #include "app/ScreenStyle.h"
 #include "match/ArenaScene.h"
@@ -8,10 +12,13 @@
 #include "match/GameConstants.h"
 #include "network/MainMenuManager.h"
 #include "network/ZintarLauncher.h"
+#include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "settings/DebugScript.h"
 #include "ui/ClickAndRotate.h"
 
@@ -25,6 +32,31 @@ constexpr int kNicknameLength = 24;
 /// Dark enough that, over the left shade, light text reads against any backdrop.
 constexpr ui::Color kNicknameCard{0.02f, 0.03f, 0.05f, 0.7f};
 constexpr float kNicknameCardPadding = 30;
+
+/// Keeps a one-line text inside the width of its box: a long nickname is drawn smaller (down to a
+/// floor) rather than running under the change button. The text is never cut.
+class FitTextToWidth : public Component {
+  public:
+    float fullSize = 0;
+    float smallestSize = 0;
+
+  protected:
+    void onFrame() override {
+        auto* text = getComponent<ui::Text>();
+        if (!text || fullSize <= 0) return;
+        if (text->text() == _fitted && text->rectTransform()->rect().width == _fittedWidth) return;
+        _fitted = text->text();
+        _fittedWidth = text->rectTransform()->rect().width;
+        text->fontSize(fullSize);
+        const float needed = text->preferredWidth();
+        if (needed > _fittedWidth && needed > 0)
+            text->fontSize(std::max(smallestSize, fullSize * _fittedWidth / needed));
+    }
+
+  private:
+    std::string _fitted;
+    float _fittedWidth = -1;
+};
 
 /// The change-nickname screen: its own canvas, so that while it shows it alone takes touches.
 GameObject* buildChangeNicknameScreen(Handle<MainMenuManager> menu, ui::InputField*& fieldOut) {
@@ -101,9 +133,13 @@ MainMenuManager* buildMainMenu() {
     card->raycastTarget(false);
     style::label(column, "Nickname Label", "Nickname", 36, TextAnchor::middleLeft, {0, 0.58f}, {0.6f, 0.64f},
                  style::dimText);
+    // The name ends short of the change button, which starts at 0.7 of the column.
     ui::Text* nickname =
-        style::label(column, "Nickname", "", 62, TextAnchor::middleLeft, {0, 0.49f}, {0.72f, 0.58f});
+        style::label(column, "Nickname", "", 62, TextAnchor::middleLeft, {0, 0.49f}, {0.68f, 0.58f});
     nickname->wrap(false);
+    auto* fit = nickname->gameObject()->addComponent<FitTextToWidth>();
+    fit->fullSize = 62;
+    fit->smallestSize = 30;
     menu->nicknameText = nickname;
 
     ui::InputField* field = nullptr;

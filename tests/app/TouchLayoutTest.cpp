@@ -1,7 +1,7 @@
 // The match screen on phone-sized landscape screens and a desktop window, headless: every touch control
 // sits on the screen, big enough for a thumb, where a thumb reaches, and clear of the HUD (health,
 // clock, scores, kill lines, minimap, ammunition) and of each other. In the lobby the nickname row has
-// a dark card of its own.
+// a dark card of its own, and a long nickname shrinks to stay clear of the change button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
+#include "network/ZintarLauncher.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -154,12 +155,21 @@ TEST_P(TouchLayoutTest, TheLobbyNicknameReadsOnItsOwnCard) {
     const ui::Color shade = active("Nickname Card", "Main Menu")->getComponent<ui::Image>()->color();
     EXPECT_GE(shade.a, 0.6f);
     EXPECT_LE(std::max({shade.r, shade.g, shade.b}), 0.1f);
-    // The generated name ends well before the change button.
+    // The generated name, and the longest and widest one the change screen takes, end before the change
+    // button; the long one is drawn smaller, but not unreadably so.
     auto* name = active("Nickname", "Main Menu")->getComponent<ui::Text>();
     ASSERT_EQ(name->text().size(), 7u);
-    const Box nameBox = boxOf("Nickname", "Main Menu");
-    const float pixelsPerUnit = (nameBox.max.x - nameBox.min.x) / name->rectTransform()->rect().width;
-    EXPECT_LT(nameBox.min.x + name->preferredWidth() * pixelsPerUnit, change.min.x);
+    ASSERT_NE(ZintarLauncher::instance.get(), nullptr);
+    for (const std::string& nickname : {name->text(), std::string(24, 'W'), std::string("Zo\u00eb \u2605")}) {
+        SCOPED_TRACE(nickname);
+        ZintarLauncher::instance->setNickname(nickname);
+        engine.run(2);
+        ASSERT_EQ(name->text(), nickname);
+        const Box nameBox = boxOf("Nickname", "Main Menu");
+        const float pixelsPerUnit = (nameBox.max.x - nameBox.min.x) / name->rectTransform()->rect().width;
+        EXPECT_LT(nameBox.min.x + name->preferredWidth() * pixelsPerUnit, change.min.x);
+        EXPECT_GE(name->fontSize(), nickname.size() > 10 ? 30.0f : 62.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TouchLayoutTest,
