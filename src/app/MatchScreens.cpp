@@ -1,6 +1,7 @@
 // The match scene's own screens: the touch controls, the settings overlay and the minimap.
 #include <cstdio>
 
+#include "app/HiddenAtMatchEnd.h"
 #include "app/LobbyScene.h"
 #include "app/MatchLayout.h"
 #include "app/MinimapViewport.h"
@@ -131,6 +132,7 @@ GameObject* buildMinimap() {
     camera->fieldOfView(60);
     camera->clearFlags(CameraClear::color);
     camera->backgroundColor({0.08f, 0.09f, 0.12f, 1});
+    camera->cullingMask(MiniMapCamera::shownLayers());
     object->addComponent<MiniMapCamera>();
     // A square in the upper left, below the health bar and the settings and scores buttons, in the units
     // of the touch controls' canvas.
@@ -141,6 +143,9 @@ GameObject* buildMinimap() {
     viewport->topLeft = {layout::margin, layout::minimapTop};
     viewport->side = layout::minimapSide;
     viewport->apply();
+    // The map is a view of its own, drawn before the UI: the end-of-match backdrop over the HUD would
+    // leave it showing through, live, so the end of the match hides it with the other match controls.
+    object->addComponent<HiddenAtMatchEnd>();
     return object;
 }
 

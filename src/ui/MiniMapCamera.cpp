@@ -5,6 +5,11 @@
 
 namespace zt {
 
+LayerMask MiniMapCamera::shownLayers() {
+    return layers::everything & ~layers::bit(layers::player) &
+           ~layers::bit(layers::nameToLayer("FirstPerson")) & ~layers::bit(layers::ui);
+}
+
 Character* MiniMapCamera::findLocalPlayer() {
     for (Character* c : World::findObjectsOfType<Character>())
         if (c->type == CharacterType::player) return c;
