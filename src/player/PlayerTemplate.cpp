@@ -187,6 +187,7 @@ TemplateRef definePlayerTemplate(const PlayerTemplateSetup& setup) {
 
         GameObject* arms = GameObject::create("Arms", eyes);
         const ArmsRig rig = ArmsModel::build(*arms);
+        arms->setLayerRecursively(layers::player);  // the local fighter's own: no other view draws them
         rig.animator->addBehaviour("Reload", ReloadState::make(t.reloadTimeRatio));
         auto* sway = arms->addComponent<WeaponSway>();
         sway->amount = t.swayAmount;

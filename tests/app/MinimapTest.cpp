@@ -1,6 +1,6 @@
 // The match scene's minimap, headless: what its camera draws in a running match (the arena, the other
-// fighters and the team-mates' markers, not the local player's own gun) and that the end of the match
-// takes it off the screen together with the other match controls.
+// fighters and the team-mates' markers, not the local player's own arms and gun) and that the end of the
+// match takes it off the screen together with the other match controls.
 #include <gtest/gtest.h>
 
 #include "app/GameEngine.h"
@@ -64,7 +64,7 @@ class MinimapTest : public ::testing::Test {
     Engine engine;
 };
 
-TEST_F(MinimapTest, DrawsTheArenaAndTheOtherFightersButNotTheLocalPlayersGun) {
+TEST_F(MinimapTest, DrawsTheArenaAndTheOtherFightersButNotTheLocalPlayersArmsAndGun) {
     PlayerManager* player = startMatch();
     ASSERT_NE(player, nullptr);
     Camera* camera = minimapCamera();
@@ -97,11 +97,17 @@ TEST_F(MinimapTest, DrawsTheArenaAndTheOtherFightersButNotTheLocalPlayersGun) {
     EXPECT_GT(bodies, 0);
     EXPECT_GT(markers, 0);
 
+    // Its own arms and gun hang under the camera the map is centred on: from above they would only hide
+    // the middle of the map.
     ASSERT_NE(player->weaponsManager.get(), nullptr);
-    const Weapon* gun = player->weaponsManager->currentWeapon.get();
-    ASSERT_NE(gun, nullptr);
-    for (MeshRenderer* r : gun->gameObject()->getComponentsInChildren<MeshRenderer>())
-        EXPECT_FALSE(drawn(r->gameObject())) << "the local player's gun is drawn on the map";
+    ASSERT_NE(player->weaponsManager->currentWeapon.get(), nullptr);
+    int own = 0;
+    for (MeshRenderer* r : player->gameObject()->getComponentsInChildren<MeshRenderer>()) {
+        ++own;
+        EXPECT_FALSE(drawn(r->gameObject()))
+            << r->gameObject()->name() << " of the local player is on the map";
+    }
+    EXPECT_GT(own, 1) << "arms and gun";
 }
 
 TEST_F(MinimapTest, TheEndOfTheMatchTakesTheMapOffTheScreen) {
