@@ -2,7 +2,6 @@
 // with two fighters in front of the camera (a drag across the right half turns the Blue one).
 #include "app/LobbyScene.h"
 
-#include <algorithm>
 #include <string>
 
 #include "app/GameScenes.h"
@@ -19,6 +18,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
 #include "settings/DebugScript.h"
 #include "ui/ClickAndRotate.h"
 
@@ -48,9 +48,7 @@ class FitTextToWidth : public Component {
         _fitted = text->text();
         _fittedWidth = text->rectTransform()->rect().width;
         text->fontSize(fullSize);
-        const float needed = text->preferredWidth();
-        if (needed > _fittedWidth && needed > 0)
-            text->fontSize(std::max(smallestSize, fullSize * _fittedWidth / needed));
+        ui::shrinkToWidth(*text, _fittedWidth, smallestSize);
     }
 
   private:

@@ -42,17 +42,22 @@ class MatchHudLayoutTest : public ::testing::TestWithParam<ScreenSize> {
     }
     ~MatchHudLayoutTest() override { Screen::size(1280, 720); }
 
+    /// A loaded match whose room holds this score, two frames after it arrived.
+    OnlineDeathmatchManager* matchWithScore(int blue, int red) {
+        world.loadMatch();
+        world.step();
+        world.client->setRoomProperties(net::ValueTable{{"score", TeamScoreWriter::toValue({blue, red})}});
+        world.run(2);
+        return world.match();
+    }
+
     test::LogCapture quiet;
     test::MatchTestWorld world;
 };
 
 TEST_P(MatchHudLayoutTest, TheEndPanelIsOnScreenAndClearOfTheClockAndScores) {
     const Box screen{"screen", {0, 0}, {GetParam().width, GetParam().height}};
-    world.loadMatch();
-    world.step();
-    OnlineDeathmatchManager* match = world.match();
-    world.client->setRoomProperties(net::ValueTable{{"score", TeamScoreWriter::toValue({70, 12})}});
-    world.run(2);
+    OnlineDeathmatchManager* match = matchWithScore(70, 12);
     ASSERT_TRUE(match->isMatchEnded);
 
     GameObject* hud = match->timerText->gameObject()->parent();
@@ -91,11 +96,7 @@ TEST_P(MatchHudLayoutTest, TheEndPanelIsOnScreenAndClearOfTheClockAndScores) {
 
 TEST_P(MatchHudLayoutTest, TeamScoresStandClearOfTheirBarsAndTheClock) {
     const Box screen{"screen", {0, 0}, {GetParam().width, GetParam().height}};
-    world.loadMatch();
-    world.step();
-    OnlineDeathmatchManager* match = world.match();
-    world.client->setRoomProperties(net::ValueTable{{"score", TeamScoreWriter::toValue({69, 48})}});
-    world.run(2);
+    OnlineDeathmatchManager* match = matchWithScore(69, 48);
     ASSERT_EQ(match->scoreText.size(), 2u);
 
     GameObject* hud = match->timerText->gameObject()->parent();

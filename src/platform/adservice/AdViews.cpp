@@ -1,11 +1,10 @@
 #include "platform/adservice/AdViews.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/core/GameObject.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/UiFactory.h"
-#include "platform/ui/Utf8.h"
 
 namespace zt::ads {
 
@@ -34,20 +33,7 @@ ui::Text* label(GameObject* parent, const char* name, const std::string& text, f
 /// too long then loses its end to an ellipsis.
 void fitWidth(ui::Text* t, float inset, float minScale = 0.6f) {
     t->wrap(false);
-    const float room = t->rectTransform()->rect().width - 2 * inset;
-    if (room <= 0) return;
-    const float floor = t->fontSize() * minScale;
-    // Widths grow about linearly with the size; the glyphs' rounding makes a second pass worth it.
-    for (int pass = 0; pass < 3 && t->preferredWidth() > room && t->fontSize() > floor; ++pass)
-        t->fontSize(std::max(floor, t->fontSize() * room / t->preferredWidth() * 0.98f));
-    if (t->preferredWidth() <= room) return;
-    std::u32string text = ui::decodeUtf8(t->text());
-    while (!text.empty() && t->preferredWidth() > room) {
-        text.pop_back();
-        while (!text.empty() && text.back() == U' ')
-            text.pop_back();
-        t->text(ui::encodeUtf8(text) + "\u2026");
-    }
+    ui::fitToWidthWithEllipsis(*t, t->rectTransform()->rect().width - 2 * inset, t->fontSize() * minScale);
 }
 
 void badge(GameObject* parent, bool test, glm::vec2 anchor, glm::vec2 pivot, float scale) {
