@@ -15,36 +15,15 @@
 #include "platform/render/Lighting.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "support/GlWindow.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace zt {
 namespace {
 
-/// A window with the driver the environment asks for, else the offscreen one; null when neither works.
 std::unique_ptr<Engine> engineWithWindow(Window*& window, std::string& why) {
-    auto engine = std::make_unique<Engine>(EngineConfig{.headless = true, .memoryPrefs = true});
-    WindowConfig config;
-    config.width = 640;
-    config.height = 360;
-    try {
-        window = &engine->addSubsystem<Window>(config);
-        return engine;
-    } catch (const WindowError& e) {
-        why = e.what();
-    }
-    engine.reset();
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::string(driver) == "offscreen") return nullptr;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine = std::make_unique<Engine>(EngineConfig{.headless = true, .memoryPrefs = true});
-    try {
-        window = &engine->addSubsystem<Window>(config);
-        return engine;
-    } catch (const WindowError& e) {
-        why += std::string("; offscreen: ") + e.what();
-    }
-    return nullptr;
+    return test::engineWithWindow(640, 360, window, why);
 }
 
 bool near(glm::u8vec4 p, glm::vec3 rgb, float tolerance) {

@@ -16,30 +16,14 @@
 #include "platform/render/Window.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiSystem.h"
+#include "support/GlWindow.h"
 #include "support/LogCapture.h"
 
 namespace zt::ui {
 namespace {
 
 std::unique_ptr<Engine> engineWithWindow(Window*& window, std::string& why) {
-    WindowConfig config;
-    config.width = 1280;
-    config.height = 720;
-    config.resizable = false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        auto engine = std::make_unique<Engine>(EngineConfig{.headless = true, .memoryPrefs = true});
-        try {
-            window = &engine->addSubsystem<Window>(config);
-            return engine;
-        } catch (const WindowError& e) {
-            why += std::string(attempt ? "; offscreen: " : "") + e.what();
-        }
-        engine.reset();
-        const char* driver = std::getenv("SDL_VIDEODRIVER");
-        if (driver && std::string(driver) == "offscreen") break;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
-    return nullptr;
+    return test::engineWithWindow(1280, 720, window, why);
 }
 
 /// The pixel at a screen point (bottom-left origin) of a top-row-first picture.
