@@ -1,7 +1,7 @@
 #include "app/FighterTemplates.h"
 
 #include "bots/BotTemplate.h"
-#include "network/OnlinePlayerManager.h"
+#include "network/events/OnlinePlayerManager.h"
 #include "player/PlayerTemplate.h"
 
 namespace zt::app {

@@ -7,7 +7,7 @@
 #include "match/MatchMaster.h"
 #include "match/OnlineDeathmatchManager.h"
 #include "match/PlayerStat.h"
-#include "network/MainMenuManager.h"
+#include "network/lobby/MainMenuManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

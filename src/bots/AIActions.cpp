@@ -8,7 +8,7 @@
 #include "bots/LocalAvoidance.h"
 #include "match/GameConstants.h"
 #include "match/MatchMaster.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"

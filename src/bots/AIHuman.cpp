@@ -1,8 +1,8 @@
 #include "bots/AIHuman.h"
 
 #include "match/HealthManager.h"
-#include "network/PlayerOnlineSync.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
+#include "network/events/PlayerOnlineSync.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/CharacterMover.h"

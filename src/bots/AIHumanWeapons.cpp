@@ -1,6 +1,6 @@
 // The bot's gun: drawn once from the catalogue, refilled at every birth.
 #include "bots/AIHuman.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "weapons/Weapon.h"

@@ -5,7 +5,7 @@
 // Walking into a loose physics body pushes it.
 #include <glm/glm.hpp>
 
-#include "network/FirstPersonState.h"
+#include "network/events/FirstPersonState.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"

@@ -2,7 +2,7 @@
 
 #include "match/GameConstants.h"
 #include "match/HealthManager.h"
-#include "network/PlayerOnlineSync.h"
+#include "network/events/PlayerOnlineSync.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Layers.h"

@@ -4,7 +4,7 @@
 
 #include "match/HealthManager.h"
 #include "match/NetworkView.h"
-#include "network/PlayerOnlineSync.h"
+#include "network/events/PlayerOnlineSync.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/models/CharacterModels.h"
 #include "platform/audio/AudioSource.h"

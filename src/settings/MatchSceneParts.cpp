@@ -1,6 +1,6 @@
 #include "settings/MatchSceneParts.h"
 
-#include "network/NetworkMatchInterface.h"
+#include "network/events/NetworkMatchInterface.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/core/GameObject.h"

@@ -10,7 +10,7 @@
 
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
-#include "network/ZintarLauncher.h"
+#include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"

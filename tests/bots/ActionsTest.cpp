@@ -4,7 +4,7 @@
 
 #include "bots/AIActions.h"
 #include "bots/BotArena.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/core/Time.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "weapons/Weapon.h"

@@ -4,7 +4,7 @@
 #include "match/HealthManager.h"
 #include "match/MapInfo.h"
 #include "match/MatchMaster.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"

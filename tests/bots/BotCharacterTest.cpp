@@ -5,7 +5,7 @@
 
 #include "bots/BotArena.h"
 #include "match/HealthManager.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "weapons/Weapon.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "bots/BotArena.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "weapons/Weapon.h"

@@ -7,7 +7,7 @@
 
 #include "bots/AIActions.h"
 #include "bots/BotArena.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/core/MathUtil.h"
 
 namespace zt::test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bots/BotArena.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/nav/NavMeshAgent.h"
 
 namespace zt::test {

@@ -25,7 +25,7 @@
 #include "match/NetworkView.h"
 #include "match/OnlineDeathmatchManager.h"
 #include "match/VariousPrefabs.h"
-#include "network/NetworkMatchInterface.h"
+#include "network/events/NetworkMatchInterface.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"

@@ -1,7 +1,7 @@
 // Every gun of the shipped catalogue in the hands of the game's own fighter body: it binds to the rig,
 // fires at its rate through the body's animator, kills a fighter standing within its range, and is
 // reloaded by the body's one-frame reload request through the "Reload" state.
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/anim/models/CharacterModels.h"
 #include "weapons/WeaponTestWorld.h"
 #include "weapons/WeaponsPrefabs.h"

@@ -13,7 +13,7 @@
 #include "match/MatchScene.h"
 #include "match/OnlineDeathmatchManager.h"
 #include "match/VariousPrefabs.h"
-#include "network/NetworkMatchInterface.h"
+#include "network/events/NetworkMatchInterface.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

@@ -10,8 +10,8 @@
 
 #include "match/GameConstants.h"
 #include "match/VariousPrefabs.h"
-#include "network/MainMenuManager.h"
-#include "network/ZintarLauncher.h"
+#include "network/lobby/MainMenuManager.h"
+#include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefs.h"

@@ -1,4 +1,4 @@
-#include "network/MatchEventCodec.h"
+#include "network/events/MatchEventCodec.h"
 
 #include <fmt/format.h>
 #include <array>

@@ -1,4 +1,4 @@
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "match/MatchInterfaces.h"
-#include "network/MatchEventCodec.h"
+#include "network/events/MatchEventCodec.h"
 #include "platform/core/Component.h"
 #include "platform/net/NetListener.h"
 #include "weapons/WeaponPickSender.h"

@@ -1,4 +1,4 @@
-#include "network/NetworkMatchInterface.h"
+#include "network/events/NetworkMatchInterface.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "match/MatchMaster.h"
 #include "match/NetworkView.h"
 #include "match/VariousPrefabs.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"

@@ -1,12 +1,12 @@
-#include "network/PlayerOnlineSync.h"
+#include "network/events/PlayerOnlineSync.h"
 
 #include <cmath>
 
 #include "match/Character.h"
 #include "match/HealthManager.h"
 #include "match/NetworkView.h"
-#include "network/FirstPersonState.h"
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
+#include "network/events/FirstPersonState.h"
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/World.h"

@@ -1,9 +1,9 @@
-#include "network/MainMenuManager.h"
+#include "network/lobby/MainMenuManager.h"
 
 #include <cstring>
 
 #include "match/UtilityFun.h"
-#include "network/ZintarLauncher.h"
+#include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"

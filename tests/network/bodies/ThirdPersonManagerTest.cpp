@@ -2,7 +2,7 @@
 // upper-body pitch with and without smoothing, the eyes following the pitch, and death and birth.
 #include <map>
 
-#include "network/ThirdPersonManager.h"
+#include "network/bodies/ThirdPersonManager.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Time.h"
 #include "weapons/WeaponTestWorld.h"

@@ -1,8 +1,8 @@
 // The floating label over a body: team colour, nickname, the gliding health bar that hides when
 // empty, and both canvases facing away from the camera.
 #include "match/GameConstants.h"
-#include "network/ThirdPersonGraphics.h"
-#include "network/ThirdPersonLabel.h"
+#include "network/bodies/ThirdPersonGraphics.h"
+#include "network/bodies/ThirdPersonLabel.h"
 #include "platform/ui/Canvas.h"
 #include "weapons/WeaponTestWorld.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "network/MatchEventCodec.h"
+#include "network/events/MatchEventCodec.h"
 
 namespace zt::matchevents {
 namespace {

@@ -1,11 +1,11 @@
-#include "network/ZintarLauncher.h"
+#include "network/lobby/ZintarLauncher.h"
 
 #include <algorithm>
 
 #include "match/GameConstants.h"
 #include "match/MatchInterfaces.h"
 #include "match/VariousPrefabs.h"
-#include "network/MainMenuManager.h"
+#include "network/lobby/MainMenuManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"

@@ -1,4 +1,4 @@
-#include "network/ThirdPersonGraphics.h"
+#include "network/bodies/ThirdPersonGraphics.h"
 
 #include "match/GameConstants.h"
 #include "match/HealthManager.h"

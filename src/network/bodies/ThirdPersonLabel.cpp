@@ -1,7 +1,7 @@
-#include "network/ThirdPersonLabel.h"
+#include "network/bodies/ThirdPersonLabel.h"
 
 #include "match/HealthManager.h"
-#include "network/ThirdPersonGraphics.h"
+#include "network/bodies/ThirdPersonGraphics.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

@@ -7,7 +7,7 @@
 #include "match/MatchTestWorld.h"
 #include "match/PlayerStatUI.h"
 #include "match/TeamScoreWriter.h"
-#include "network/MatchEventCodec.h"
+#include "network/events/MatchEventCodec.h"
 #include "platform/net/MemoryHub.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
