@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace zt::net;
+using zt::Result;
 
 namespace {
 

@@ -43,11 +43,11 @@ WeaponTemplate defineGunTemplate(std::shared_ptr<const WeaponDefinition> weapon)
     return {prefab, std::move(weapon)};
 }
 
-net::Result<CatalogueTemplates> defineCatalogueTemplates(const WeaponCatalogue& catalogue) {
+Result<CatalogueTemplates> defineCatalogueTemplates(const WeaponCatalogue& catalogue) {
     CatalogueTemplates out;
     for (const WeaponEntry& entry : catalogue.entries) {
         auto resolved = catalogue.resolve(entry);
-        if (!resolved) return net::Result<CatalogueTemplates>::failure(resolved.error());
+        if (!resolved) return Result<CatalogueTemplates>::failure(resolved.error());
         auto definition = std::make_shared<const WeaponDefinition>(std::move(resolved).value());
         out.categories[static_cast<std::size_t>(entry.category)].push_back(defineGunTemplate(definition));
     }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/net/Result.h"
+#include "platform/core/Result.h"
 #include "weapons/WeaponCatalogue.h"
 #include "weapons/WeaponDefinition.h"
 
@@ -25,7 +25,7 @@ struct CatalogueTemplates {
         return categories[static_cast<std::size_t>(c)];
     }
 };
-net::Result<CatalogueTemplates> defineCatalogueTemplates(const WeaponCatalogue& catalogue);
+Result<CatalogueTemplates> defineCatalogueTemplates(const WeaponCatalogue& catalogue);
 
 /// Reads the catalogue file and makes the global catalogue object from it. A bad file leaves no
 /// catalogue: one error line says what was wrong, and the result is null.

@@ -231,9 +231,9 @@ std::vector<const WeaponEntry*> WeaponCatalogue::category(WeaponCategory c) cons
     return out;
 }
 
-net::Result<WeaponCatalogue> WeaponCatalogue::parse(const json& document, const std::string& source,
-                                                    const CatalogueVocabulary& vocabulary) {
-    using R = net::Result<WeaponCatalogue>;
+Result<WeaponCatalogue> WeaponCatalogue::parse(const json& document, const std::string& source,
+                                               const CatalogueVocabulary& vocabulary) {
+    using R = Result<WeaponCatalogue>;
     if (!document.is_object())
         return R::failure(source + ": the catalogue must be an object of four gun lists");
     static constexpr WeaponCategory order[] = {WeaponCategory::assaultRifle, WeaponCategory::sniperRifle,
@@ -272,17 +272,17 @@ net::Result<WeaponCatalogue> WeaponCatalogue::parse(const json& document, const 
     return catalogue;
 }
 
-net::Result<WeaponCatalogue> WeaponCatalogue::parseText(std::string_view text, const std::string& source,
-                                                        const CatalogueVocabulary& vocabulary) {
+Result<WeaponCatalogue> WeaponCatalogue::parseText(std::string_view text, const std::string& source,
+                                                   const CatalogueVocabulary& vocabulary) {
     json document = json::parse(text, nullptr, false, true);
-    if (document.is_discarded()) return net::Result<WeaponCatalogue>::failure(source + ": not valid JSON");
+    if (document.is_discarded()) return Result<WeaponCatalogue>::failure(source + ": not valid JSON");
     return parse(document, source, vocabulary);
 }
 
-net::Result<WeaponCatalogue> WeaponCatalogue::load(const std::filesystem::path& file,
-                                                   const CatalogueVocabulary& vocabulary) {
+Result<WeaponCatalogue> WeaponCatalogue::load(const std::filesystem::path& file,
+                                              const CatalogueVocabulary& vocabulary) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return net::Result<WeaponCatalogue>::failure(file.string() + ": cannot be read");
+    if (!in) return Result<WeaponCatalogue>::failure(file.string() + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     auto result = parseText(text.str(), file.string(), vocabulary);
@@ -294,7 +294,7 @@ std::filesystem::path WeaponCatalogue::defaultFile() {
     return paths::content("weapons/weapons.json");
 }
 
-net::Result<WeaponDefinition> WeaponCatalogue::resolve(const WeaponEntry& e) const {
+Result<WeaponDefinition> WeaponCatalogue::resolve(const WeaponEntry& e) const {
     WeaponDefinition d;
     d.category = e.category;
     d.role = e.role;
@@ -321,7 +321,7 @@ net::Result<WeaponDefinition> WeaponCatalogue::resolve(const WeaponEntry& e) con
     } else {
         d.weaponIcon = ui::Texture::load(baseDir / e.weaponIcon);
         if (!d.weaponIcon)
-            return net::Result<WeaponDefinition>::failure(
+            return Result<WeaponDefinition>::failure(
                 fmt::format("gun \"{}\", field \"weaponIcon\": {} cannot be read as a picture", e.weaponName,
                             (baseDir / e.weaponIcon).string()));
     }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/net/Result.h"
+#include "platform/core/Result.h"
 #include "weapons/WeaponDefinition.h"
 
 namespace zt {
@@ -31,13 +31,13 @@ class WeaponCatalogue {
     std::vector<const WeaponEntry*> category(WeaponCategory c) const;
 
     /// Checks a parsed document. `source` names it in messages.
-    static net::Result<WeaponCatalogue> parse(
+    static Result<WeaponCatalogue> parse(
         const nlohmann::json& document, const std::string& source,
         const CatalogueVocabulary& vocabulary = CatalogueVocabulary::standard());
-    static net::Result<WeaponCatalogue> parseText(
+    static Result<WeaponCatalogue> parseText(
         std::string_view text, const std::string& source,
         const CatalogueVocabulary& vocabulary = CatalogueVocabulary::standard());
-    static net::Result<WeaponCatalogue> load(
+    static Result<WeaponCatalogue> load(
         const std::filesystem::path& file,
         const CatalogueVocabulary& vocabulary = CatalogueVocabulary::standard());
     /// content/weapons/weapons.json.
@@ -45,7 +45,7 @@ class WeaponCatalogue {
 
     /// The entry with its sounds, animation sets, icon and mesh made. Fails only on an icon file that
     /// cannot be read.
-    net::Result<WeaponDefinition> resolve(const WeaponEntry& entry) const;
+    Result<WeaponDefinition> resolve(const WeaponEntry& entry) const;
 };
 
 }  // namespace zt

@@ -3,8 +3,8 @@
 // [kind, field...], in the compact value encoding; every transport (the in-memory hub, the network)
 // carries exactly these bytes. A member's requests name no sender: the room core knows who sent
 // them and stamps its actor number on everything it passes on.
+#include "platform/core/Result.h"
 #include "platform/net/NetTypes.h"
-#include "platform/net/Result.h"
 #include "platform/net/ValueCodec.h"
 
 #include <optional>

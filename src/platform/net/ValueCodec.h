@@ -2,7 +2,7 @@
 // The compact binary form of Value (MessagePack with two extension types for vectors and bytes).
 // Decoding is meant for bytes from outside: every malformed, truncated, oversized or too deeply nested
 // input gives an error message; nothing throws and nothing crashes.
-#include "platform/net/Result.h"
+#include "platform/core/Result.h"
 #include "platform/net/Value.h"
 
 #include <cstddef>
