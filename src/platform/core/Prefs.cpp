@@ -36,31 +36,38 @@ Prefs::~Prefs() {
     if (_dirty) save();
 }
 
+Result<Prefs::Values> Prefs::read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Result<Values>::failure("cannot be opened");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::exception& e) {
+        return Result<Values>::failure(e.what());
+    }
+    if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
+        return Result<Values>::failure("no \"values\" object");
+    Values values;
+    for (const auto& [key, v] : doc["values"].items()) {
+        if (v.is_string())
+            values[key] = v.get<std::string>();
+        else if (v.is_number() && std::isfinite(v.get<double>()))
+            values[key] = v.get<float>();
+        else
+            log::warn("preferences: ignoring key '{}' of unexpected type in {}", key, file.string());
+    }
+    return values;
+}
+
 void Prefs::load() {
     std::error_code ec;
     if (!fs::exists(_file, ec)) return;
-    std::string reason;
-    try {
-        std::ifstream in(_file, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot be opened");
-        std::stringstream text;
-        text << in.rdbuf();
-        const nlohmann::json doc = nlohmann::json::parse(text.str());
-        if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
-            throw std::runtime_error("no \"values\" object");
-        std::map<std::string, Value> values;
-        for (const auto& [key, v] : doc["values"].items()) {
-            if (v.is_string())
-                values[key] = v.get<std::string>();
-            else if (v.is_number() && std::isfinite(v.get<double>()))
-                values[key] = v.get<float>();
-            else
-                log::warn("preferences: ignoring key '{}' of unexpected type in {}", key, _file.string());
-        }
-        _values = std::move(values);
+    Result<Values> values = read(_file);
+    if (values) {
+        _values = std::move(values).value();
         return;
-    } catch (const std::exception& e) {
-        reason = e.what();
     }
     // Keep the unreadable file for the user, under a name that does not clash with an earlier one.
     fs::path aside = _file;
@@ -71,7 +78,7 @@ void Prefs::load() {
     }
     fs::rename(_file, aside, ec);
     log::warn("preferences file {} is unreadable ({}); moved it to {} and started from defaults",
-              _file.string(), reason, aside.string());
+              _file.string(), values.error(), aside.string());
 }
 
 bool Prefs::save() {

@@ -10,10 +10,12 @@
 #include <string>
 #include <variant>
 
+#include "platform/core/Result.h"
+
 namespace zt {
 
 class Prefs {
-public:
+  public:
     /// Opens (or starts) the store at `file`. An empty path keeps everything in memory.
     explicit Prefs(std::filesystem::path file = {});
     ~Prefs();
@@ -34,11 +36,15 @@ public:
     bool dirty() const { return _dirty; }
     const std::filesystem::path& file() const { return _file; }
 
-private:
-    void load();
+  private:
     using Value = std::variant<std::string, float>;
+    using Values = std::map<std::string, Value>;
+    /// The values stored in `file`, or why it cannot be read as preferences. A value of an unknown
+    /// type is left out with a warning; the rest of the file still counts.
+    static Result<Values> read(const std::filesystem::path& file);
+    void load();
     std::filesystem::path _file;
-    std::map<std::string, Value> _values;
+    Values _values;
     bool _dirty = false;
 };
 
