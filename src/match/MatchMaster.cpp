@@ -54,6 +54,7 @@ void MatchMaster::onDisable() {
 
 void MatchMaster::characterDead(Character* /*character*/, Character* /*shooter*/) {}
 void MatchMaster::addScore(Character* /*shooter*/) {}
+void MatchMaster::killAnnounced(int /*team*/) {}
 void MatchMaster::showKillerText(const std::string& /*killer*/, int /*killerTeam*/,
                                  const std::string& /*death*/, int /*deathTeam*/) {}
 int MatchMaster::nextTeam() {

@@ -3,6 +3,7 @@
 // creation of the local player and the bots at random spawn points, the copies of remote fighters, the
 // removal of fighters, and the join and leave lines of the info table. It declares the overridable
 // steps of a match (a death, a joiner's team, the end) that the rules component fills in.
+#include <climits>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ class MatchMaster : public Component, public net::NetListener {
     virtual void characterDead(Character* character, Character* shooter);
     /// No caller.
     virtual void addScore(Character* shooter);
+    /// A kill announcement from the dead fighter's owner was received: one point for `team`.
+    virtual void killAnnounced(int team);
     /// The local player's fighter on `playerTeam`, at a free spawn point, announced to the room.
     virtual Character* createPlayer(int playerTeam);
     virtual void showKillerText(const std::string& killer, int killerTeam, const std::string& death,
@@ -63,6 +66,9 @@ class MatchMaster : public Component, public net::NetListener {
                                       int startKills, int startDeaths);
     /// The team for a joining member.
     virtual int nextTeam();
+    /// The most fighters one member may run on a team: the master client its player and bots, any
+    /// other member its player only. Unbounded here; the rules set it.
+    virtual int teamSize() const { return INT_MAX; }
     virtual void endMatch();
     /// Closes the scene-change overlay, then leaves the room.
     virtual void leaveMatch();

@@ -97,6 +97,7 @@ void OnlineDeathmatchManager::onCreate() {
     teamCharacters.assign(numOfTeams, {});
     bots.assign(numOfTeams, {});
     _scoreValue.assign(numOfTeams, 0);
+    _announcedKills.assign(numOfTeams, 0);
     _scoreWriter = std::make_unique<TeamScoreWriter>(netClient, numOfTeams);
 }
 
@@ -111,6 +112,9 @@ void OnlineDeathmatchManager::onStart() {
         const net::ValueTable& properties = netClient.roomProperties();
         if (auto start = readStartTime(properties)) timer = *start + matchDuration - netClient.serverTime();
         const std::vector<int32_t> score = TeamScoreWriter::read(properties, numOfTeams);
+        // The kills before this member came are the room's word; those after it, it counts itself.
+        for (int i = 0; i < numOfTeams; ++i)
+            _announcedKills[i] += score[i];
         for (int i = 0; i < numOfTeams && i < static_cast<int>(scoreText.size()); ++i)
             setText(scoreText[i], std::to_string(score[i]));
     }
@@ -174,9 +178,32 @@ void OnlineDeathmatchManager::onRoomPropertiesChanged(const net::ValueTable& cha
     if (changes.contains(kScoreKey)) {
         const std::vector<int32_t> score = TeamScoreWriter::read(changes, numOfTeams);
         showScores(score);
-        if (netClient.isMasterClient())
-            for (int i = 0; i < numOfTeams; ++i)
-                if (score[i] == killsTarget) endMatch();
+        checkKillTarget();
+    }
+}
+
+void OnlineDeathmatchManager::killAnnounced(int team) {
+    if (team < 0 || team >= numOfTeams) return;
+    ++_announcedKills[team];
+    checkKillTarget();
+}
+
+void OnlineDeathmatchManager::checkKillTarget() {
+    net::NetClient& netClient = client();
+    if (isMatchEnded || !netClient.isMasterClient()) return;
+    const std::vector<int32_t> score = TeamScoreWriter::read(netClient.roomProperties(), numOfTeams);
+    for (int i = 0; i < numOfTeams; ++i) {
+        if (score[i] != killsTarget) continue;
+        // Offline nobody else writes the score.
+        if (netClient.offlineMode() || _announcedKills[i] >= score[i]) {
+            endMatch();
+            return;
+        }
+        if (!_scoreAheadLogged) {
+            log::warn("match: team {} has {} points but only {} announced kills; the match goes on", i,
+                      score[i], _announcedKills[i]);
+            _scoreAheadLogged = true;
+        }
     }
 }
 

@@ -67,6 +67,7 @@ class OnlineDeathmatchManager : public MatchMaster {
     int nextIdAvailable(int from) const;
     /// The team with the most bots (lowest number on a tie): where a joining human goes.
     int nextTeam() override;
+    int teamSize() const override { return playersPerTeam; }
     /// Five seconds after a spawn: a team above five loses its oldest bot (or, without bots, the last
     /// member of the room is disconnected).
     Routine checkNumOfPlayer();
@@ -80,6 +81,7 @@ class OnlineDeathmatchManager : public MatchMaster {
                               const TemplateRef& characterPrefab, glm::vec3 pointToSpawn, int startKills,
                               int startDeaths) override;
     void endMatch() override;
+    void killAnnounced(int team) override;
 
     /// The winning team of a score: the highest entry, the lower team number on a tie.
     static int winnerOf(const std::vector<int32_t>& score);
@@ -107,9 +109,17 @@ class OnlineDeathmatchManager : public MatchMaster {
 
   private:
     void showScores(const std::vector<int32_t>& score);
+    /// On the master client: ends the match when a team's score is exactly the target and the kills
+    /// announced to this member account for it.
+    void checkKillTarget();
     void updateSoundtrack();
 
     std::vector<int> _scoreValue;
+    /// Points per team that kill announcements account for: those this member received, on top of the
+    /// score it found when it joined. Any member may add a point to the room's score, so the score alone
+    /// does not end the match.
+    std::vector<int32_t> _announcedKills;
+    bool _scoreAheadLogged = false;
     Handle<Component> _statsButton;
     float checkNumOfPlayersInterval = 5.0f;
     std::unique_ptr<TeamScoreWriter> _scoreWriter;

@@ -7,7 +7,7 @@
 namespace zt {
 
 TeamScoreWriter::TeamScoreWriter(net::NetClient& client, int numOfTeams)
-    : _client(client), _numOfTeams(numOfTeams), _pending(numOfTeams, 0), _inFlightDelta(numOfTeams, 0) {
+    : _client(client), _numOfTeams(numOfTeams), _pending(numOfTeams, 0) {
     _client.addListener(*this);
 }
 
@@ -58,7 +58,7 @@ std::vector<int32_t> TeamScoreWriter::knownScore() const {
         // Until the acknowledgement, the room's copy may or may not hold the write in flight yet; a
         // refused one will be sent again.
         if (_inFlight && _inFlightRefused)
-            score[t] += _inFlightDelta[t];
+            score[t] += t == _inFlightTeam ? 1 : 0;
         else if (_inFlight)
             score[t] = std::max(score[t], _inFlightProposal[t]);
         score[t] += _pending[t];
@@ -74,14 +74,15 @@ bool TeamScoreWriter::anyPending() const {
 
 void TeamScoreWriter::sendNext() {
     if (!anyPending() || !_client.inRoom()) return;
+    const auto team = static_cast<int>(
+        std::find_if(_pending.begin(), _pending.end(), [](int32_t p) { return p != 0; }) - _pending.begin());
     const net::ValueTable& properties = _client.roomProperties();
     const net::Value* held = properties.find(scoreKey);
     std::vector<int32_t> proposal = read(properties, _numOfTeams);
-    for (int t = 0; t < _numOfTeams; ++t)
-        proposal[t] += _pending[t];
-    _inFlightDelta = _pending;
+    ++proposal[team];
+    --_pending[team];
+    _inFlightTeam = team;
     _inFlightProposal = proposal;
-    std::fill(_pending.begin(), _pending.end(), 0);
     _inFlight = true;
     _inFlightRefused = false;
     _client.setRoomProperties(net::ValueTable{{scoreKey, toValue(proposal)}},
@@ -100,10 +101,8 @@ void TeamScoreWriter::onMemberPropertiesChanged(const net::NetMember& member,
     if (!_inFlight || !member.isLocal) return;
     const net::Value* ack = changes.find(ackKey);
     if (!ack || !ack->as<int32_t>() || *ack->as<int32_t>() != _ackSequence) return;
-    if (_inFlightRefused)
-        for (int t = 0; t < _numOfTeams; ++t)
-            _pending[t] += _inFlightDelta[t];
-    std::fill(_inFlightDelta.begin(), _inFlightDelta.end(), 0);
+    if (_inFlightRefused) ++_pending[_inFlightTeam];
+    _inFlightTeam = -1;
     _inFlight = false;
     _inFlightRefused = false;
     sendNext();
@@ -111,7 +110,7 @@ void TeamScoreWriter::onMemberPropertiesChanged(const net::NetMember& member,
 
 void TeamScoreWriter::onLeftRoom() {
     std::fill(_pending.begin(), _pending.end(), 0);
-    std::fill(_inFlightDelta.begin(), _inFlightDelta.end(), 0);
+    _inFlightTeam = -1;
     _inFlight = false;
     _inFlightRefused = false;
 }

@@ -222,6 +222,37 @@ void NetworkMatchInterface::onEvent(const net::NetEvent& event) {
     }
 }
 
+const char* NetworkMatchInterface::refusedSpawn(const net::NetEvent& event, const matchevents::Spawn& spawn,
+                                                const MatchMaster& master) {
+    net::NetClient& netClient = client();
+    const net::NetMember* masterMember = netClient.masterClient();
+    const bool fromMaster = masterMember && masterMember->actorNumber == event.senderActor;
+    // A member's player carries its actor number; the master's bots count down from 1000, clear of the
+    // other members' numbers.
+    if (spawn.id != event.senderActor) {
+        if (!fromMaster) return "a member announces only its own player";
+        if (spawn.id < 0 || spawn.id > 1000) return "not a bot id";
+        for (const net::NetMember& m : netClient.members())
+            if (m.actorNumber == spawn.id) return "the id of another member's player";
+    }
+    int sameTeam = 0;
+    int anyTeam = 0;
+    for (const NetworkView* view : World::findObjectsOfType<NetworkView>()) {
+        if (view->gameObject()->isDestroyPending()) continue;
+        if (view->viewId() == spawn.viewId) return "the view id is taken";
+        const Character* c = view->getComponent<Character>();
+        if (!c || view->viewId() == 0 || view->ownerActor() != event.senderActor) continue;
+        ++anyTeam;
+        if (c->team() == spawn.team) ++sameTeam;
+    }
+    for (const Character* c : World::findObjectsOfType<Character>())
+        if (c->id == spawn.id && !c->gameObject()->isDestroyPending())
+            return "a fighter with that id is alive";
+    if (!fromMaster && anyTeam >= 1) return "a member runs one fighter";
+    if (sameTeam >= master.teamSize()) return "the team is full of that member's fighters";
+    return nullptr;
+}
+
 void NetworkMatchInterface::onSpawn(const net::NetEvent& event, MatchMaster& master) {
     const auto e = matchevents::decodeSpawn(event.content);
     if (!decoded(e, event)) return;
@@ -232,6 +263,11 @@ void NetworkMatchInterface::onSpawn(const net::NetEvent& event, MatchMaster& mas
     if (!net::isValidViewId(e->viewId) || net::ownerOfViewId(e->viewId) != event.senderActor) {
         log::warn("match events: spawn from actor {} names view {}, which is not its own; ignored",
                   event.senderActor, e->viewId);
+        return;
+    }
+    if (const char* why = refusedSpawn(event, *e, master)) {
+        log::warn("match events: spawn of fighter {} (view {}) from actor {} refused: {}", e->id, e->viewId,
+                  event.senderActor, why);
         return;
     }
     VariousPrefabs* prefabs = VariousPrefabs::instance.get();
@@ -264,11 +300,13 @@ void NetworkMatchInterface::onKillerInfo(const net::NetEvent& event, MatchMaster
     }
     std::string killerName;
     int killerTeam = 0;
+    bool killerFound = false;
     std::string deadName;
     int deadTeam = 0;
     MatchStats* stats = master.matchStats.get();
     for (Character* c : characters) {
         if (c->id == e->shooterId) {
+            killerFound = true;
             killerName = c->nickname();
             killerTeam = c->team();
             if (stats)
@@ -283,6 +321,12 @@ void NetworkMatchInterface::onKillerInfo(const net::NetEvent& event, MatchMaster
         }
     }
     master.showKillerText(killerName, killerTeam, deadName, deadTeam);
+    // The dead fighter's owner scored the point for the shooter's team. A shooter that is gone here (its
+    // member just left) was on the other team: guns hurt only the other team.
+    if (killerFound)
+        master.killAnnounced(killerTeam);
+    else if (e->shooterId >= 0 && master.numOfTeams == 2)
+        master.killAnnounced(1 - deadTeam);
 }
 
 void NetworkMatchInterface::onSetKD(const net::NetEvent& event, MatchMaster& master) {

@@ -1,5 +1,7 @@
 #include "network/events/PlayerOnlineSync.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "match/Character.h"
@@ -14,6 +16,7 @@
 #include "platform/render/Ray.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsManager.h"
+#include "weapons/WeaponsPrefabs.h"
 
 namespace zt {
 
@@ -33,9 +36,10 @@ void PlayerOnlineSync::onCreate() {
     net::NetView* v = view();
     if (!v) return;
     v->addObserver(*this);
-    v->onRpc<int32_t, int32_t>("getDamage", [this](int32_t damage, int32_t id) {
+    v->onRpc<int32_t, int32_t>("getDamage", [this](int32_t damage, int32_t id, const net::NetRpcInfo& info) {
         // Only the fighter itself takes damage; a copy never applies it.
-        if (const net::NetView* mine = view(); mine && mine->isMine()) getDamage(damage, id);
+        if (const net::NetView* mine = view(); mine && mine->isMine())
+            getDamage(damage, id, info.senderActor);
     });
     v->onRpc<>("dieReceived", [this](const net::NetRpcInfo& info) {
         if (fromOwner(info.senderActor, "dieReceived")) dieReceived();
@@ -80,10 +84,36 @@ void PlayerOnlineSync::sendBorn(glm::vec3 position) {
                {net::Value(net::Vec3{position.x, position.y, position.z})});
 }
 
-void PlayerOnlineSync::getDamage(int damage, int id) {
-    // Damage is the shooter's word, but a negative amount would heal the fighter beyond its maximum.
+int PlayerOnlineSync::mostDamageOf(const Character& shooter) {
+    // The same arithmetic as a hit: damage times the head-shot multiplier, narrowed to int.
+    const auto headShot = [](int damage, float multiplier) {
+        const double dealt = static_cast<double>(static_cast<float>(damage) * multiplier);
+        return std::max(damage, dealt >= INT32_MAX ? INT32_MAX : static_cast<int>(dealt));
+    };
+    const WeaponsManager* weapons = shooter.getComponent<WeaponsManager>();
+    if (!weapons) weapons = shooter.gameObject()->getComponentInChildren<WeaponsManager>();
+    if (const Weapon* gun = weapons ? weapons->currentWeapon.get() : nullptr)
+        return headShot(gun->damage, gun->headShotMultiplier);
+    int most = 0;
+    if (const WeaponsPrefabs* catalogue = WeaponsPrefabs::instance.get())
+        for (const WeaponTemplate& entry : catalogue->allWeapons)
+            if (entry.weapon)
+                most = std::max(most, headShot(entry.weapon->damage, entry.weapon->headShotMultiplier));
+    return most;
+}
+
+void PlayerOnlineSync::refuseDamage(int damage, int id, int32_t callerActor, const char* why) {
+    ++_refusedDamage;
+    // One line for the first refusal and then one per hundred: a hostile member must not fill the log.
+    if (_refusedDamage % 100 == 1)
+        log::warn("PlayerOnlineSync: damage {} by fighter {} from member {} refused: {} ({} refused so far)",
+                  damage, id, callerActor, why, _refusedDamage);
+}
+
+void PlayerOnlineSync::getDamage(int damage, int id, int32_t callerActor) {
+    // A negative amount would heal the fighter beyond its maximum.
     if (damage < 0) {
-        log::warn("PlayerOnlineSync: damage {} from fighter {} refused", damage, id);
+        refuseDamage(damage, id, callerActor, "negative");
         return;
     }
     Character* self = getComponent<Character>();
@@ -93,7 +123,15 @@ void PlayerOnlineSync::getDamage(int damage, int id) {
     for (NetworkView* other : World::findObjectsOfType<NetworkView>()) {
         if (other->view.client() != mine->client()) continue;
         Character* shooter = other->getComponent<Character>();
-        if (shooter && shooter->id == id) self->getDamage(damage, shooter);
+        if (!shooter || shooter->id != id) continue;
+        // The shooter's view names its owner: the member that plays it, or the master client for a bot.
+        if (other->ownerActor() != callerActor) {
+            refuseDamage(damage, id, callerActor, "the caller does not own the shooter");
+        } else if (damage > mostDamageOf(*shooter)) {
+            refuseDamage(damage, id, callerActor, "more than a head shot of the shooter's gun");
+        } else {
+            self->getDamage(damage, shooter);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 namespace zt {
 
+class Character;
 class NetworkView;
 
 class PlayerOnlineSync : public Component, public net::NetObserver {
@@ -24,8 +25,15 @@ class PlayerOnlineSync : public Component, public net::NetObserver {
     /// Tells the copies that the fighter was born at `position`.
     void sendBorn(glm::vec3 position);
 
-    /// On the owner: damage dealt to a copy by the fighter with id `id`.
-    void getDamage(int damage, int id);
+    /// On the owner: damage dealt to a copy by the fighter with id `id`, reported by member `callerActor`.
+    /// Applied only when the caller owns that fighter (the master client, for a bot) and the amount is at
+    /// most a head shot of the fighter's current gun; anything else is dropped and counted.
+    void getDamage(int damage, int id, int32_t callerActor);
+    /// Damage reports this fighter dropped.
+    int refusedDamage() const { return _refusedDamage; }
+    /// The most one hit of `shooter` can deal: a head shot of its current gun, or of the catalogue's
+    /// strongest gun while its gun is not known here.
+    static int mostDamageOf(const Character& shooter);
     /// On a copy: the fighter died.
     void dieReceived();
     /// On a copy: the fighter was born at `position`.
@@ -45,7 +53,10 @@ class PlayerOnlineSync : public Component, public net::NetObserver {
     /// True when `senderActor` owns this fighter's view (notices from anyone else are refused).
     bool fromOwner(int32_t senderActor, const char* call) const;
 
+    void refuseDamage(int damage, int id, int32_t callerActor, const char* why);
+
     Handle<NetworkView> _networkView;
+    int _refusedDamage = 0;
 };
 
 }  // namespace zt

@@ -182,7 +182,7 @@ TEST_F(MatchEvents, AJoinerGetsTheFightersInOrderAndTheMasterBalancesTheTeams) {
     EXPECT_TRUE(leftLine);
 
     // The end of the match empties the cache of spawns and closes the room.
-    world->client->setRoomProperties(net::ValueTable{{"score", TeamScoreWriter::toValue({70, 4})}});
+    match().timer = 0.01;
     ASSERT_TRUE(world->runUntil([&] { return !cid.received(ev::endMatchCode).empty(); }, 20));
     EXPECT_TRUE(match().isMatchEnded);
     world->run(3);
@@ -429,6 +429,106 @@ TEST_F(MatchEvents, DeathsOnSeveralMembersInOneFrameAllReachTheTeamScore) {
     }
     world->run(10);
     EXPECT_EQ(TeamScoreWriter::read(world->client->roomProperties(), 2)[0], before[0] + 1);
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+/// Every "score" a member saw change, in order.
+struct ScoreLog : net::NetListener {
+    std::vector<std::vector<int32_t>> seen;
+    void onRoomPropertiesChanged(const net::ValueTable& changes) override {
+        if (changes.contains("score")) seen.push_back(TeamScoreWriter::read(changes, 2));
+    }
+};
+
+TEST_F(MatchEvents, EveryKillIsOneWriteOfOnePointAndTheMatchEndsAtSeventy) {
+    startAsMaster();
+    Peer& bob = addPeer("Bob");
+    join(bob);
+    bob.announce(bob.actor(), 1, "Bob");
+    world->runFor(2.1);
+    ScoreLog log;
+    world->client->addListener(log);
+    TeamScoreWriter bobScore(*bob.client, 2);
+
+    // Bob's fighter dies to Tornik three times a frame: each death a point for Blue and an announcement.
+    const int tornik = byName("Tornik")->id;
+    for (int kills = 0; kills < 72;) {
+        for (int i = 0; i < 3; ++i, ++kills) {
+            bobScore.addPoint(0);
+            bob.send(ev::killerInfoCode, ev::encode(ev::KillerInfo{tornik, bob.actor()}), Receivers::all);
+        }
+        world->step();
+    }
+    ASSERT_TRUE(world->runUntil([&] { return bobScore.idle(); }, 200));
+    world->run(3);
+    ASSERT_FALSE(log.seen.empty());
+    std::vector<int32_t> previous{0, 0};
+    for (const std::vector<int32_t>& score : log.seen) {
+        EXPECT_EQ(score[0], previous[0] + 1) << "one point per write";
+        EXPECT_EQ(score[1], 0);
+        previous = score;
+    }
+    EXPECT_EQ(previous[0], 72);
+    EXPECT_TRUE(match().isMatchEnded) << "the score passed through 70";
+    EXPECT_EQ(match().teamWonMessage->getComponentInChildren<ui::Text>()->text(), "Blue team won!");
+}
+
+TEST_F(MatchEvents, AScoreAheadOfTheAnnouncedKillsDoesNotEndTheMatch) {
+    startAsMaster();
+    Peer& bob = addPeer("Bob");
+    join(bob);
+    bob.announce(bob.actor(), 1, "Bob");
+    world->runFor(2.1);
+    test::LogCapture capture;
+
+    // Bob writes seventy points one at a time, as the room allows, but announces only ten kills.
+    TeamScoreWriter bobScore(*bob.client, 2);
+    const int tornik = byName("Tornik")->id;
+    for (int i = 0; i < 70; ++i) {
+        bobScore.addPoint(1);
+        if (i < 10)
+            bob.send(ev::killerInfoCode, ev::encode(ev::KillerInfo{tornik, bob.actor()}), Receivers::all);
+        world->step();
+    }
+    ASSERT_TRUE(world->runUntil([&] { return bobScore.idle(); }, 300));
+    world->run(3);
+    EXPECT_EQ(TeamScoreWriter::read(world->client->roomProperties(), 2)[1], 70);
+    EXPECT_FALSE(match().isMatchEnded);
+    EXPECT_TRUE(capture.contains("announced kills"));
+}
+
+TEST_F(MatchEvents, ASpawnCreatesOnlyItsSendersOwnFighters) {
+    startAsMaster();
+    Peer& bob = addPeer("Bob");
+    Peer& mia = addPeer("Mia");
+    join(bob);
+    join(mia);
+    world->runFor(0.5);
+    test::LogCapture capture;
+    const std::size_t before = World::findObjectsOfType<Character>().size();
+    const auto spawn = [&](Peer& from, int32_t id, int32_t team, int32_t viewId) {
+        from.send(ev::spawnCode, ev::encode(ev::Spawn{id, {1, 0, 1}, team, viewId, 500, "X"}),
+                  Receivers::others, EventCaching::addToRoomCache);
+        world->run(3);
+        return World::findObjectsOfType<Character>().size() - before;
+    };
+    const int32_t bobBlock = bob.actor() * net::kViewIdsPerActor;
+    EXPECT_EQ(spawn(bob, 1000, 1, bobBlock + 1), 0u) << "a bot id from a member that is not the master";
+    EXPECT_EQ(spawn(bob, mia.actor(), 1, bobBlock + 1), 0u) << "another member's player";
+    EXPECT_EQ(spawn(bob, bob.actor(), 1, bobBlock + 1), 1u) << "his own player";
+    EXPECT_EQ(spawn(bob, bob.actor(), 1, bobBlock + 2), 1u) << "the same fighter twice";
+    EXPECT_EQ(spawn(mia, mia.actor(), 1, bobBlock + 1), 1u) << "a view of another member's block";
+    const int32_t miaBlock = mia.actor() * net::kViewIdsPerActor;
+    EXPECT_EQ(spawn(mia, mia.actor(), 0, miaBlock + 1), 2u) << "her own player";
+    EXPECT_EQ(spawn(mia, mia.actor(), 0, miaBlock + 2), 2u);
+    EXPECT_TRUE(capture.contains("refused"));
+    EXPECT_EQ(match().teamCharacters[1].size(), 6u);
+    EXPECT_EQ(match().teamCharacters[0].size(), 6u);
 }
 
 }  // namespace

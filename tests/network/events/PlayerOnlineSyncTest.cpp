@@ -55,6 +55,7 @@ WeaponTemplate testGun() {
         auto d = std::make_shared<WeaponDefinition>();
         d->weaponName = "SyncRifle";
         d->damage = 30;
+        d->headShotMultiplier = 4;  // a head shot deals 120
         d->magazine = 20;
         d->fireRate = 0.1f;
         d->range = 50;
@@ -248,6 +249,15 @@ TEST_F(PlayerOnlineSyncTest, DamageToACopyReachesItsOwnerAndTheNumberShowsAtOnce
     copyAt0->getDamage(50, stranger);
     step(6);
     EXPECT_EQ(health(*fighterOf1).health(), 380);
+    // More than a head shot of the shooter's gun, or a shooter the caller does not run: dropped and
+    // counted.
+    auto* sync = fighterOf1->getComponent<PlayerOnlineSync>();
+    copyAt0->getDamage(121, bot);
+    copyAt0->getComponent<NetworkView>()->view.rpc("getDamage", net::RpcTarget::owner,
+                                                   {net::Value(50), net::Value(fighterOf1->id)});
+    step(6);
+    EXPECT_EQ(health(*fighterOf1).health(), 380);
+    EXPECT_EQ(sync->refusedDamage(), 2);
     // Immortal: ignored by the owner.
     fighterOf1->isImmortal = true;
     copyAt0->getDamage(50, bot);
