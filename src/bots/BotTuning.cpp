@@ -1,6 +1,5 @@
 #include "bots/BotTuning.h"
 
-#include <optional>
 #include <utility>
 
 #include "bots/AIHuman.h"
@@ -41,11 +40,8 @@ const Field kFields[] = {
     {"chase", "speedFactor", &BotTuning::chaseSpeedFactor, 0.0f, kBig, false},
 };
 
-}  // namespace
-
-BotTuning BotTuning::parse(const std::string& text, const std::string& source) {
+BotTuning read(TuningReader& reader) {
     BotTuning tuning;
-    TuningReader reader("bot tuning", source, text);
     for (const Field& f : kFields)
         reader.number(f.group, f.key, tuning.*f.member, f.min, f.max, f.exclusiveMin);
     if (tuning.wanderMinSpeedFactor > tuning.wanderMaxSpeedFactor) {
@@ -59,9 +55,16 @@ BotTuning BotTuning::parse(const std::string& text, const std::string& source) {
     return tuning;
 }
 
+}  // namespace
+
+BotTuning BotTuning::parse(const std::string& text, const std::string& source) {
+    TuningReader reader("bot tuning", source, text);
+    return read(reader);
+}
+
 BotTuning BotTuning::load(const std::filesystem::path& file) {
-    const std::optional<std::string> text = TuningReader::readFile("bot tuning", file);
-    return text ? parse(*text, file.string()) : BotTuning{};
+    TuningReader reader("bot tuning", file.string(), TuningReader::readFile(file));
+    return read(reader);
 }
 
 const BotTuning& BotTuning::standard() {

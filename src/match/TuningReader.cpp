@@ -19,9 +19,13 @@ std::string fieldName(std::string_view group, std::string_view key) {
 
 }  // namespace
 
-TuningReader::TuningReader(std::string_view what, std::string_view source, const std::string& text)
+TuningReader::TuningReader(std::string_view what, std::string_view source, const Result<std::string>& text)
     : _what(what), _source(source) {
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (!text) {
+        warn(text.error() + "; using the built-in values");
+        return;
+    }
+    nlohmann::json root = nlohmann::json::parse(text.value(), nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         warn("not a JSON object; using the built-in values");
         return;
@@ -29,14 +33,14 @@ TuningReader::TuningReader(std::string_view what, std::string_view source, const
     _root = std::make_unique<nlohmann::json>(std::move(root));
 }
 
+TuningReader::TuningReader(std::string_view what, std::string_view source, const std::string& text)
+    : TuningReader(what, source, Result<std::string>(text)) {}
+
 TuningReader::~TuningReader() = default;
 
-std::optional<std::string> TuningReader::readFile(std::string_view what, const std::filesystem::path& file) {
+Result<std::string> TuningReader::readFile(const std::filesystem::path& file) {
     std::ifstream in(file);
-    if (!in) {
-        log::warn("{} {}: cannot be read; using the built-in values", what, file.string());
-        return std::nullopt;
-    }
+    if (!in) return Result<std::string>::failure("cannot be read");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -68,35 +72,45 @@ const nlohmann::json* TuningReader::find(std::string_view groupName, std::string
     return it == scope->end() ? nullptr : &*it;
 }
 
-void TuningReader::number(std::string_view groupName, std::string_view key, float& value, float min,
-                          float max, bool exclusiveMin) {
-    const nlohmann::json* v = find(groupName, key);
-    if (!v) return;
-    if (!v->is_number()) {
-        warn(fmt::format("{} is not a number; keeping {}", fieldName(groupName, key), value));
-        return;
-    }
+Result<float> TuningReader::checkNumber(const nlohmann::json& v, const std::string& field, float min,
+                                        float max, bool exclusiveMin) {
+    if (!v.is_number()) return Result<float>::failure(field + " is not a number");
     // Range-checked before it is narrowed: a number beyond what a float holds has no float value.
-    const double read = v->get<double>();
+    const double read = v.get<double>();
     const bool fits = std::abs(read) <= std::numeric_limits<float>::max();
     const float narrowed = fits ? static_cast<float>(read) : 0.0f;
     const bool low = exclusiveMin ? !(narrowed > min) : !(narrowed >= min);
     if (!fits || low || !(narrowed <= max)) {
         const std::string shown = fits ? fmt::format("{}", narrowed) : fmt::format("{}", read);
-        warn(fmt::format("{} = {} is out of range; keeping {}", fieldName(groupName, key), shown, value));
-        return;
+        return Result<float>::failure(fmt::format("{} = {} is out of range", field, shown));
     }
-    value = narrowed;
+    return narrowed;
+}
+
+Result<bool> TuningReader::checkFlag(const nlohmann::json& v, const std::string& field) {
+    if (!v.is_boolean()) return Result<bool>::failure(field + " is not true or false");
+    return v.get<bool>();
+}
+
+void TuningReader::number(std::string_view groupName, std::string_view key, float& value, float min,
+                          float max, bool exclusiveMin) {
+    const nlohmann::json* v = find(groupName, key);
+    if (!v) return;
+    const Result<float> checked = checkNumber(*v, fieldName(groupName, key), min, max, exclusiveMin);
+    if (checked)
+        value = checked.value();
+    else
+        warn(fmt::format("{}; keeping {}", checked.error(), value));
 }
 
 void TuningReader::flag(std::string_view groupName, std::string_view key, bool& value) {
     const nlohmann::json* v = find(groupName, key);
     if (!v) return;
-    if (!v->is_boolean()) {
-        warn(fmt::format("{} is not true or false; keeping {}", fieldName(groupName, key), value));
-        return;
-    }
-    value = v->get<bool>();
+    const Result<bool> checked = checkFlag(*v, fieldName(groupName, key));
+    if (checked)
+        value = checked.value();
+    else
+        warn(fmt::format("{}; keeping {}", checked.error(), value));
 }
 
 }  // namespace zt

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <optional>
 #include <variant>
 
 #include "match/TuningReader.h"
@@ -54,11 +53,8 @@ const Field kFields[] = {
     {"", "reloadTimeRatio", Number{&PlayerTuning::reloadTimeRatio, 0, 1, false}},
 };
 
-}  // namespace
-
-PlayerTuning PlayerTuning::parse(const std::string& text, const std::string& source) {
+PlayerTuning read(TuningReader& reader) {
     PlayerTuning tuning;
-    TuningReader reader("player tuning", source, text);
     for (const Field& f : kFields) {
         if (const Flag* flag = std::get_if<Flag>(&f.target)) {
             reader.flag(f.group, f.key, tuning.*flag->member);
@@ -74,9 +70,16 @@ PlayerTuning PlayerTuning::parse(const std::string& text, const std::string& sou
     return tuning;
 }
 
+}  // namespace
+
+PlayerTuning PlayerTuning::parse(const std::string& text, const std::string& source) {
+    TuningReader reader("player tuning", source, text);
+    return read(reader);
+}
+
 PlayerTuning PlayerTuning::load(const std::filesystem::path& file) {
-    const std::optional<std::string> text = TuningReader::readFile("player tuning", file);
-    return text ? parse(*text, file.string()) : PlayerTuning{};
+    TuningReader reader("player tuning", file.string(), TuningReader::readFile(file));
+    return read(reader);
 }
 
 const PlayerTuning& PlayerTuning::standard() {

@@ -53,7 +53,11 @@ TEST(TuningReader, TakesGoodValuesAndKeepsTheBuiltInOneForEachBadValueWithALineN
     float n = 5;
     top.number("", "n", n, 0, 10);
     EXPECT_EQ(n, 0.0f);
-    EXPECT_FALSE(TuningReader::readFile("test tuning", "/nonexistent/t.json"));
+    const Result<std::string> unread = TuningReader::readFile("/nonexistent/t.json");
+    EXPECT_FALSE(unread);
+    TuningReader missing("test tuning", "/nonexistent/t.json", unread);
+    missing.number("", "n", n, 0, 10);
+    EXPECT_EQ(n, 0.0f);
     ASSERT_EQ(log.warnings.size(), 1u);
     EXPECT_NE(
         log.warnings[0].find("test tuning /nonexistent/t.json: cannot be read; using the built-in values"),
