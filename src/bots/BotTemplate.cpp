@@ -7,6 +7,7 @@
 #include "network/bodies/ThirdPersonLabel.h"
 #include "network/bodies/ThirdPersonManager.h"
 #include "network/events/PlayerOnlineSync.h"
+#include "network/events/TransformSync.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -33,6 +34,7 @@ void buildBot(GameObject& root, const BotTuning& tuning) {
     agent->speed(BotBodySize::walkSpeed);
     root.addComponent<HealthManager>();
     root.addComponent<NetworkView>();
+    root.addComponent<TransformSync>();  // before PlayerOnlineSync: the record starts with the pose
     root.addComponent<PlayerOnlineSync>();
     auto* audio = root.addComponent<AudioSource>();
     audio->spatialBlend(1.0f);

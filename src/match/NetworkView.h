@@ -2,6 +2,7 @@
 // A scene object's networked view: the component that owns a net::NetView and keeps it registered with
 // the engine's network client while the object exists. Fighters carry one; its view id names the
 // fighter's owner (the id's block is the owner's actor number) and ties a copy to its fighter.
+// When the owner leaves the room, the view's scene object goes with it on every other member.
 #include "platform/core/Component.h"
 #include "platform/net/NetView.h"
 

@@ -5,6 +5,7 @@
 #include "match/HealthManager.h"
 #include "match/NetworkView.h"
 #include "network/events/PlayerOnlineSync.h"
+#include "network/events/TransformSync.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/models/CharacterModels.h"
 #include "platform/audio/AudioSource.h"
@@ -175,6 +176,7 @@ TemplateRef definePlayerTemplate(const PlayerTemplateSetup& setup) {
         auto* audio = root.addComponent<AudioSource>();
         auto* healthManager = root.addComponent<HealthManager>();
         root.addComponent<NetworkView>();
+        root.addComponent<TransformSync>();  // before PlayerOnlineSync: the record starts with the pose
 
         // The camera at the eyes, the arms under it, the guns in the arms' hand.
         GameObject* eyes = GameObject::create("FirstPersonCharacter", &root);

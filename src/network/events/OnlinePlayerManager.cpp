@@ -5,6 +5,7 @@
 #include "network/bodies/ThirdPersonLabel.h"
 #include "network/bodies/ThirdPersonManager.h"
 #include "network/events/PlayerOnlineSync.h"
+#include "network/events/TransformSync.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/models/CharacterModels.h"
 #include "platform/audio/AudioSource.h"
@@ -52,6 +53,7 @@ void buildOnlinePlayer(GameObject& root) {
     mover->center({0, kHeight * 0.5f, 0});
     root.addComponent<HealthManager>();
     root.addComponent<NetworkView>();
+    root.addComponent<TransformSync>();  // before PlayerOnlineSync: the record starts with the pose
     root.addComponent<PlayerOnlineSync>();
     auto* audio = root.addComponent<AudioSource>();
     audio->spatialBlend(1.0f);

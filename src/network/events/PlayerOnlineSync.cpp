@@ -9,6 +9,7 @@
 #include "match/NetworkView.h"
 #include "network/bodies/ThirdPersonManager.h"
 #include "network/events/FirstPersonState.h"
+#include "network/events/TransformSync.h"
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/World.h"
@@ -154,7 +155,11 @@ void PlayerOnlineSync::bornReceived(glm::vec3 position) {
         return;
     }
     self->materialize(true, kBirthFadeSeconds);
-    gameObject()->position(position);
+    // Jump to the birth place rather than glide there from where the fighter died.
+    if (auto* transform = getComponent<TransformSync>())
+        transform->snapTo(position);
+    else
+        gameObject()->position(position);
     if (ThirdPersonManager* body = getComponent<ThirdPersonManager>()) body->born();
     if (CharacterMover* mover = getComponent<CharacterMover>()) mover->enabled(true);
 }

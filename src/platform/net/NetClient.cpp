@@ -573,11 +573,25 @@ void NetClient::onMemberLeft(const MemberLeftMessage& m) {
     const int32_t oldMaster = _room->masterActor;
     _room->masterActor = m.masterActor;
     notify([&](NetListener& l) { l.onMemberLeft(gone); });
+    endViewsOf(gone.actorNumber);
     if (m.masterActor != oldMaster) {
         if (const NetMember* master = masterClient()) {
             const NetMember copy = *master;
             notify([&](NetListener& l) { l.onMasterClientSwitched(copy); });
         }
+    }
+}
+
+void NetClient::endViewsOf(int32_t actor) {
+    // A snapshot with lifetime tokens: a handler may destroy or register views.
+    std::vector<std::pair<NetView*, std::weak_ptr<int>>> leaving;
+    for (NetView* view : _views)
+        if (view->_ownerLeft && isValidViewId(view->viewId()) && view->ownerActor() == actor)
+            leaving.emplace_back(view, view->_alive);
+    for (auto& [view, alive] : leaving) {
+        if (alive.expired() || view->_client != this || view->ownerActor() != actor) continue;
+        const std::function<void()> handler = view->_ownerLeft;
+        handler();
     }
 }
 

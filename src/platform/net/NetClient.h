@@ -218,6 +218,8 @@ class NetClient : public Subsystem {
     void onJoined(JoinedMessage& m);
     void onMemberEntered(MemberEnteredMessage& m);
     void onMemberLeft(const MemberLeftMessage& m);
+    /// The owner-left handlers of the views that `actor` owned.
+    void endViewsOf(int32_t actor);
     void onMemberChanged(MemberChangedMessage& m);
 
     void enterOfflineRoom(std::string name, const RoomOptions& options);

@@ -122,6 +122,11 @@ class NetView {
     void onRpc(std::string method, F handler);
     void removeRpcHandlers(std::string_view method);
 
+    /// Runs on this member when the member that owns the view has left the room, right after the
+    /// listeners have heard of the departure (onMemberLeft), so they could still see whose it was.
+    /// Whoever made the view ends it here (the game destroys the view's scene object).
+    void onOwnerLeft(std::function<void()> handler) { _ownerLeft = std::move(handler); }
+
     /// Calls `method` on the owner's copy of this view or on every other member's (others: only the
     /// owner may). Returns false when the call cannot be sent (no client, not in a room, no id).
     bool rpc(std::string_view method, RpcTarget target, ValueArray args = {});
@@ -141,6 +146,7 @@ class NetView {
     NetClient* _client = nullptr;
     std::vector<NetObserver*> _observers;
     std::vector<std::pair<std::string, RpcHandler>> _rpcHandlers;
+    std::function<void()> _ownerLeft;
     /// Lets the client notice that a callback destroyed this view while it was being served.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

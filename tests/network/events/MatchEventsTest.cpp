@@ -167,10 +167,12 @@ TEST_F(MatchEvents, AJoinerGetsTheFightersInOrderAndTheMasterBalancesTheTeams) {
               (std::vector<int32_t>{master, 1000, 999, 998, 997, 995, 994, 993, 992, bob.actor()}))
         << "no copy of the withdrawn bot";
 
-    // Bob leaves: his copy goes from the teams and the scoreboard, and Red is refilled.
+    // Bob leaves: his copy goes from the arena, the teams and the scoreboard, and Red is refilled.
     const std::size_t rowsBefore = match().matchStats->stats[1].size();
+    const Handle<Character> bobInArena(byName("Bob"));
     bob.client->leaveRoom();
     world->run(3);
+    EXPECT_FALSE(bobInArena) << "no ghost for the bots to shoot at";
     EXPECT_EQ(namesOf(match().teamCharacters[1]),
               (std::vector<std::string>{"Kill3r", "Quarn", "Snip3r", "Zembo", "Orvo"}));
     EXPECT_EQ(byName("Orvo")->id, 996) << "the first free name and the highest free id";
@@ -383,6 +385,56 @@ TEST_F(MatchEvents, ALateJoinerReplaysTheLobbysEventsAndTakesOnlyTheMastersWord)
     EXPECT_EQ(m.teamWonMessage->getComponentInChildren<ui::Text>()->text(), "Blue team won!");
     for (const net::NetEvent& e : mia.received(ev::endMatchCode))
         EXPECT_NE(e.senderActor, me) << "a member that is not the master sends nothing";
+}
+
+TEST_F(MatchEvents, WhenTheMasterLeavesItsFightersGoAndTheNewMasterFillsBothTeams) {
+    Peer& mia = addPeer("Mia");
+    mia.client->createRoom({}, net::RoomOptions{8});
+    ASSERT_TRUE(world->runUntil([&] { return mia.client->inRoom(); }, 50));
+    mia.client->setRoomProperties(net::ValueTable{{"startTime", net::Value(mia.client->serverTime() - 100.0)},
+                                                  {"score", TeamScoreWriter::toValue({12, 9})}});
+    mia.announce(mia.actor(), 0, "Mia");
+    for (int32_t i = 0; i < 4; ++i)
+        mia.announce(1000 - i, 0, GameConstants::casualNames[static_cast<std::size_t>(i)]);
+    for (int32_t i = 4; i < 8; ++i)
+        mia.announce(1000 - i, 1, GameConstants::casualNames[static_cast<std::size_t>(i)]);
+    connectGameMember();
+    {
+        LobbyCollector lobby(*world->client);
+        world->client->joinRandomRoom();
+        ASSERT_TRUE(world->runUntil([&] { return world->client->inRoom(); }, 50));
+        world->run(2);
+    }
+    world->loadMatch();
+    world->run(3);
+    mia.send(ev::setTeamCode, ev::encode(ev::SetTeam{1, world->client->localActor()}), Receivers::others);
+    world->run(3);
+    ASSERT_NE(world->localPlayer(), nullptr);
+    ASSERT_EQ(match().teamCharacters[0].size(), 5u);
+    ASSERT_EQ(match().teamCharacters[1].size(), 5u);
+    std::vector<Handle<Character>> miasFighters;
+    for (Character* c : World::findObjectsOfType<Character>())
+        if (c->type == CharacterType::inactiveThirdPerson) miasFighters.emplace_back(c);
+    ASSERT_EQ(miasFighters.size(), 9u);
+    const double clockBefore = match().timer;
+
+    mia.client->leaveRoom();
+    world->run(3);
+    ASSERT_TRUE(world->client->isMasterClient());
+    for (const Handle<Character>& c : miasFighters)
+        EXPECT_FALSE(c) << "the old master's fighters leave the arena";
+    // Its own bots now: Blue gets five, Red four beside this member's player.
+    EXPECT_EQ(match().bots[0].size(), 5u);
+    EXPECT_EQ(match().bots[1].size(), 4u);
+    EXPECT_EQ(match().teamCharacters[0].size(), 5u);
+    EXPECT_EQ(match().teamCharacters[1].size(), 5u);
+    std::size_t rows = 0;
+    for (const auto& team : match().matchStats->stats)
+        rows += team.size();
+    EXPECT_EQ(rows, 10u);
+    // The clock and the score go on from where they were.
+    EXPECT_NEAR(match().timer, clockBefore - 6.0 / 30.0, 0.2);
+    EXPECT_EQ(match().knownScore(), (std::vector<int32_t>{12, 9}));
 }
 
 TEST_F(MatchEvents, DeathsOnSeveralMembersInOneFrameAllReachTheTeamScore) {

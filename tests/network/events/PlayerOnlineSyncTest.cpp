@@ -12,11 +12,13 @@
 #include "network/bodies/ThirdPersonManager.h"
 #include "network/events/OnlinePlayerManager.h"
 #include "network/events/PlayerOnlineSync.h"
+#include "network/events/TransformSync.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
+#include "platform/core/MathUtil.h"
 #include "platform/net/MemoryHub.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/CharacterMover.h"
@@ -121,6 +123,7 @@ class PlayerOnlineSyncTest : public ::testing::Test {
             mover->center({0, 0.9f, 0});
             root->addComponent<HealthManager>();
             root->addComponent<NetworkView>();
+            root->addComponent<TransformSync>();  // as on the game's templates: the pose leads the record
             auto* sync = root->addComponent<PlayerOnlineSync>();
             (void)sync;
             auto* tps = root->addComponent<ThirdPersonManager>();
@@ -291,6 +294,45 @@ TEST_F(PlayerOnlineSyncTest, DeathAndBirthReachEveryCopy) {
         EXPECT_EQ(copy->gameObject()->position(), glm::vec3(4, 0, 7));
         EXPECT_FALSE(copy->isDead);
     }
+}
+
+TEST_F(PlayerOnlineSyncTest, ACopyGlidesAfterItsFighterAndSnapsOnlyOnAJump) {
+    room(2);
+    hub.latencyMs(20);
+    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    OnlinePlayerManager* copy = copyOf(*bot, 1);
+    step(5);
+    GameObject* owner = bot->gameObject();
+    GameObject* seen = copy->gameObject();
+
+    // Four metres a second along x while turning: the copy trails by about the delay and never jumps.
+    float worst = 0;
+    glm::vec3 last = seen->position();
+    float largestStep = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        owner->position(owner->position() + glm::vec3(4.0f / 30.0f, 0, 0));
+        body(*bot).yRot = 2.0f * static_cast<float>(frame);  // the bot's body turns itself to it
+        step();
+        if (frame > 20) worst = std::max(worst, glm::distance(owner->position(), seen->position()));
+        largestStep = std::max(largestStep, glm::distance(last, seen->position()));
+        last = seen->position();
+    }
+    EXPECT_LT(worst, 1.2f);        // about 0.1 s delay + 0.02 s each way + one frame at 4 m/s
+    EXPECT_LT(largestStep, 0.4f);  // glides: no step much beyond a frame's walk
+    step(20);                      // it stopped: the copy arrives, to the centimetre
+    EXPECT_LT(glm::distance(owner->position(), seen->position()), 0.011f);
+    EXPECT_NEAR(deltaAngle(seen->eulerAngles().y, owner->eulerAngles().y), 0.0f, 0.05f);
+    EXPECT_NEAR(body(*copy).yRot, owner->eulerAngles().y, 0.05f);
+
+    // Thirty metres in one frame is no walk: the copy is never shown on the way.
+    const glm::vec3 from = owner->position();
+    owner->position(from + glm::vec3(0, 0, 30));
+    for (int frame = 0; frame < 15; ++frame) {
+        step();
+        const float z = seen->position().z - from.z;
+        EXPECT_TRUE(z < 0.01f || z > 29.99f) << "frame " << frame << ": z " << z;
+    }
+    EXPECT_GT(seen->position().z - from.z, 29.99f);
 }
 
 TEST_F(PlayerOnlineSyncTest, ALateJoinerTakesDeathFromTheStreamOnly) {
