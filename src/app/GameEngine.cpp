@@ -24,11 +24,9 @@ namespace {
 
 /// The house advertisements, or nothing to serve when their file cannot be read.
 std::unique_ptr<ads::AdBackend> adBackend() {
-    ads::HouseAdConfig config;
-    std::string error;
-    if (ads::HouseAdConfig::load(paths::content("ads/house.json"), config, &error))
-        return std::make_unique<ads::HouseAdBackend>(std::move(config));
-    log::warn("ads: {}; no advertisements are served", error);
+    Result<ads::HouseAdConfig> config = ads::HouseAdConfig::load(paths::content("ads/house.json"));
+    if (config) return std::make_unique<ads::HouseAdBackend>(std::move(config).value());
+    log::warn("ads: {}; no advertisements are served", config.error());
     return std::make_unique<ads::NullAdBackend>();
 }
 

@@ -79,19 +79,19 @@ TEST(HouseAdBackendTest, AnswersAsAnAdNetworkWould) {
 }
 
 TEST(HouseAdBackendTest, ReadsTheShippedConfigurationAndRefusesABrokenOne) {
-    ads::HouseAdConfig config;
-    std::string error;
-    ASSERT_TRUE(ads::HouseAdConfig::load(paths::content("ads/house.json"), config, &error)) << error;
-    EXPECT_EQ(config.placements.size(), 2u);
-    EXPECT_FALSE(config.creatives.empty());
+    const Result<ads::HouseAdConfig> config = ads::HouseAdConfig::load(paths::content("ads/house.json"));
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->placements.size(), 2u);
+    EXPECT_FALSE(config->creatives.empty());
     const test::TempDir dir("broken-house");
     const auto broken = dir / "house.json";
     std::ofstream(broken) << R"({"placements": [{"id": "x", "format": "popup"}], "creatives": []})";
-    ads::HouseAdConfig untouched = config;
-    EXPECT_FALSE(ads::HouseAdConfig::load(broken, untouched, &error));
-    EXPECT_NE(error.find("popup"), std::string::npos) << error;
-    EXPECT_EQ(untouched.placements.size(), 2u) << "a failed read changes nothing";
-    EXPECT_FALSE(ads::HouseAdConfig::load(broken.string() + ".missing", untouched, &error));
+    const Result<ads::HouseAdConfig> refused = ads::HouseAdConfig::load(broken);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("popup"), std::string::npos) << refused.error();
+    const Result<ads::HouseAdConfig> missing = ads::HouseAdConfig::load(broken.string() + ".missing");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("cannot be read"), std::string::npos) << missing.error();
 }
 
 class AdServiceTest : public ::testing::Test, public test::UiFixture {

@@ -19,12 +19,9 @@ glm::vec4 colour(const nlohmann::json& j, glm::vec4 fallback) {
 
 }  // namespace
 
-bool HouseAdConfig::load(const std::filesystem::path& file, HouseAdConfig& out, std::string* error) {
+Result<HouseAdConfig> HouseAdConfig::load(const std::filesystem::path& file) {
     std::ifstream in(file);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
-        return false;
-    }
+    if (!in) return Result<HouseAdConfig>::failure(file.string() + ": cannot be read");
     try {
         const nlohmann::json j = nlohmann::json::parse(in);
         HouseAdConfig config;
@@ -52,11 +49,10 @@ bool HouseAdConfig::load(const std::filesystem::path& file, HouseAdConfig& out, 
         config.bannerLatency = std::max(0.0, j.value("bannerLatency", config.bannerLatency));
         config.interstitialLatency =
             std::max(0.0, j.value("interstitialLatency", config.interstitialLatency));
-        out = std::move(config);
-        return true;
+        return config;
     } catch (const std::exception& e) {
-        if (error) *error = file.string() + ": " + e.what();
-        return false;
+        // The JSON library reports a missing or mistyped field by throwing; its text names the field.
+        return Result<HouseAdConfig>::failure(file.string() + ": " + e.what());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/adservice/AdBackend.h"
+#include "platform/core/Result.h"
 
 namespace zt::ads {
 
@@ -25,9 +26,8 @@ struct HouseAdConfig {
     double bannerLatency = 0.4;
     double interstitialLatency = 0.8;
 
-    /// Reads the configuration file. False, with the reason in `error`, when it is missing or malformed
-    /// (`out` is then left as it was).
-    static bool load(const std::filesystem::path& file, HouseAdConfig& out, std::string* error);
+    /// Reads the configuration file, or says why it is missing or malformed ("<file>: ...").
+    static Result<HouseAdConfig> load(const std::filesystem::path& file);
 };
 
 class HouseAdBackend : public AdBackend {

@@ -26,10 +26,9 @@ void PrintTo(const ScreenSize& s, std::ostream* out) {
 }
 
 std::vector<ads::AdCreative> creatives() {
-    ads::HouseAdConfig config;
-    std::string error;
-    EXPECT_TRUE(ads::HouseAdConfig::load(paths::content("ads/house.json"), config, &error)) << error;
-    std::vector<ads::AdCreative> out = config.creatives;
+    const Result<ads::HouseAdConfig> config = ads::HouseAdConfig::load(paths::content("ads/house.json"));
+    EXPECT_TRUE(config) << config.error();
+    std::vector<ads::AdCreative> out = config ? config->creatives : std::vector<ads::AdCreative>{};
     EXPECT_FALSE(out.empty());
     ads::AdCreative longest;
     longest.advertiser = "The Most Verbose Advertiser On Any Network Anywhere In The World, Really";
