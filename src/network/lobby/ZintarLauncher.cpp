@@ -101,38 +101,79 @@ void ZintarLauncher::onJoinRandomFailed(const std::string& reason) {
     log::info("launcher: no open room to join ({}); creating a room", reason);
     net::RoomOptions options;
     options.maxMembers = maxPlayersPerRoom;
+    // The map comes with the room, so that no joiner ever finds a room without one.
+    options.properties.set(sceneIndexKey, net::Value(static_cast<int32_t>(pickMap())));
     if (net::NetClient* net = client()) net->createRoom({}, options);
+}
+
+int ZintarLauncher::pickMap() {
+    const auto& maps = GameConstants::mapBuildIndices;
+    const int i = Random::global().range(0, static_cast<int>(maps.size()));
+    return maps[static_cast<std::size_t>(i)];
+}
+
+std::optional<int> ZintarLauncher::roomMap(const net::ValueTable& properties) {
+    const net::Value* property = properties.find(sceneIndexKey);
+    const int32_t* stored = property ? property->as<int32_t>() : nullptr;
+    if (!stored) return std::nullopt;
+    const auto& maps = GameConstants::mapBuildIndices;
+    if (std::find(maps.begin(), maps.end(), *stored) == maps.end()) return std::nullopt;
+    return *stored;
 }
 
 void ZintarLauncher::onJoinedRoom() {
     net::NetClient* net = client();
     if (!net) return;
     log::info("launcher: joined a room");
-    int sceneIndex = -1;
+    ++_joins;
     if (net->isMasterClient()) {
-        const auto& maps = GameConstants::mapBuildIndices;
-        const int i = Random::global().range(0, static_cast<int>(maps.size()));
-        sceneIndex = maps[static_cast<std::size_t>(i)];
-        net->setRoomProperties(
-            net::ValueTable{{sceneIndexKey, net::Value(static_cast<int32_t>(sceneIndex))}});
-    } else {
-        const net::Value* property = net->roomProperties().find(sceneIndexKey);
-        const int32_t* stored = property ? property->as<int32_t>() : nullptr;
-        if (!stored) {
-            log::warn(
-                "launcher: the room names no map (\"{}\" is missing or not a number); staying in the lobby",
-                sceneIndexKey);
-            return;
+        // A room this member created names its map already; a room without one (offline) gets one now.
+        std::optional<int> sceneIndex = roomMap(net->roomProperties());
+        if (!sceneIndex) {
+            sceneIndex = pickMap();
+            net->setRoomProperties(
+                net::ValueTable{{sceneIndexKey, net::Value(static_cast<int32_t>(*sceneIndex))}});
         }
-        sceneIndex = *stored;
-        log::info("get scene index {}", sceneIndex);
-        const auto& maps = GameConstants::mapBuildIndices;
-        if (std::find(maps.begin(), maps.end(), sceneIndex) == maps.end()) {
-            log::warn("launcher: the room names scene {}, which is not a map; staying in the lobby",
-                      sceneIndex);
-            return;
-        }
+        goToMap(*sceneIndex);
+        return;
     }
+    if (const std::optional<int> sceneIndex = roomMap(net->roomProperties())) {
+        log::info("get scene index {}", *sceneIndex);
+        goToMap(*sceneIndex);
+        return;
+    }
+    log::warn("launcher: the room names no map (\"{}\" is missing or not a map); waiting {} s for it",
+              sceneIndexKey, mapWaitSeconds);
+    _waitingForMap = true;
+    startRoutine(waitForMap(_joins));
+}
+
+void ZintarLauncher::onRoomPropertiesChanged(const net::ValueTable& changes) {
+    if (!_waitingForMap || !changes.contains(sceneIndexKey)) return;
+    net::NetClient* net = client();
+    const std::optional<int> sceneIndex = net ? roomMap(net->roomProperties()) : std::nullopt;
+    if (!sceneIndex) return;
+    _waitingForMap = false;
+    log::info("get scene index {}", *sceneIndex);
+    goToMap(*sceneIndex);
+}
+
+Routine ZintarLauncher::waitForMap(uint64_t join) {
+    co_await waitRealSeconds(mapWaitSeconds);
+    if (!_waitingForMap || join != _joins) co_return;
+    _waitingForMap = false;
+    log::warn("launcher: the room named no map within {} s; leaving it", mapWaitSeconds);
+    if (net::NetClient* net = client(); net && net->inRoom()) net->leaveRoom();
+    status("That room had no map; back in the lobby");
+}
+
+void ZintarLauncher::onLeftRoom() {
+    _waitingForMap = false;
+    // What arrived for a room this member never played in is not for the next one.
+    if (VariousPrefabs* prefabs = VariousPrefabs::instance.get()) prefabs->outOfGameCache.clear();
+}
+
+void ZintarLauncher::goToMap(int sceneIndex) {
     Handle<ZintarLauncher> self(this);
     auto load = [self, sceneIndex] {
         if (ZintarLauncher* launcher = self.get()) launcher->LoadArena(sceneIndex);

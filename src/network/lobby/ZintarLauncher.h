@@ -6,10 +6,12 @@
 // the match scene to replay in order.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 #include "platform/net/NetListener.h"
 #include "platform/net/NetTransport.h"
 
@@ -33,6 +35,8 @@ class ZintarLauncher : public Component, public net::NetListener {
     static constexpr const char* gameVersion = "1";
     /// The size of a room this member creates.
     uint8_t maxPlayersPerRoom = 8;
+    /// How long a joiner waits for a room that names no map before it leaves the room again.
+    float mapWaitSeconds = 10.0f;
     /// The game's connection settings (configuration, not code).
     net::NetSettings connectionSettings;
     /// Where the connection status goes: the diagnostics overlay's status line, which lives above this
@@ -56,7 +60,14 @@ class ZintarLauncher : public Component, public net::NetListener {
     void onDisconnected(net::DisconnectCause cause) override;
     void onJoinRandomFailed(const std::string& reason) override;
     void onJoinedRoom() override;
+    void onLeftRoom() override;
+    void onRoomPropertiesChanged(const net::ValueTable& changes) override;
     void onEvent(const net::NetEvent& event) override;
+
+    /// A map build index chosen uniformly from the game's maps.
+    static int pickMap();
+    /// The map the room names, if it names one of the game's maps.
+    static std::optional<int> roomMap(const net::ValueTable& properties);
 
     /// The engine's network client, or null.
     static net::NetClient* client();
@@ -68,7 +79,14 @@ class ZintarLauncher : public Component, public net::NetListener {
 
   private:
     void status(const std::string& text);
+    /// Closes the scene-change overlay, then loads the map.
+    void goToMap(int sceneIndex);
+    Routine waitForMap(uint64_t join);
+
     bool _firstEnable = true;
+    /// Counts the rooms joined, so a wait that outlived its room does nothing.
+    uint64_t _joins = 0;
+    bool _waitingForMap = false;
 };
 
 }  // namespace zt

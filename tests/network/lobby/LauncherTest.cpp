@@ -368,7 +368,7 @@ TEST_F(HubLobby, AJoinerLoadsTheRoomsMapWithTheCachedEventsInOrder) {
     }
 }
 
-TEST_F(HubLobby, AJoinerWithoutAUsableMapStaysInTheLobby) {
+TEST_F(HubLobby, AJoinerWithoutAUsableMapWaitsThenReturnsToTheLobbyWithAMessage) {
     for (const net::Value& bad :
          {net::Value(), net::Value("two"), net::Value(int32_t{0}), net::Value(int32_t{77})}) {
         net::ValueTable properties;
@@ -378,16 +378,54 @@ TEST_F(HubLobby, AJoinerWithoutAUsableMapStaysInTheLobby) {
         w.peers.push_back(owner.get());
         w.start();
         ASSERT_TRUE(w.runUntil([&] { return w.menuUnlocked(); }));
+        w.launcher()->mapWaitSeconds = 2;
         w.menu()->playClicked();
         ASSERT_TRUE(w.runUntil([&] { return w.client->inRoom(); }));
-        w.run(30);
+        w.run(50);
+        EXPECT_TRUE(w.client->inRoom()) << "it waits for the map a while";
+        ASSERT_TRUE(w.runUntil([&] { return !w.client->inRoom(); }, 30)) << toString(bad);
         EXPECT_EQ(w.probe.loads, 0) << "no map is loaded";
-        EXPECT_TRUE(logs.contains("staying in the lobby"));
+        EXPECT_EQ(statusNow(w), "That room had no map; back in the lobby");
+        EXPECT_TRUE(logs.contains("named no map within 2 s"));
         EXPECT_TRUE(w.client->messageQueueRunning());
-        w.client->leaveRoom();
+        EXPECT_TRUE(w.menuUnlocked()) << "Play can be pressed again";
         owner->leaveRoom();
         w.run(5);
     }
+}
+
+TEST_F(HubLobby, AMapNamedDuringTheWaitIsLoaded) {
+    auto owner = roomOwner({});
+    LobbyWorld w(prefs.file(), &hub);
+    w.peers.push_back(owner.get());
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.menuUnlocked(); }));
+    w.menu()->playClicked();
+    ASSERT_TRUE(w.runUntil([&] { return w.client->inRoom(); }));
+    w.run(20);
+    owner->setRoomProperties(net::ValueTable{{"sceneIndex", net::Value(int32_t{1})}});
+    ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
+    EXPECT_EQ(w.probe.lastIndex, 1);
+    EXPECT_TRUE(w.client->inRoom());
+}
+
+TEST_F(HubLobby, TheCreatorNamesTheMapWithTheRoomItself) {
+    LobbyWorld creator(prefs.file(), &hub);
+    creator.start();
+    ASSERT_TRUE(creator.runUntil([&] { return creator.menuUnlocked(); }));
+    creator.menu()->playClicked();
+    // The moment the room is asked for, the creator stops hearing the service: it never gets to set a
+    // property after the join. A joiner still finds the map.
+    ASSERT_TRUE(creator.runUntil([&] { return logs.contains("creating a room"); }));
+    creator.client->messageQueueRunning(false);
+    auto joiner = hub.makeClient("Joiner");
+    joiner->gameVersion("1");
+    ASSERT_TRUE(joiner->connect({}));
+    creator.peers.push_back(joiner.get());
+    ASSERT_TRUE(creator.runUntil([&] { return joiner->state() == net::ConnectionState::connectedToMaster; }));
+    ASSERT_TRUE(joiner->joinRandomRoom());
+    ASSERT_TRUE(creator.runUntil([&] { return joiner->inRoom(); }));
+    EXPECT_TRUE(ZintarLauncher::roomMap(joiner->roomProperties()).has_value());
 }
 
 TEST(LauncherTest, TheMasterPicksEitherMapAboutEquallyOften) {
