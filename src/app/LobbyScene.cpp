@@ -182,8 +182,7 @@ MainMenuManager* buildMainMenu() {
 
 /// The backdrop from content/maps/lobby.json with its camera, and two fighters to look at.
 void buildBackdrop(Scene& scene, bool visuals) {
-    std::string error;
-    if (!buildArenaScene(0, scene, &error)) log::error("{}", error);
+    if (const Result<void> built = buildArenaScene(0, scene); !built) log::error("{}", built.error());
     if (!visuals) return;
     ArenaVisuals::attach(scene);
     ArenaVisuals::applyLook(ArenaVisuals::lookForMap(1));

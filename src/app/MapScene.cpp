@@ -24,9 +24,8 @@ namespace zt::app {
 namespace {
 
 void buildArena(int buildIndex, Scene& scene, bool visuals) {
-    std::string error;
-    if (!buildArenaScene(buildIndex, scene, &error)) {
-        log::error("{}", error);
+    if (const Result<void> built = buildArenaScene(buildIndex, scene); !built) {
+        log::error("{}", built.error());
         return;
     }
     if (!visuals) return;

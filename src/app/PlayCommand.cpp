@@ -22,10 +22,8 @@ bool checkMap(long long index) {
         log::error("--map {}: the maps are 1 and 2", index);
         return false;
     }
-    ArenaData data;
-    std::string error;
-    if (!loadArenaFile(arenaFile(static_cast<int>(index)), data, &error)) {
-        log::error("{}", error);
+    if (const Result<ArenaData> data = loadArenaFile(arenaFile(static_cast<int>(index))); !data) {
+        log::error("{}", data.error());
         return false;
     }
     return true;

@@ -21,11 +21,13 @@ constexpr float kWorldLimit = 1000.0f;
 /// Reads fields with a path for messages; the first problem found is the one reported.
 class Reader {
   public:
-    Reader(std::string_view file, std::string* error) : _file(file), _error(error) {}
+    explicit Reader(std::string_view file) : _file(file) {}
     bool ok() const { return _ok; }
+    /// The first problem found, "<file>: <field>: <what>"; empty while ok().
+    const std::string& error() const { return _error; }
 
     bool fail(const std::string& path, const std::string& what) {
-        if (_ok && _error) *_error = fmt::format("{}: {}: {}", _file, path, what);
+        if (_ok) _error = fmt::format("{}: {}: {}", _file, path, what);
         _ok = false;
         return false;
     }
@@ -133,7 +135,7 @@ class Reader {
 
   private:
     std::string_view _file;
-    std::string* _error;
+    std::string _error;
     bool _ok = true;
 };
 
@@ -205,10 +207,8 @@ uint64_t hashText(std::string_view text) {
     return h;
 }
 
-}  // namespace
-
-bool parseArena(std::string_view text, std::string_view fileName, ArenaData& out, std::string* error) {
-    Reader r(fileName, error);
+/// The body of parseArena: false at the first problem, which `r` then holds.
+bool readArena(Reader& r, std::string_view text, ArenaData& out) {
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
@@ -305,15 +305,21 @@ bool parseArena(std::string_view text, std::string_view fileName, ArenaData& out
     return r.ok();
 }
 
-bool loadArenaFile(const std::filesystem::path& file, ArenaData& out, std::string* error) {
+}  // namespace
+
+Result<ArenaData> parseArena(std::string_view text, std::string_view fileName) {
+    Reader r(fileName);
+    ArenaData data;
+    if (!readArena(r, text, data)) return Result<ArenaData>::failure(r.error());
+    return data;
+}
+
+Result<ArenaData> loadArenaFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = fmt::format("{}: (file): cannot be read", file.string());
-        return false;
-    }
+    if (!in) return Result<ArenaData>::failure(fmt::format("{}: (file): cannot be read", file.string()));
     std::ostringstream text;
     text << in.rdbuf();
-    return parseArena(text.str(), file.string(), out, error);
+    return parseArena(text.str(), file.string());
 }
 
 }  // namespace zt

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "match/ArenaBlock.h"
+#include "platform/core/Result.h"
 
 namespace zt {
 
@@ -47,10 +48,10 @@ struct ArenaData {
     uint64_t contentHash = 0;
 };
 
-/// Reads and checks a map file. On failure returns false and sets `error` to a message that names the
-/// file and the field ("content/maps/arena1.json: blocks[3].size: ..."); `out` is then unspecified.
-bool loadArenaFile(const std::filesystem::path& file, ArenaData& out, std::string* error);
+/// Reads and checks a map file. A failure names the file and the field
+/// ("content/maps/arena1.json: blocks[3].size: ...").
+Result<ArenaData> loadArenaFile(const std::filesystem::path& file);
 /// The same on text already in memory; `fileName` names it in messages.
-bool parseArena(std::string_view text, std::string_view fileName, ArenaData& out, std::string* error);
+Result<ArenaData> parseArena(std::string_view text, std::string_view fileName);
 
 }  // namespace zt

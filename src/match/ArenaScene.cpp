@@ -123,34 +123,29 @@ NavMeshSurface* arenaNavMesh() {
     return World::findObjectOfType<NavMeshSurface>();
 }
 
-bool buildArenaScene(int buildIndex, Scene& scene, std::string* error) {
+Result<void> buildArenaScene(int buildIndex, Scene& scene) {
     const std::filesystem::path file = arenaFile(buildIndex);
-    if (file.empty()) {
-        if (error)
-            *error = fmt::format("no map has build index {} (the lobby is 0, the maps 1 and 2)", buildIndex);
-        return false;
-    }
-    if (&scene != &World::current().activeScene()) {
-        if (error) *error = "buildArenaScene: the scene must be the active scene";
-        return false;
-    }
-    ArenaData data;
-    if (!loadArenaFile(file, data, error)) return false;
-    buildArenaObjects(data, scene, file.stem().string());
-    return true;
+    if (file.empty())
+        return Result<void>::failure(
+            fmt::format("no map has build index {} (the lobby is 0, the maps 1 and 2)", buildIndex));
+    if (&scene != &World::current().activeScene())
+        return Result<void>::failure("buildArenaScene: the scene must be the active scene");
+    const Result<ArenaData> data = loadArenaFile(file);
+    if (!data) return Result<void>::failure(data.error());
+    buildArenaObjects(data.value(), scene, file.stem().string());
+    return Result<void>::success();
 }
 
 void registerArenaScenes(World& world) {
     for (int index : {1, 2}) {
         world.registerScene(index, arenaFile(index).stem().string(), [index](Scene& scene) {
-            std::string error;
-            if (!buildArenaScene(index, scene, &error)) log::error("{}", error);
+            if (const Result<void> built = buildArenaScene(index, scene); !built)
+                log::error("{}", built.error());
         });
     }
     if (!world.hasScene(0)) {
         world.registerScene(0, "lobby", [](Scene& scene) {
-            std::string error;
-            if (!buildArenaScene(0, scene, &error)) log::error("{}", error);
+            if (const Result<void> built = buildArenaScene(0, scene); !built) log::error("{}", built.error());
         });
     }
 }

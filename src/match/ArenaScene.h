@@ -25,9 +25,9 @@ class NavMeshSurface;
 std::filesystem::path arenaFile(int buildIndex);
 
 /// Reads the map file of `buildIndex` and builds its objects in `scene`, which must be the active scene
-/// (call from a scene builder, or on the active scene in tests). False, with a message naming the file
-/// and the field, when the file is missing or malformed; nothing is built then.
-bool buildArenaScene(int buildIndex, Scene& scene, std::string* error);
+/// (call from a scene builder, or on the active scene in tests). A failure names the file and the field
+/// when the file is missing or malformed; nothing is built then.
+Result<void> buildArenaScene(int buildIndex, Scene& scene);
 /// Builds the objects of already-read data. `cacheName` names the navigation cache file (the map
 /// file's stem); empty disables the cache.
 void buildArenaObjects(const ArenaData& data, Scene& scene, const std::string& cacheName);

@@ -16,9 +16,9 @@ namespace {
 TEST(ArenaData, TheShippedMapsReadCleanly) {
     for (int index : {0, 1, 2}) {
         SCOPED_TRACE(index);
-        ArenaData data;
-        std::string error;
-        ASSERT_TRUE(loadArenaFile(arenaFile(index), data, &error)) << error;
+        const Result<ArenaData> loaded = loadArenaFile(arenaFile(index));
+        ASSERT_TRUE(loaded) << loaded.error();
+        const ArenaData& data = loaded.value();
         EXPECT_FALSE(data.blocks.empty());
         EXPECT_NE(data.contentHash, 0u);
         if (index == 0) {
@@ -53,9 +53,8 @@ TEST(ArenaData, MalformedFilesNameTheFileAndTheField) {
         "spawnPoints": {"blue": [[0, 1, -4]], "red": [[0, 1, 4]]},
         "waypoints": {"main": [[1, 0, 0], [2, 0, 0]], "rare": [[3, 0, 0], [4, 0, 0]]},
         "camera": {"position": [0, 10, -10], "lookAt": [0, 0, 0]}})";
-    ArenaData data;
-    std::string error;
-    ASSERT_TRUE(parseArena(good, "maps/t.json", data, &error)) << error;
+    const Result<ArenaData> parsed = parseArena(good, "maps/t.json");
+    ASSERT_TRUE(parsed) << parsed.error();
 
     struct Case {
         std::string from, to;  // a replacement in `good`
@@ -81,14 +80,16 @@ TEST(ArenaData, MalformedFilesNameTheFileAndTheField) {
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;
         text.replace(at, c.from.size(), c.to);
-        error.clear();
-        EXPECT_FALSE(parseArena(text, "maps/t.json", data, &error)) << c.to;
+        const Result<ArenaData> refused = parseArena(text, "maps/t.json");
+        EXPECT_FALSE(refused) << c.to;
+        const std::string& error = refused.error();
         EXPECT_EQ(error.rfind("maps/t.json: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.field), std::string::npos) << "wanted '" << c.field << "' in: " << error;
     }
 
-    EXPECT_FALSE(loadArenaFile("/nonexistent/arena9.json", data, &error));
-    EXPECT_NE(error.find("/nonexistent/arena9.json"), std::string::npos) << error;
+    const Result<ArenaData> missing = loadArenaFile("/nonexistent/arena9.json");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().find("/nonexistent/arena9.json"), std::string::npos) << missing.error();
 }
 
 /// The ground plan (x, z) of a box or ramp: its four corners in order around it.
@@ -154,8 +155,9 @@ TEST(ArenaData, BothArenasLeaveEveryPassageWideEnoughForTwoFighters) {
         return position.y - size.y / 2 < kJoined && position.y + size.y / 2 > 0.3f;
     };
     for (int index : {1, 2}) {
-        ArenaData data;
-        ASSERT_TRUE(loadArenaFile(arenaFile(index), data, nullptr));
+        const Result<ArenaData> loaded = loadArenaFile(arenaFile(index));
+        ASSERT_TRUE(loaded) << loaded.error();
+        const ArenaData& data = loaded.value();
         SCOPED_TRACE(data.name);
         std::vector<Obstacle> obstacles;
         for (const ArenaBlockData& b : data.blocks)
@@ -184,13 +186,12 @@ TEST(ArenaData, BothArenasLeaveEveryPassageWideEnoughForTwoFighters) {
 }
 
 TEST(ArenaData, ABackdropNeedsNoSpawnPointsOrWaypoints) {
-    ArenaData data;
-    std::string error;
-    EXPECT_TRUE(parseArena(R"({"format": 1, "kind": "backdrop", "name": "L",
+    const Result<ArenaData> parsed = parseArena(R"({"format": 1, "kind": "backdrop", "name": "L",
         "blocks": [{"shape": "ramp", "position": [0, 0, 0], "size": [1, 1, 1], "yaw": 90, "color": [0, 0, 0, 0.5]}],
         "camera": {"position": [0, 1, -5], "lookAt": [0, 0, 0]}})",
-                           "l.json", data, &error))
-        << error;
+                                                "l.json");
+    ASSERT_TRUE(parsed) << parsed.error();
+    const ArenaData& data = parsed.value();
     EXPECT_EQ(data.blocks[0].shape, ArenaBlock::Shape::ramp);
     EXPECT_FLOAT_EQ(data.blocks[0].yaw, 90.0f);
     EXPECT_FLOAT_EQ(data.blocks[0].color.a, 0.5f);

@@ -74,8 +74,9 @@ class ArenaSceneTest : public ::testing::TestWithParam<int> {
 TEST_P(ArenaSceneTest, LoadsWithItsObjectsAndNavigationMesh) {
     const int index = GetParam();
     engine.world().loadSceneNow(index);
-    ArenaData data;
-    ASSERT_TRUE(loadArenaFile(arenaFile(index), data, nullptr));
+    const Result<ArenaData> loaded = loadArenaFile(arenaFile(index));
+    ASSERT_TRUE(loaded) << loaded.error();
+    const ArenaData& data = loaded.value();
 
     MapInfo* info = World::findObjectOfType<MapInfo>();
     ASSERT_NE(info, nullptr);
@@ -146,8 +147,9 @@ TEST_P(ArenaSceneTest, LoadsWithItsObjectsAndNavigationMesh) {
 TEST_P(ArenaSceneTest, AWalkerSteeredByTheAgentCrossesTheMapOverTheUpperLevel) {
     const int index = GetParam();
     engine.world().loadSceneNow(index);
-    ArenaData data;
-    ASSERT_TRUE(loadArenaFile(arenaFile(index), data, nullptr));
+    const Result<ArenaData> loaded = loadArenaFile(arenaFile(index));
+    ASSERT_TRUE(loaded) << loaded.error();
+    const ArenaData& data = loaded.value();
     // The highest main waypoint is on the upper level; then on to the other team's spawn.
     glm::vec3 upper = data.mainWaypoints[0];
     for (glm::vec3 w : data.mainWaypoints)
@@ -187,12 +189,14 @@ TEST(ArenaSceneErrors, AMalformedMapLoadsNothingAndNamesTheFileAndField) {
         << R"({"format": 1, "name": "Broken", "blocks": []})";
     Engine engine({.headless = true, .seed = 7, .memoryPrefs = true});
     engine.addSubsystem<PhysicsWorld>();
-    std::string error;
-    EXPECT_FALSE(buildArenaScene(1, engine.world().activeScene(), &error));
-    EXPECT_NE(error.find("arena1.json: blocks"), std::string::npos) << error;
-    EXPECT_FALSE(buildArenaScene(2, engine.world().activeScene(), &error));
-    EXPECT_NE(error.find("arena2.json: (file): cannot be read"), std::string::npos) << error;
-    EXPECT_FALSE(buildArenaScene(7, engine.world().activeScene(), &error));
+    const Result<void> broken = buildArenaScene(1, engine.world().activeScene());
+    EXPECT_FALSE(broken);
+    EXPECT_NE(broken.error().find("arena1.json: blocks"), std::string::npos) << broken.error();
+    const Result<void> missing = buildArenaScene(2, engine.world().activeScene());
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().find("arena2.json: (file): cannot be read"), std::string::npos)
+        << missing.error();
+    EXPECT_FALSE(buildArenaScene(7, engine.world().activeScene()));
 
     // Through the registered scene: the error is logged and the scene stays empty.
     registerArenaScenes(engine.world());

@@ -259,8 +259,8 @@ class MatchTestWorld {
                 buildArena(s);
                 return;
             }
-            std::string error;
-            if (!buildArenaScene(_options.arena, s, &error)) ADD_FAILURE() << error;
+            if (const Result<void> built = buildArenaScene(_options.arena, s); !built)
+                ADD_FAILURE() << built.error();
             map = World::findObjectOfType<MapInfo>();
         };
         setup.statsButton = [this](GameObject& hud) -> Component* {

@@ -106,8 +106,7 @@ void countStates(const OnlineDeathmatchManager& match, double frame, std::array<
 void buildSimScene(Scene& scene, int map, const std::function<void(Scene&)>& extra) {
     MatchSceneSetup setup;
     setup.arena = [map](Scene& s) {
-        std::string error;
-        if (!buildArenaScene(map, s, &error)) log::error("sim: {}", error);
+        if (const Result<void> built = buildArenaScene(map, s); !built) log::error("sim: {}", built.error());
     };
     setup.afterMatch.push_back([](Scene&) {
         GameObject::create("Match Events")->addComponent<NetworkMatchInterface>();
