@@ -1,7 +1,9 @@
 #include "platform/net/MemoryHub.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/RoomHost.h"
 
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 
@@ -28,30 +30,33 @@ struct InFlight {
 
 }  // namespace
 
-struct MemoryHub::State {
-    explicit State(RoomCoreConfig config) : core(config) {}
+struct MemoryHub::State final : PeerSink {
+    explicit State(RoomCoreConfig config)
+        : host(config, RoomHostConfig{.maxConnections = SIZE_MAX, .logConnections = false},
+               [this] { return coreTime; }) {}
 
-    RoomCore core;
     double now = 0;
+    double coreTime = 0;  ///< the time the core sees: when the message in hand arrives
+    RoomHost host;
     double latency = 0;
-    PeerId nextPeer = 1;
     bool shutDown = false;
     std::unordered_map<PeerId, Link> links;
     std::deque<InFlight> toServer;
     Stats stats;
 
-    void route(double at) {
-        for (Outgoing& out : core.takeOutgoing()) {
-            auto bytes = std::make_shared<const Bytes>(encodeServerMessage(out.message));
-            for (PeerId peer : out.to) {
-                auto it = links.find(peer);
-                if (it == links.end()) continue;
-                it->second.inbox.push_back(Link::Delivery{at + latency, bytes});
-                if (out.closeAfter) it->second.closedByServer = true;
-                ++stats.messages;
-                stats.messageBytes += bytes->size();
-            }
+    void deliver(std::span<const PeerId> peers, const SharedBytes& bytes, Delivery) override {
+        for (PeerId peer : peers) {
+            auto it = links.find(peer);
+            if (it == links.end()) continue;
+            it->second.inbox.push_back(Link::Delivery{coreTime + latency, bytes});
+            ++stats.messages;
+            stats.messageBytes += bytes->size();
         }
+    }
+
+    void closeAfterDelivery(PeerId peer, DisconnectCause) override {
+        auto it = links.find(peer);
+        if (it != links.end()) it->second.closedByServer = true;
     }
 
     void pump() {
@@ -60,16 +65,24 @@ struct MemoryHub::State {
             toServer.pop_front();
             auto it = links.find(item.peer);
             if (it == links.end() || it->second.closedByServer || it->second.dropped) continue;
-            core.receive(item.peer, item.bytes, item.due);
-            route(item.due);
+            coreTime = item.due;
+            host.received(item.peer, item.bytes);
+            host.flush();
         }
+        coreTime = now;
+    }
+
+    /// The connection ends on the hub's side: the room sees the member go.
+    void endLink(PeerId peer, DisconnectCause cause) {
+        std::erase_if(toServer, [peer](const InFlight& f) { return f.peer == peer; });
+        coreTime = now;
+        host.disconnected(peer, cause);
+        host.flush();
     }
 
     void closeLink(PeerId peer) {
         if (links.erase(peer) == 0) return;
-        std::erase_if(toServer, [peer](const InFlight& f) { return f.peer == peer; });
-        core.peerDisconnected(peer, now);
-        route(now);
+        endLink(peer, DisconnectCause::clientDisconnect);
     }
 };
 
@@ -88,10 +101,10 @@ class MemoryHubTransport final : public NetTransport {
             _pendingFailure = DisconnectCause::connectFailed;
             return;
         }
-        _peer = _state->nextPeer++;
+        _state->coreTime = _state->now;
+        _peer = _state->host.admit(*_state, "memory");
         _state->links.emplace(_peer, Link{});
-        _state->core.peerConnected(_peer, _state->now);
-        _state->route(_state->now);
+        _state->host.flush();
     }
 
     void close() override {
@@ -181,6 +194,7 @@ double MemoryHub::nowMs() const {
 
 void MemoryHub::advance(double ms) {
     if (ms > 0) _state->now += ms;
+    _state->coreTime = _state->now;
 }
 
 TimeSource MemoryHub::clock() const {
@@ -209,13 +223,11 @@ void MemoryHub::drop(const NetClient& client) {
     if (it == _state->links.end() || it->second.dropped) return;
     it->second.dropped = true;
     it->second.inbox.clear();
-    std::erase_if(_state->toServer, [peer](const InFlight& f) { return f.peer == peer; });
-    _state->core.peerDisconnected(peer, _state->now);
-    _state->route(_state->now);
+    _state->endLink(peer, DisconnectCause::timeout);
 }
 
 RoomCore& MemoryHub::core() {
-    return _state->core;
+    return _state->host.core();
 }
 
 MemoryHub::Stats MemoryHub::stats() const {

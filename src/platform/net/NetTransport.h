@@ -15,6 +15,8 @@ struct NetSettings {
     std::string host = "127.0.0.1";
     uint16_t port = 27015;
     double connectTimeoutMs = 5000;
+    /// A connection that hears nothing from the other side for this long is lost (cause timeout).
+    double timeoutMs = 10000;
     /// Observed-stream records per second written for each owned view.
     int serializationRate = 10;
     /// How often the shared clock is re-measured.
@@ -28,6 +30,13 @@ struct TransportEvent {
     DisconnectCause cause = DisconnectCause::none;  ///< for `disconnected`
 };
 
+/// What a transport has carried, for diagnostics and load figures. Totals over every connection.
+struct TransportStats {
+    uint64_t bytesIn = 0;   ///< as received on the wire, headers of the transport included
+    uint64_t bytesOut = 0;  ///< as sent on the wire, headers of the transport included
+    double roundTripMs = 0;  ///< latest estimate; 0 when unknown
+};
+
 class NetTransport {
   public:
     virtual ~NetTransport() = default;
@@ -39,6 +48,7 @@ class NetTransport {
     virtual void send(const Request& request) = 0;
     /// Appends what arrived since the last call, in order.
     virtual void poll(std::vector<TransportEvent>& out) = 0;
+    virtual TransportStats stats() const { return {}; }
 };
 
 }  // namespace zt::net

@@ -58,6 +58,10 @@ std::string_view toString(DisconnectCause cause) {
             return "serverShutdown";
         case DisconnectCause::transportError:
             return "transportError";
+        case DisconnectCause::serverFull:
+            return "serverFull";
+        case DisconnectCause::versionMismatch:
+            return "versionMismatch";
     }
     return "?";
 }

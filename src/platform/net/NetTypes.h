@@ -44,8 +44,10 @@ enum class DisconnectCause : uint8_t {
     protocolMismatch,  ///< the server speaks another protocol version
     serverShutdown,
     transportError,
+    serverFull,       ///< the server takes no more connections
+    versionMismatch,  ///< the server does not serve this game version
 };
-inline constexpr uint8_t kDisconnectCauseCount = 9;
+inline constexpr uint8_t kDisconnectCauseCount = 11;
 
 std::string_view toString(Receivers receivers);
 std::string_view toString(EventCaching caching);

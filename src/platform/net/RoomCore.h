@@ -6,6 +6,7 @@
 // Authority lives here. Every message passed on carries the actor number of the member that really
 // sent it; a member can only stream and call others through the views it owns, and only the master
 // client can close the room, disconnect a member or edit other members' cached events.
+#include "platform/net/PeerSink.h"
 #include "platform/net/Protocol.h"
 
 #include <cstdint>
@@ -18,8 +19,6 @@
 
 namespace zt::net {
 
-/// The transport's name for one connection. Opaque to the core.
-using PeerId = uint64_t;
 
 struct RoomCoreConfig {
     /// Upper bound of members in any room; a room created with 0 (no limit of its own) gets this.

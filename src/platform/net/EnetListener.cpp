@@ -1,0 +1,142 @@
+#include "platform/net/EnetListener.h"
+
+#include "platform/core/Log.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zt::net {
+
+namespace {
+
+constexpr int kMaxEventsPerTurn = 4096;  ///< then the replies go out before more is read
+
+PeerId peerIdOf(const ENetPeer* peer) {
+    return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
+}
+
+void destroySharedPacket(ENetPacket* packet) {
+    delete static_cast<SharedBytes*>(packet->userData);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<EnetListener>> EnetListener::open(RoomHost& host, const EnetListenerConfig& config) {
+    std::unique_ptr<EnetListener> listener(new EnetListener(host, config));
+    if (!listener->_library) return Result<std::unique_ptr<EnetListener>>::failure("the network library failed");
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, config.bind.c_str()) != 0)
+        return Result<std::unique_ptr<EnetListener>>::failure(
+            fmt::format("\"{}\" is not an IPv4 address to listen on", config.bind));
+    address.port = config.port;
+    const std::size_t slots = std::clamp<std::size_t>(config.slots, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    listener->_enet = enet_host_create(&address, slots, enet::kChannelCount, 0, 0);
+    if (!listener->_enet)
+        return Result<std::unique_ptr<EnetListener>>::failure(
+            fmt::format("cannot listen on {}:{} (address taken or not local)", config.bind, config.port));
+    listener->_enet->maximumPacketSize = config.maxMessageBytes;
+    listener->_port = listener->_enet->address.port;
+    return listener;
+}
+
+EnetListener::EnetListener(RoomHost& host, const EnetListenerConfig& config)
+    : _host(host), _config(config), _library(enet::acquireLibrary()) {}
+
+EnetListener::~EnetListener() {
+    if (!_enet) return;
+    for (auto& [id, peer] : _peers) {
+        enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectCause::serverShutdown));
+        _host.disconnected(id, DisconnectCause::serverShutdown);
+    }
+    _peers.clear();
+    enet_host_destroy(_enet);
+}
+
+int EnetListener::socketHandle() const {
+    return _enet ? static_cast<int>(_enet->socket) : -1;
+}
+
+void EnetListener::service(int waitMs) {
+    ENetEvent event;
+    int got = enet_host_service(_enet, &event, static_cast<enet_uint32>(std::max(waitMs, 0)));
+    for (int handled = 0; got > 0 && handled < kMaxEventsPerTurn; ++handled) {
+        handle(event);
+        got = enet_host_service(_enet, &event, 0);
+    }
+    if (got < 0) log::warn("net: the listener's socket reported an error");
+    _host.flush();
+}
+
+void EnetListener::handle(ENetEvent& event) {
+    ENetPeer* peer = event.peer;
+    switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            const std::string from = enet::describe(peer->address);
+            if (event.data != static_cast<uint32_t>(kProtocolVersion)) {
+                _host.refused(Refusal::protocolMismatch, from);
+                enet_peer_disconnect(peer, static_cast<uint32_t>(DisconnectCause::protocolMismatch));
+                return;
+            }
+            const PeerId id = _host.admit(*this, from);
+            if (id == 0) {
+                enet_peer_disconnect(peer, static_cast<uint32_t>(DisconnectCause::serverFull));
+                return;
+            }
+            peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+            enet_peer_timeout(peer, 0, _config.timeoutMs, _config.timeoutMs);
+            _peers.emplace(id, peer);
+            return;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const PeerId id = peerIdOf(peer);
+            if (id != 0) _host.received(id, {event.packet->data, event.packet->dataLength});
+            enet_packet_destroy(event.packet);
+            return;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            const PeerId id = peerIdOf(peer);
+            if (id == 0) return;  // refused before it was admitted
+            peer->data = nullptr;
+            _peers.erase(id);
+            DisconnectCause cause = enet::causeFromData(event.data, DisconnectCause::timeout);
+            if (auto closing = _closing.find(id); closing != _closing.end()) {
+                cause = closing->second;
+                _closing.erase(closing);
+            }
+            _host.disconnected(id, cause);
+            return;
+        }
+        case ENET_EVENT_TYPE_NONE:
+            return;
+    }
+}
+
+void EnetListener::deliver(std::span<const PeerId> peers, const SharedBytes& bytes, Delivery delivery) {
+    // One packet for every receiver, over the shared bytes themselves: nothing is copied.
+    ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
+                                            enet::packetFlagsOf(delivery) | ENET_PACKET_FLAG_NO_ALLOCATE);
+    if (!packet) return;
+    packet->userData = new SharedBytes(bytes);
+    packet->freeCallback = destroySharedPacket;
+    const uint8_t channel = enet::channelOf(delivery);
+    for (PeerId id : peers) {
+        auto it = _peers.find(id);
+        if (it != _peers.end()) enet_peer_send(it->second, channel, packet);
+    }
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+void EnetListener::closeAfterDelivery(PeerId id, DisconnectCause cause) {
+    auto it = _peers.find(id);
+    if (it == _peers.end()) return;
+    _closing[id] = cause;
+    enet_peer_disconnect_later(it->second, static_cast<uint32_t>(cause));
+}
+
+void EnetListener::transmit() {
+    enet_host_flush(_enet);
+}
+
+}  // namespace zt::net

@@ -1,0 +1,65 @@
+#pragma once
+// The room server's UDP listener (ENet): accepts connections, checks the protocol version that each
+// connection request carries, and feeds what arrives to a RoomHost, which answers through this
+// listener's PeerSink side. The host may drive other listeners beside this one.
+#include "platform/net/EnetLibrary.h"
+#include "platform/net/Result.h"
+#include "platform/net/RoomHost.h"
+
+#include <string>
+#include <unordered_map>
+
+struct _ENetHost;
+struct _ENetPeer;
+struct _ENetEvent;
+
+namespace zt::net {
+
+struct EnetListenerConfig {
+    std::string bind = "127.0.0.1";  ///< address to listen on; IPv4; "0.0.0.0" for every interface
+    uint16_t port = 0;               ///< 0: any free port (see port())
+    /// ENet peer slots. A few above the host's connection limit, so that a connection over it can still
+    /// be told "server full". Range 1 to 4095 (ENet's own limit).
+    std::size_t slots = 4095;
+    /// Largest message accepted, in bytes; larger ones are dropped by ENet before reassembly.
+    std::size_t maxMessageBytes = DecodeLimits{}.maxBytes;
+    /// Silence after which a connection is lost, in milliseconds.
+    uint32_t timeoutMs = 10000;
+};
+
+class EnetListener final : public PeerSink {
+  public:
+    /// Listens at once; fails with a message when the address is unusable or taken.
+    static Result<std::unique_ptr<EnetListener>> open(RoomHost& host, const EnetListenerConfig& config);
+    ~EnetListener() override;
+    EnetListener(const EnetListener&) = delete;
+    EnetListener& operator=(const EnetListener&) = delete;
+
+    /// The bound port (the chosen one when the configured port was 0).
+    uint16_t port() const { return _port; }
+    /// The socket, for a loop that waits on several listeners at once.
+    int socketHandle() const;
+    /// Connections open now, closing ones included.
+    std::size_t connections() const { return _peers.size(); }
+
+    /// Waits up to `waitMs` for traffic, handles everything that has arrived, then flushes the host.
+    void service(int waitMs);
+
+    void deliver(std::span<const PeerId> peers, const SharedBytes& bytes, Delivery delivery) override;
+    void closeAfterDelivery(PeerId peer, DisconnectCause cause) override;
+    void transmit() override;
+
+  private:
+    EnetListener(RoomHost& host, const EnetListenerConfig& config);
+    void handle(_ENetEvent& event);
+
+    RoomHost& _host;
+    EnetListenerConfig _config;
+    enet::LibraryToken _library;
+    _ENetHost* _enet = nullptr;
+    uint16_t _port = 0;
+    std::unordered_map<PeerId, _ENetPeer*> _peers;
+    std::unordered_map<PeerId, DisconnectCause> _closing;  ///< closed by us, cause as told
+};
+
+}  // namespace zt::net

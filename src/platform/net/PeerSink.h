@@ -1,0 +1,31 @@
+#pragma once
+// One listener (the network, the in-memory hub) as the room host sees it: where the encoded messages
+// for its connections go. A listener names its connections by the PeerIds that the host minted.
+#include "platform/net/NetTypes.h"
+#include "platform/net/ValueCodec.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace zt::net {
+
+/// The transport's name for one connection, minted by the room host and never reused.
+using PeerId = uint64_t;
+
+/// Encoded message bytes shared by every receiver of one message, across listeners.
+using SharedBytes = std::shared_ptr<const Bytes>;
+
+class PeerSink {
+  public:
+    virtual ~PeerSink() = default;
+    /// Queues one message for these connections of this listener, in order after earlier ones.
+    virtual void deliver(std::span<const PeerId> peers, const SharedBytes& bytes, Delivery delivery) = 0;
+    /// Ends the connection once everything queued for it has gone out; the listener then reports its
+    /// end to the host as for any other connection.
+    virtual void closeAfterDelivery(PeerId peer, DisconnectCause cause) = 0;
+    /// Puts what was queued on the wire now rather than at the listener's next turn.
+    virtual void transmit() {}
+};
+
+}  // namespace zt::net
