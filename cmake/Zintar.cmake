@@ -49,3 +49,9 @@ function(zintar_bench name source)
                                              ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} zintar_flags benchmark::benchmark)
 endfunction()
+
+# zintar_uses_server(<target>): the test target starts real room servers (tests/support/ServerProcess.h).
+function(zintar_uses_server target)
+  add_dependencies(${target} zintar-server)
+  target_compile_definitions(${target} PRIVATE ZINTAR_SERVER_PATH="$<TARGET_FILE:zintar-server>")
+endfunction()

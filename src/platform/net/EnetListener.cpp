@@ -25,7 +25,8 @@ void destroySharedPacket(ENetPacket* packet) {
 
 Result<std::unique_ptr<EnetListener>> EnetListener::open(RoomHost& host, const EnetListenerConfig& config) {
     std::unique_ptr<EnetListener> listener(new EnetListener(host, config));
-    if (!listener->_library) return Result<std::unique_ptr<EnetListener>>::failure("the network library failed");
+    if (!listener->_library)
+        return Result<std::unique_ptr<EnetListener>>::failure("the network library failed");
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, config.bind.c_str()) != 0)
         return Result<std::unique_ptr<EnetListener>>::failure(

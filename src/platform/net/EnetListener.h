@@ -2,8 +2,8 @@
 // The room server's UDP listener (ENet): accepts connections, checks the protocol version that each
 // connection request carries, and feeds what arrives to a RoomHost, which answers through this
 // listener's PeerSink side. The host may drive other listeners beside this one.
+#include "platform/core/Result.h"
 #include "platform/net/EnetLibrary.h"
-#include "platform/net/Result.h"
 #include "platform/net/RoomHost.h"
 
 #include <string>

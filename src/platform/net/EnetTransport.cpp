@@ -97,7 +97,8 @@ void EnetTransport::poll(std::vector<TransportEvent>& out) {
         if (got < 0) {
             log::warn("net: the connection's socket failed");
             release();
-            out.push_back(TransportEvent{TransportEvent::Kind::disconnected, {}, DisconnectCause::transportError});
+            out.push_back(
+                TransportEvent{TransportEvent::Kind::disconnected, {}, DisconnectCause::transportError});
             return;
         }
         if (got == 0) return;
@@ -121,10 +122,11 @@ void EnetTransport::poll(std::vector<TransportEvent>& out) {
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
                 // Before the connection stood, silence means nobody answered at that address.
-                const DisconnectCause silent = _connected ? DisconnectCause::timeout : DisconnectCause::connectFailed;
+                const DisconnectCause silent =
+                    _connected ? DisconnectCause::timeout : DisconnectCause::connectFailed;
                 release();
-                out.push_back(TransportEvent{TransportEvent::Kind::disconnected, {},
-                                             enet::causeFromData(event.data, silent)});
+                out.push_back(TransportEvent{
+                    TransportEvent::Kind::disconnected, {}, enet::causeFromData(event.data, silent)});
                 return;
             }
             case ENET_EVENT_TYPE_NONE:

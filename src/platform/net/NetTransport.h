@@ -32,8 +32,8 @@ struct TransportEvent {
 
 /// What a transport has carried, for diagnostics and load figures. Totals over every connection.
 struct TransportStats {
-    uint64_t bytesIn = 0;   ///< as received on the wire, headers of the transport included
-    uint64_t bytesOut = 0;  ///< as sent on the wire, headers of the transport included
+    uint64_t bytesIn = 0;    ///< as received on the wire, headers of the transport included
+    uint64_t bytesOut = 0;   ///< as sent on the wire, headers of the transport included
     double roundTripMs = 0;  ///< latest estimate; 0 when unknown
 };
 

@@ -162,6 +162,14 @@ void RoomCore::hello(PeerId id, Peer& peer, const HelloRequest& r, double nowMs)
         _peers.erase(id);
         return;
     }
+    if (!_config.gameVersions.empty() && std::find(_config.gameVersions.begin(), _config.gameVersions.end(),
+                                                   r.gameVersion) == _config.gameVersions.end()) {
+        log::warn("room service: peer {} runs game version \"{}\", which this service does not serve", id,
+                  r.gameVersion.substr(0, 64));
+        send(id, DisconnectMessage{DisconnectCause::versionMismatch}, true);
+        _peers.erase(id);
+        return;
+    }
     peer.greeted = true;
     // The separator cannot be confused with text inside either part.
     peer.appKey = r.appId + '\0' + r.gameVersion;
@@ -210,6 +218,7 @@ void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double 
     Room& ref = *room;
     _roomsByName[{ref.appKey, ref.name}] = &ref;
     _rooms.emplace(ref.serial, std::move(room));
+    if (_roomWatcher) _roomWatcher(true, ref.name, id);
     enter(id, peer, ref, nowMs);
 }
 
@@ -264,6 +273,7 @@ void RoomCore::removeFromRoom(Peer& peer) {
     std::erase_if(room->cache, [actor](const CachedEvent& e) { return e.sender == actor; });
 
     if (room->members.empty()) {
+        if (_roomWatcher) _roomWatcher(false, room->name, 0);
         _roomsByName.erase({room->appKey, room->name});
         _rooms.erase(room->serial);
         return;

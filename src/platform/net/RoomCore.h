@@ -10,6 +10,7 @@
 #include "platform/net/Protocol.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -19,13 +20,14 @@
 
 namespace zt::net {
 
-
 struct RoomCoreConfig {
     /// Upper bound of members in any room; a room created with 0 (no limit of its own) gets this.
     uint8_t maxMembersPerRoom = 64;
     /// Seeds the generator of room names.
     uint64_t seed = 0x5eed;
     DecodeLimits limits;
+    /// Game versions served; empty: every one. A hello of another version is refused (versionMismatch).
+    std::vector<std::string> gameVersions;
 };
 
 /// One message for one or more peers. `closeAfter`: the transport ends those connections once the
@@ -55,6 +57,11 @@ class RoomCore {
 
     /// Everything produced since the last call, in order.
     std::vector<Outgoing> takeOutgoing();
+
+    /// Told when a room is created (`created`, by the peer that created it) or closes (its last member
+    /// left; `by` is 0). For the server's log and figures.
+    using RoomWatcher = std::function<void(bool created, const std::string& room, PeerId by)>;
+    void watchRooms(RoomWatcher watcher) { _roomWatcher = std::move(watcher); }
 
     // Inspection, for status pages and tests.
     std::size_t peerCount() const { return _peers.size(); }
@@ -136,6 +143,7 @@ class RoomCore {
     uint64_t _nextRoomSerial = 1;
     uint64_t _nameState;
     std::vector<Outgoing> _outgoing;
+    RoomWatcher _roomWatcher;
 };
 
 }  // namespace zt::net

@@ -40,6 +40,15 @@ RoomHost::RoomHost(RoomCoreConfig coreConfig, RoomHostConfig config, TimeSource 
     : _core(coreConfig), _config(config), _time(time ? std::move(time) : steadyTimeSource()) {
     if (_config.maxConnections == 0) _config.maxConnections = 1;
     _lastNow = _time();
+    _core.watchRooms([this](bool created, const std::string& room, PeerId by) {
+        if (created) {
+            ++_stats.roomsCreated;
+            if (_config.logConnections) log::info("room created room={} peer={}", room, by);
+        } else {
+            ++_stats.roomsClosed;
+            if (_config.logConnections) log::info("room closed room={}", room);
+        }
+    });
 }
 
 double RoomHost::nowMs() {

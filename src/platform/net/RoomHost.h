@@ -27,19 +27,22 @@ std::string_view toString(Refusal refusal);
 struct RoomHostConfig {
     /// Connections at once, over every listener; one more is refused as "server full". Range 1 and up.
     std::size_t maxConnections = 4000;
-    /// One log line per connection and per end of one. Off for the in-memory hub of tests.
+    /// One log line per connection, per end of one and per room created or closed. Off for the
+    /// in-memory hub of tests.
     bool logConnections = true;
 };
 
 struct RoomHostStats {
     std::size_t connections = 0;  ///< open now
     std::size_t rooms = 0;
-    std::size_t members = 0;      ///< in rooms
+    std::size_t members = 0;  ///< in rooms
     uint64_t messagesIn = 0;
-    uint64_t bytesIn = 0;         ///< message bytes, without any transport's headers
-    uint64_t messagesOut = 0;     ///< deliveries: one message to three connections counts three
+    uint64_t bytesIn = 0;      ///< message bytes, without any transport's headers
+    uint64_t messagesOut = 0;  ///< deliveries: one message to three connections counts three
     uint64_t bytesOut = 0;
-    uint64_t connects = 0;        ///< accepted since the start
+    uint64_t connects = 0;  ///< accepted since the start
+    uint64_t roomsCreated = 0;
+    uint64_t roomsClosed = 0;
     std::array<uint64_t, kRefusalCount> refusals{};
 };
 

@@ -1,0 +1,131 @@
+#include "ServerConfig.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace zt::server {
+
+namespace {
+
+using nlohmann::json;
+
+/// Reads the keys of one JSON object, each at most once, and says what was wrong in the file's terms.
+class ObjectReader {
+  public:
+    ObjectReader(const json& object, std::string source, std::string prefix)
+        : _object(object), _source(std::move(source)), _prefix(std::move(prefix)) {}
+
+    const std::string& error() const { return _error; }
+
+    template <typename T>
+    void integer(const char* key, T& out, int64_t min, int64_t max) {
+        const json* v = take(key);
+        if (!v || !_error.empty()) return;
+        if (!v->is_number_integer()) return fail(key, "must be a whole number");
+        const auto n = v->get<int64_t>();
+        if (n < min || n > max) return fail(key, fmt::format("= {} is out of range {} to {}", n, min, max));
+        out = static_cast<T>(n);
+    }
+
+    void text(const char* key, std::string& out) {
+        const json* v = take(key);
+        if (!v || !_error.empty()) return;
+        if (!v->is_string()) return fail(key, "must be a string");
+        out = v->get<std::string>();
+    }
+
+    void texts(const char* key, std::vector<std::string>& out) {
+        const json* v = take(key);
+        if (!v || !_error.empty()) return;
+        if (!v->is_array()) return fail(key, "must be an array of strings");
+        std::vector<std::string> read;
+        for (const json& item : *v) {
+            if (!item.is_string()) return fail(key, "must be an array of strings");
+            read.push_back(item.get<std::string>());
+        }
+        out = std::move(read);
+    }
+
+    const json* object(const char* key) {
+        const json* v = take(key);
+        if (!v || !_error.empty()) return nullptr;
+        if (!v->is_object()) {
+            fail(key, "must be an object");
+            return nullptr;
+        }
+        return v;
+    }
+
+    void fail(std::string_view key, std::string_view message) {
+        if (_error.empty()) _error = fmt::format("server config {}: {}{} {}", _source, _prefix, key, message);
+    }
+    void failWith(std::string message) {
+        if (_error.empty()) _error = std::move(message);
+    }
+
+    /// Call last: every key left over is a mistake.
+    void noOthers() {
+        for (const auto& [key, value] : _object.items()) {
+            if (std::find(_seen.begin(), _seen.end(), key) == _seen.end())
+                return fail(key, "is not a setting of the server");
+        }
+    }
+
+  private:
+    const json* take(const char* key) {
+        _seen.emplace_back(key);
+        auto it = _object.find(key);
+        return it == _object.end() ? nullptr : &*it;
+    }
+
+    const json& _object;
+    std::string _source;
+    std::string _prefix;
+    std::vector<std::string> _seen;
+    std::string _error;
+};
+
+}  // namespace
+
+Result<ServerConfig> parseServerConfig(const std::string& text, const std::string& source,
+                                       ServerConfig base) {
+    const json root = json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+        return Result<ServerConfig>::failure(fmt::format("server config {}: not a JSON object", source));
+    ServerConfig c = std::move(base);
+    ObjectReader top(root, source, "");
+    top.text("bind", c.bind);
+    top.integer("port", c.port, 0, 65535);
+    top.integer("maxConnections", c.maxConnections, 1, 4000);
+    top.integer("maxMembersPerRoom", c.maxMembersPerRoom, 1, 255);
+    top.texts("gameVersions", c.gameVersions);
+    top.integer("timeoutMs", c.timeoutMs, 1000, 120000);
+    top.integer("maxMessageBytes", c.maxMessageBytes, 1024, 4 * 1024 * 1024);
+    if (const json* log = top.object("log")) {
+        ObjectReader inner(*log, source, "log.");
+        inner.text("level", c.logLevel);
+        if (inner.error().empty() && c.logLevel != "info" && c.logLevel != "warning")
+            inner.fail("level", "must be \"info\" or \"warning\"");
+        inner.text("file", c.logFile);
+        inner.integer("statsIntervalSeconds", c.statsIntervalSeconds, 0, 3600);
+        inner.noOthers();
+        top.failWith(inner.error());
+    }
+    top.noOthers();
+    if (!top.error().empty()) return Result<ServerConfig>::failure(top.error());
+    return c;
+}
+
+Result<ServerConfig> readServerConfig(const std::filesystem::path& file, ServerConfig base) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return Result<ServerConfig>::failure(fmt::format("server config {}: cannot be read", file.string()));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseServerConfig(text.str(), file.string(), std::move(base));
+}
+
+}  // namespace zt::server

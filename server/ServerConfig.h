@@ -1,0 +1,48 @@
+#pragma once
+// What a room server is told at start: from built-in defaults, then a JSON config file, then the
+// command line. A config file that cannot be read, is not JSON, names an unknown key or holds a value
+// of the wrong type or outside its range stops the server with a message naming the file and the key:
+// a server quietly running with a setting it did not understand is worse than one that does not start.
+#include "platform/core/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zt::server {
+
+struct ServerConfig {
+    /// IPv4 address to listen on. "0.0.0.0": every interface.
+    std::string bind = "0.0.0.0";
+    /// UDP port; 0 picks a free one (reported on the "listening" line). Range 0 to 65535.
+    uint16_t port = 27015;
+
+    /// Connections at once; one more is refused as "server full". Range 1 to 4000 (the network
+    /// library's 4095 peer slots, less a margin to refuse with a message rather than silence).
+    uint32_t maxConnections = 4000;
+    /// Members in one room at most, whatever a creator asks for. Range 1 to 255.
+    uint32_t maxMembersPerRoom = 64;
+    /// Game versions served; empty: every version (members of different versions still never meet).
+    /// A client of another version is refused with cause versionMismatch.
+    std::vector<std::string> gameVersions;
+    /// Silence after which a connection is lost, in milliseconds. Range 1000 to 120000.
+    uint32_t timeoutMs = 10000;
+    /// Largest message accepted, in bytes. Range 1024 to 4194304.
+    uint32_t maxMessageBytes = 512 * 1024;
+
+    /// Lowest level written: "info" or "warning".
+    std::string logLevel = "info";
+    /// Log file (appended to); empty: standard error.
+    std::string logFile;
+    /// Seconds between two stats lines; 0: none. Range 0 to 3600.
+    uint32_t statsIntervalSeconds = 10;
+};
+
+/// Reads `text` (the contents of `source`) over `base`.
+Result<ServerConfig> parseServerConfig(const std::string& text, const std::string& source,
+                                       ServerConfig base = {});
+/// Reads the file over `base`.
+Result<ServerConfig> readServerConfig(const std::filesystem::path& file, ServerConfig base = {});
+
+}  // namespace zt::server

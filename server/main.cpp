@@ -1,0 +1,48 @@
+// zintar-server: the room service of the game, over UDP.
+//   zintar-server [--port P] [--bind ADDR] [--config FILE]
+// The command line wins over the config file, which wins over the built-in defaults.
+#include "RoomServer.h"
+#include "ServerConfig.h"
+#include "ServerLog.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <optional>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Zintar room server: rooms, members and their messages for the game's online matches"};
+    std::optional<uint32_t> port;
+    std::optional<std::string> bind;
+    std::string configFile;
+    app.add_option("--port", port, "UDP port to listen on; 0 picks a free one (default 27015)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--bind", bind, "IPv4 address to listen on (default 0.0.0.0, every interface)");
+    app.add_option("--config", configFile, "JSON config file: port, limits and logging");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "zintar-server: %s\nRun with --help for the options.\n", e.what());
+        return 2;
+    }
+
+    zt::server::ServerConfig config;
+    if (!configFile.empty()) {
+        auto read = zt::server::readServerConfig(configFile);
+        if (!read) {
+            std::fprintf(stderr, "zintar-server: %s\n", read.error().c_str());
+            return 2;
+        }
+        config = std::move(read).value();
+    }
+    if (port) config.port = static_cast<uint16_t>(*port);
+    if (bind) config.bind = *bind;
+
+    if (auto log = zt::server::startServerLog(config); !log) {
+        std::fprintf(stderr, "zintar-server: %s\n", log.error().c_str());
+        return 2;
+    }
+    return zt::server::runRoomServer(config);
+}
