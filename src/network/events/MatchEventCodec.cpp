@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace zt::matchevents {
 
@@ -13,8 +14,8 @@ using net::ValueTable;
 namespace {
 
 template <typename T>
-Decoded<T> refuse(std::string error) {
-    return Decoded<T>{std::nullopt, std::move(error)};
+Result<T> refuse(std::string error) {
+    return Result<T>::failure(std::move(error));
 }
 
 /// The first N elements of an array content as ints; extra elements are allowed.
@@ -42,11 +43,11 @@ std::optional<std::array<int32_t, N>> leadingInts(const Value& content, std::str
 }
 
 template <typename T, std::size_t N, typename Make>
-Decoded<T> decodeInts(const Value& content, Make make) {
+Result<T> decodeInts(const Value& content, Make make) {
     std::string error;
     auto ints = leadingInts<N>(content, error);
     if (!ints) return refuse<T>(std::move(error));
-    return Decoded<T>{make(*ints), {}};
+    return make(*ints);
 }
 
 ValueArray ints(std::initializer_list<int32_t> values) {
@@ -93,7 +94,7 @@ Value spawnFilter(int32_t characterId) {
     return Value(ValueTable{{"id", Value(characterId)}});
 }
 
-Decoded<Spawn> decodeSpawn(const Value& content) {
+Result<Spawn> decodeSpawn(const Value& content) {
     const ValueTable* table = content.as<ValueTable>();
     if (!table)
         return refuse<Spawn>(fmt::format("content is {}, not a table", net::toString(content.type())));
@@ -113,26 +114,25 @@ Decoded<Spawn> decodeSpawn(const Value& content) {
         return refuse<Spawn>("\"data\" elements are not vector, int, int, int, string, int");
     if (!std::isfinite(position->x) || !std::isfinite(position->y) || !std::isfinite(position->z))
         return refuse<Spawn>("the position is not finite");
-    return Decoded<Spawn>{
-        Spawn{*id, {position->x, position->y, position->z}, *team, *viewId, *maxHealth, *nickname}, {}};
+    return Spawn{*id, {position->x, position->y, position->z}, *team, *viewId, *maxHealth, *nickname};
 }
 
-Decoded<SetTeam> decodeSetTeam(const Value& content) {
+Result<SetTeam> decodeSetTeam(const Value& content) {
     return decodeInts<SetTeam, 2>(content, [](const auto& v) { return SetTeam{v[0], v[1]}; });
 }
-Decoded<KillerInfo> decodeKillerInfo(const Value& content) {
+Result<KillerInfo> decodeKillerInfo(const Value& content) {
     return decodeInts<KillerInfo, 2>(content, [](const auto& v) { return KillerInfo{v[0], v[1]}; });
 }
-Decoded<GetKD> decodeGetKD(const Value& content) {
+Result<GetKD> decodeGetKD(const Value& content) {
     return decodeInts<GetKD, 1>(content, [](const auto& v) { return GetKD{v[0]}; });
 }
-Decoded<SetKD> decodeSetKD(const Value& content) {
+Result<SetKD> decodeSetKD(const Value& content) {
     return decodeInts<SetKD, 4>(content, [](const auto& v) { return SetKD{v[0], v[1], v[2], v[3]}; });
 }
-Decoded<Destroy> decodeDestroy(const Value& content) {
+Result<Destroy> decodeDestroy(const Value& content) {
     return decodeInts<Destroy, 1>(content, [](const auto& v) { return Destroy{v[0]}; });
 }
-Decoded<InitializeWeapon> decodeInitializeWeapon(const Value& content) {
+Result<InitializeWeapon> decodeInitializeWeapon(const Value& content) {
     return decodeInts<InitializeWeapon, 2>(content, [](const auto& v) {
         return InitializeWeapon{v[0], v[1]};
     });

@@ -1,14 +1,14 @@
 #pragma once
 // The match's custom events on the wire: their codes, their contents as typed records, and the
 // conversion between the two. Encoding never fails; decoding checks the layout element by element and
-// returns nothing (with the reason) when the content is not what the code carries, so a malformed or
+// returns the reason instead when the content is not what the code carries, so a malformed or
 // hostile message never reaches the match. Range checks that need the match (team numbers, catalogue
 // indices) stay with the handler.
 #include <cstdint>
 #include <glm/glm.hpp>
-#include <optional>
 #include <string>
 
+#include "platform/core/Result.h"
 #include "platform/net/Value.h"
 
 namespace zt::matchevents {
@@ -79,22 +79,13 @@ inline net::Value encodeNothing() {
 /// The content filter of the cache removal that drops one fighter's spawn event.
 net::Value spawnFilter(int32_t characterId);
 
-/// A decoded content, or the reason it was refused (for the log line).
-template <typename T>
-struct Decoded {
-    std::optional<T> value;
-    std::string error;
-    explicit operator bool() const { return value.has_value(); }
-    const T& operator*() const { return *value; }
-    const T* operator->() const { return &*value; }
-};
-
-Decoded<Spawn> decodeSpawn(const net::Value& content);
-Decoded<SetTeam> decodeSetTeam(const net::Value& content);
-Decoded<KillerInfo> decodeKillerInfo(const net::Value& content);
-Decoded<GetKD> decodeGetKD(const net::Value& content);
-Decoded<SetKD> decodeSetKD(const net::Value& content);
-Decoded<Destroy> decodeDestroy(const net::Value& content);
-Decoded<InitializeWeapon> decodeInitializeWeapon(const net::Value& content);
+// Each gives the decoded content, or the reason it was refused (for the log line).
+Result<Spawn> decodeSpawn(const net::Value& content);
+Result<SetTeam> decodeSetTeam(const net::Value& content);
+Result<KillerInfo> decodeKillerInfo(const net::Value& content);
+Result<GetKD> decodeGetKD(const net::Value& content);
+Result<SetKD> decodeSetKD(const net::Value& content);
+Result<Destroy> decodeDestroy(const net::Value& content);
+Result<InitializeWeapon> decodeInitializeWeapon(const net::Value& content);
 
 }  // namespace zt::matchevents

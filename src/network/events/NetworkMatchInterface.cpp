@@ -32,9 +32,9 @@ bool validTeam(const MatchMaster& master, int team) {
 }
 
 template <typename T>
-bool decoded(const matchevents::Decoded<T>& d, const net::NetEvent& event) {
+bool decoded(const Result<T>& d, const net::NetEvent& event) {
     if (d) return true;
-    log::warn("match events: event {} from actor {} ignored: {}", event.code, event.senderActor, d.error);
+    log::warn("match events: event {} from actor {} ignored: {}", event.code, event.senderActor, d.error());
     return false;
 }
 
@@ -265,7 +265,7 @@ void NetworkMatchInterface::onSpawn(const net::NetEvent& event, MatchMaster& mas
                   event.senderActor, e->viewId);
         return;
     }
-    if (const char* why = refusedSpawn(event, *e, master)) {
+    if (const char* why = refusedSpawn(event, e.value(), master)) {
         log::warn("match events: spawn of fighter {} (view {}) from actor {} refused: {}", e->id, e->viewId,
                   event.senderActor, why);
         return;

@@ -52,7 +52,7 @@ TEST(MatchEventCodec, ContentsWithoutTheirCodesLayoutAreRefused) {
     EXPECT_FALSE(decodeKillerInfo(floats));
     EXPECT_TRUE(decodeKillerInfo(withExtra)) << "elements past the layout are not read";
     EXPECT_FALSE(decodeSetKD(withExtra));
-    EXPECT_EQ(decodeSetKD(oneInt).error, "1 elements, 4 needed");
+    EXPECT_EQ(decodeSetKD(oneInt).error(), "1 elements, 4 needed");
 
     ValueArray data{Value(net::Vec3{0, 0, 0}), Value(0), Value(1001), Value(500), Value("A"), Value(1)};
     EXPECT_TRUE(decodeSpawn(Value(ValueTable{{"data", Value(data)}}))) << "the outer id is not read";
@@ -64,7 +64,7 @@ TEST(MatchEventCodec, ContentsWithoutTheirCodesLayoutAreRefused) {
     EXPECT_FALSE(decodeSpawn(Value(ValueTable{{"data", Value(shortData)}})));
     ValueArray badPosition = data;
     badPosition[0] = Value(net::Vec3{std::numeric_limits<float>::quiet_NaN(), 0, 0});
-    EXPECT_EQ(decodeSpawn(Value(ValueTable{{"data", Value(badPosition)}})).error,
+    EXPECT_EQ(decodeSpawn(Value(ValueTable{{"data", Value(badPosition)}})).error(),
               "the position is not finite");
 }
 
