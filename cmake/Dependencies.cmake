@@ -14,6 +14,7 @@ find_package(Freetype REQUIRED)
 find_package(OpenAL REQUIRED)
 find_package(GTest CONFIG REQUIRED)
 find_package(benchmark CONFIG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)  # the executables' command lines
 
 # msgpack-cxx is used header-only without Boost.
 find_path(MSGPACK_INCLUDE_DIR msgpack.hpp REQUIRED)

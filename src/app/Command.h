@@ -1,33 +1,33 @@
 #pragma once
 // Sub-commands of the zintar executable. Each lives in its own file and registers itself with a static
-// CommandRegistration, so adding one never touches main.cpp.
+// CommandRegistration: it declares its options on the command line parser and hands back what runs it,
+// so adding a command, or an option to one, never touches main.cpp or another command.
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace zt::app {
 
-/// Parsed command line: `--name value` and `--flag` options plus positional words.
-class Args {
-  public:
-    Args(int argc, char** argv);
-    bool has(const std::string& name) const { return _options.count(name) != 0; }
-    std::optional<std::string> get(const std::string& name) const;
-    /// Integer option; `fallback` when absent. Throws std::invalid_argument with a clear text when malformed.
-    long long getInt(const std::string& name, long long fallback) const;
-    const std::vector<std::string>& positional() const { return _positional; }
-
-  private:
-    std::map<std::string, std::string> _options;
-    std::vector<std::string> _positional;
-};
+/// Runs a parsed command; its result is the process's exit code.
+using CommandRun = std::function<int()>;
 
 struct Command {
-    std::string name;   ///< first positional word that selects it; "" for the default (play)
-    std::string usage;  ///< one or more lines for --help
-    std::function<int(const Args&)> run;
+    /// The word that selects it (`zintar sim`); "" for the default command (the game itself).
+    std::string name;
+    /// One line for --help.
+    std::string summary;
+    /// An option that selects this command when the line has no command word (`zintar --screenshot F`).
+    std::string selectingOption;
+    /// Declares the command's options on `cli`, bound to state that the returned CommandRun reads once
+    /// the whole line has parsed.
+    std::function<CommandRun(CLI::App& cli)> define;
 };
 
 std::vector<Command>& commands();
@@ -35,5 +35,25 @@ std::vector<Command>& commands();
 struct CommandRegistration {
     explicit CommandRegistration(Command command) { commands().push_back(std::move(command)); }
 };
+
+/// A command line read against the registered commands. Either `run` is set (the line is good) or the
+/// program ends at once with `exitCode`: 0 after --help, 2 after a refused line, with `text` for
+/// stdout (help) or stderr (the one-line reason and the usage).
+struct ParsedCommandLine {
+    CommandRun run;
+    int exitCode = 0;
+    std::string text;
+    std::shared_ptr<CLI::App> parser;  ///< owns what `run` reads
+};
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& words);
+
+/// Parses argv, prints what the parse says and runs the chosen command.
+int runCommandLine(int argc, char** argv);
+
+// Options several commands share, each checked for its range.
+void addSeedOption(CLI::App& cli, uint64_t& seed, const std::string& what);
+void addSeedOption(CLI::App& cli, std::optional<uint64_t>& seed, const std::string& what);
+void addWindowSizeOptions(CLI::App& cli, int& width, int& height);
 
 }  // namespace zt::app

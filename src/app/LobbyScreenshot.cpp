@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "app/Command.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
 #include "platform/core/Engine.h"
@@ -14,15 +13,12 @@
 
 namespace zt::app {
 
-int lobbyScreenshot(const Args& args) {
-    const auto file = args.get("screenshot");
-    if (!file || file->empty())
-        throw std::invalid_argument("--screenshot needs a file name, e.g. --screenshot lobby.png");
-    const long long frames = args.getInt("frames", 45);
-    if (frames < 1) throw std::invalid_argument("--frames must be at least 1");
+int lobbyScreenshot(const ScreenshotOptions& options) {
+    const std::string* file = &options.file;
+    const long long frames = options.frames;
     WindowConfig windowConfig;
-    windowConfig.width = static_cast<int>(args.getInt("width", 1280));
-    windowConfig.height = static_cast<int>(args.getInt("height", 720));
+    windowConfig.width = options.width;
+    windowConfig.height = options.height;
     windowConfig.resizable = false;
     windowConfig.title = "Zintar screenshot";
 

@@ -1,9 +1,12 @@
 // The default command: the game. It opens a window on the lobby and runs until the window is closed;
 // with --headless it runs a fixed number of frames on the virtual clock and exits, which is how scripts
 // and CI check that the game starts. --map starts on a map (an offline match) instead of the lobby.
+#include <CLI/CLI.hpp>
+
 #include "app/Command.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
+#include "app/PlayOptions.h"
 #include "match/ArenaData.h"
 #include "match/ArenaScene.h"
 #include "platform/core/Engine.h"
@@ -13,39 +16,63 @@
 #include "platform/render/Window.h"
 
 namespace zt::app {
+
+EngineConfig PlayOptions::engineConfig() const {
+    EngineConfig config;
+    config.headless = headless;
+    config.seed = seed ? *seed : Random::entropySeed();
+    return config;
+}
+
+WindowConfig PlayOptions::windowConfig() const {
+    WindowConfig config;
+    config.width = width;
+    config.height = height;
+    config.fullscreen = fullscreen;
+    return config;
+}
+
+long long PlayOptions::frameCount() const {
+    return frames ? *frames : headless ? 300 : -1;
+}
+
+void addPlayOptions(CLI::App& cli, PlayOptions& o) {
+    cli.add_flag("--headless", o.headless, "no window: run --frames frames on a virtual clock and exit");
+    cli.add_option("--frames", o.frames, "frames to run (default 300 with --headless, else until closed)")
+        ->type_name("N")
+        ->check(CLI::Range(0LL, 1'000'000'000LL));
+    addSeedOption(cli, o.seed, "the random source's seed (default: a fresh one each start)");
+    cli.add_option("--map", o.map, "start an offline match on map M instead of the lobby")
+        ->type_name("M")
+        ->check(CLI::Range(1, 2));
+    cli.add_flag("--offline", o.offline, "start in offline mode without trying the room service");
+    cli.add_flag("--fullscreen", o.fullscreen, "start in full screen");
+    addWindowSizeOptions(cli, o.width, o.height);
+}
+
 namespace {
 
-/// Checks map `index` (1 or 2) before anything is built. False, with the reason logged, when the map
-/// is not one of the two or its file is missing or malformed.
-bool checkMap(long long index) {
-    if (index != 1 && index != 2) {
-        log::error("--map {}: the maps are 1 and 2", index);
-        return false;
-    }
-    if (const Result<ArenaData> data = loadArenaFile(arenaFile(static_cast<int>(index))); !data) {
+/// Checks map `index` before anything is built. False, with the reason logged, when its file is missing
+/// or malformed.
+bool checkMap(int index) {
+    if (const Result<ArenaData> data = loadArenaFile(arenaFile(index)); !data) {
         log::error("{}", data.error());
         return false;
     }
     return true;
 }
 
-int play(const Args& args) {
-    EngineConfig config;
-    config.headless = args.has("headless");
-    config.seed = static_cast<uint64_t>(args.getInt("seed", 1));
-    const long long frames = args.getInt("frames", config.headless ? 300 : -1);
-    const long long map = args.has("map") ? args.getInt("map", -1) : 0;
+int play(const PlayOptions& o) {
+    const EngineConfig config = o.engineConfig();
+    const long long frames = o.frameCount();
+    const int map = o.map;
     if (map != 0 && !checkMap(map)) return 1;
 
     Engine engine(config);
     Window* window = nullptr;
     if (!config.headless) {
-        WindowConfig windowConfig;
-        windowConfig.width = static_cast<int>(args.getInt("width", 1280));
-        windowConfig.height = static_cast<int>(args.getInt("height", 720));
-        windowConfig.fullscreen = args.has("fullscreen");
         try {
-            window = &engine.addSubsystem<Window>(windowConfig);
+            window = &engine.addSubsystem<Window>(o.windowConfig());
         } catch (const WindowError& e) {
             log::error("cannot open the game window: {} (zintar --headless runs without one)", e.what());
             return 1;
@@ -55,11 +82,11 @@ int play(const Args& args) {
 
     GameSceneOptions options = GameSceneOptions::standard();
     options.visuals = window != nullptr;
-    options.startOffline = args.has("offline");
+    options.startOffline = o.offline;
     registerGameScenes(engine.world(), options);
     if (map != 0) {
         ensureGlobals(options);
-        engine.world().loadSceneNow(static_cast<int>(map));
+        engine.world().loadSceneNow(map);
         const NavMeshSurface* surface = arenaNavMesh();
         if (!surface || !surface->navMesh()) {
             log::error("map {}: no navigation mesh", map);
@@ -79,14 +106,12 @@ int play(const Args& args) {
     return 0;
 }
 
-const CommandRegistration registration{
-    {"",
-     "  zintar [--headless] [--frames N] [--seed S] [--map M] [--offline] [--width W --height H] "
-     "[--fullscreen]\n"
-     "                                    play: a window on the lobby; --headless runs N frames (default\n"
-     "                                    300) on a virtual clock; --map starts an offline match on map M;\n"
-     "                                    --offline starts in offline mode without trying the service",
-     play}};
+const CommandRegistration registration{{"", "a team-deathmatch shooter: the game opens a window on the lobby",
+                                        "", [](CLI::App& cli) -> CommandRun {
+                                            auto options = std::make_shared<PlayOptions>();
+                                            addPlayOptions(cli, *options);
+                                            return [options] { return play(*options); };
+                                        }}};
 
 }  // namespace
 }  // namespace zt::app

@@ -3,7 +3,9 @@
 // (a desktop, Xvfb, or SDL's offscreen EGL driver when there is no display), and writes the last frame
 // as a PNG. The clock is the virtual one, so the picture is the same on every run. Without --map it
 // draws the lobby instead (LobbyScreenshot.h).
+#include <CLI/CLI.hpp>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -25,17 +27,14 @@
 namespace zt::app {
 namespace {
 
-int screenshot(const Args& args) {
-    const auto file = args.get("screenshot");
-    if (!file || file->empty())
-        throw std::invalid_argument("--screenshot needs a file name, e.g. --screenshot arena.png");
-    if (!args.has("map")) return lobbyScreenshot(args);  // no map: the lobby as a new player sees it
-    const long long map = args.getInt("map", 1);
-    const long long frames = args.getInt("frames", 45);
-    if (frames < 1) throw std::invalid_argument("--frames must be at least 1");
+int screenshot(const ScreenshotOptions& o) {
+    if (o.map == 0) return lobbyScreenshot(o);  // no map: the lobby as a new player sees it
+    const int map = o.map;
+    const long long frames = o.frames;
+    const std::string* file = &o.file;
     WindowConfig windowConfig;
-    windowConfig.width = static_cast<int>(args.getInt("width", 1280));
-    windowConfig.height = static_cast<int>(args.getInt("height", 720));
+    windowConfig.width = o.width;
+    windowConfig.height = o.height;
     windowConfig.title = "Zintar screenshot";
 
     EngineConfig config;
@@ -50,9 +49,7 @@ int screenshot(const Args& args) {
     engine.addSubsystem<PhysicsWorld>();
 
     World& world = engine.world();
-    if (map != 1 && map != 2)
-        throw std::invalid_argument("--map " + std::to_string(map) + ": the maps are 1 and 2");
-    const int buildIndex = static_cast<int>(map);
+    const int buildIndex = map;
     registerArenaScenes(world);
     world.loadSceneNow(buildIndex);
     const int renderers = ArenaVisuals::dressMapForOverview(buildIndex);
@@ -73,11 +70,23 @@ int screenshot(const Args& args) {
 }
 
 const CommandRegistration registration{
-    {"screenshot",
-     "  zintar --screenshot FILE.png [--map N] [--frames N] [--width W] [--height H]\n"
-     "                                    draw the lobby of a first start, or map N with fighters, and save\n"
-     "                                    the last frame",
-     screenshot}};
+    {"screenshot", "draw the lobby of a first start, or map N with fighters, and save the last frame",
+     "--screenshot", [](CLI::App& cli) -> CommandRun {
+         auto o = std::make_shared<ScreenshotOptions>();
+         cli.add_option("--screenshot", o->file, "the PNG file to write")
+             ->type_name("FILE.png")
+             ->required()
+             ->check([](const std::string& f) { return f.empty() ? std::string("needs a file name") : ""; });
+         cli.add_option("--map", o->map, "draw map N from its overview camera instead of the lobby")
+             ->type_name("N")
+             ->check(CLI::Range(1, 2));
+         cli.add_option("--frames", o->frames, "frames of the virtual clock before the picture")
+             ->type_name("N")
+             ->check(CLI::Range(1LL, 100'000LL))
+             ->capture_default_str();
+         addWindowSizeOptions(cli, o->width, o->height);
+         return [o] { return screenshot(*o); };
+     }}};
 
 }  // namespace
 }  // namespace zt::app

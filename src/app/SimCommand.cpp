@@ -2,8 +2,9 @@
 // rules, weapons and bots. The master's own player fights on Blue, played by the autopilot through the
 // touch controls only; --bots-only leaves it out (five bots a side). Prints a summary, or with --json
 // one JSON object.
+#include <CLI/CLI.hpp>
 #include <cstdio>
-#include <stdexcept>
+#include <memory>
 
 #include "app/Command.h"
 #include "app/SimSetup.h"
@@ -13,9 +14,9 @@
 namespace zt::app {
 namespace {
 
-int sim(const Args& args) {
-    const SimConfig config = simConfigFromArgs(args);
-    const bool json = args.has("json");  // stdout then carries only the JSON object (the log is on stderr)
+int sim(const SimOptions& options) {
+    const SimConfig config = options.simConfig();
+    const bool json = options.json;  // stdout then carries only the JSON object (the log is on stderr)
 
     const SimResult r = runMatchSimulation(config);
     if (!r.error.empty()) {
@@ -60,16 +61,12 @@ int sim(const Args& args) {
 }
 
 const CommandRegistration registration{
-    {"sim",
-     "  zintar sim [--map 1|2] [--seed S] [--json] [--bots-only]\n"
-     "                                    one whole offline match, headless, as fast as the machine\n"
-     "                                    allows; the same map and seed give the same match. Your own\n"
-     "                                    player fights on Blue, played by an autopilot through the touch\n"
-     "                                    controls; --bots-only makes both teams five bots instead.\n"
-     "                                    --json prints one JSON object; --tuning FILE reads the bot\n"
-     "                                    tuning from FILE instead of content/tuning/bot.json;\n"
-     "                                    --literal-perception queries bot perception exactly as written",
-     sim}};
+    {"sim", "one whole offline match, headless, as fast as the machine allows (zintar sim --help)", "",
+     [](CLI::App& cli) -> CommandRun {
+         auto options = std::make_shared<SimOptions>();
+         addSimOptions(cli, *options);
+         return [options] { return sim(*options); };
+     }}};
 
 }  // namespace
 }  // namespace zt::app

@@ -1,7 +1,8 @@
 #include "app/SimSetup.h"
 
-#include <stdexcept>
+#include <CLI/CLI.hpp>
 
+#include "app/Command.h"
 #include "app/LobbyScene.h"
 #include "platform/core/GameObject.h"
 #include "player/PlayerAutopilot.h"
@@ -9,16 +10,30 @@
 
 namespace zt::app {
 
-SimConfig simConfigFromArgs(const Args& args) {
+void addSimOptions(CLI::App& cli, SimOptions& o) {
+    cli.footer(
+        "The same map and seed play the same match. Your own player fights on Blue, played by an autopilot\n"
+        "through the touch controls; --bots-only makes both teams five bots instead.");
+    cli.add_option("--map", o.map, "the map")
+        ->type_name("1|2")
+        ->check(CLI::Range(1, 2))
+        ->capture_default_str();
+    addSeedOption(cli, o.seed, "the same map and seed play the same match");
+    cli.add_flag("--json", o.json, "print one JSON object instead of the summary");
+    cli.add_flag("--bots-only", o.botsOnly, "five bots a side instead of your autopiloted player on Blue");
+    cli.add_option("--tuning", o.tuningFile,
+                   "read the bot tuning from FILE instead of content/tuning/bot.json")
+        ->type_name("FILE");
+    cli.add_flag("--literal-perception", o.literalPerception, "query bot perception exactly as written");
+}
+
+SimConfig SimOptions::simConfig() const {
     SimConfig config;
-    config.map = static_cast<int>(args.getInt("map", 1));
-    if (config.map != 1 && config.map != 2) throw std::invalid_argument("--map must be 1 or 2");
-    const long long seed = args.getInt("seed", 1);
-    if (seed < 0) throw std::invalid_argument("--seed must not be negative");
-    config.seed = static_cast<uint64_t>(seed);
-    config.literalPerception = args.has("literal-perception");
-    if (auto tuning = args.get("tuning")) config.tuningFile = *tuning;
-    if (!args.has("bots-only")) {
+    config.map = map;
+    config.seed = seed;
+    config.literalPerception = literalPerception;
+    config.tuningFile = tuningFile;
+    if (!botsOnly) {
         config.playerPrefab = definePlayerTemplate();
         // The game's own touch layout, so the autopilot's fingers land on the controls a person uses.
         config.extraMapContent = [](Scene&) {

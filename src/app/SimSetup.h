@@ -1,12 +1,28 @@
 #pragma once
 // What `zintar sim` plays, read from its command line: the map, the seed, the bot tuning and, unless
 // --bots-only, the master's own player on Blue with the touch controls and the autopilot that plays it.
-#include "app/Command.h"
+#include <cstdint>
+#include <string>
+
 #include "bots/sim/MatchSimulation.h"
+
+namespace CLI {
+class App;
+}
 
 namespace zt::app {
 
-/// Throws std::invalid_argument with a clear text for a bad option.
-SimConfig simConfigFromArgs(const Args& args);
+struct SimOptions {
+    int map = 1;
+    uint64_t seed = 1;
+    bool json = false;
+    bool botsOnly = false;
+    bool literalPerception = false;
+    std::string tuningFile;
+
+    SimConfig simConfig() const;
+};
+
+void addSimOptions(CLI::App& cli, SimOptions& options);
 
 }  // namespace zt::app

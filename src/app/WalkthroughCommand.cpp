@@ -6,6 +6,7 @@
 // fight (the work of one frame, as the machine does it) and the peak memory.
 #include <sys/resource.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -42,20 +43,29 @@ class FrameClock : public Subsystem {
     std::chrono::steady_clock::time_point _start;
 };
 
-int walkthrough(const Args& args) {
-    const auto out = args.get("out");
-    if (!out || out->empty()) throw std::invalid_argument("walkthrough needs --out DIR for its screenshots");
+struct WalkthroughOptions {
+    std::string out;
+    uint64_t seed = 1;
+    double fightSeconds = 20;
+    int tab = 0;
+    int card = 0;
+    int width = 1280;
+    int height = 720;
+};
+
+int walkthrough(const WalkthroughOptions& o) {
+    const std::string* out = &o.out;
     std::filesystem::create_directories(*out);
     WindowConfig windowConfig;
-    windowConfig.width = static_cast<int>(args.getInt("width", 1280));
-    windowConfig.height = static_cast<int>(args.getInt("height", 720));
+    windowConfig.width = o.width;
+    windowConfig.height = o.height;
     windowConfig.resizable = false;
     windowConfig.title = "Zintar walkthrough";
 
     EngineConfig config;
     config.headless = true;  // the virtual clock; the window is real
     config.memoryPrefs = true;
-    config.seed = static_cast<uint64_t>(args.getInt("seed", 1));
+    config.seed = o.seed;
     Engine engine(config);
     auto& clock = engine.addSubsystem<FrameClock>();
     Window& window = openGameWindow(engine, windowConfig);
@@ -66,9 +76,9 @@ int walkthrough(const Args& args) {
     engine.world().loadSceneNow(0);
 
     Walkthrough walk(engine);
-    walk.fightSeconds = static_cast<double>(args.getInt("fight", 20));
-    walk.tab = static_cast<int>(args.getInt("tab", 0));
-    walk.card = static_cast<int>(args.getInt("card", 0));
+    walk.fightSeconds = o.fightSeconds;
+    walk.tab = o.tab;
+    walk.card = o.card;
     int shot = 0;
     walk.onMoment = [&](const std::string& name) {
         Image image;
@@ -106,12 +116,27 @@ int walkthrough(const Args& args) {
 }
 
 const CommandRegistration registration{
-    {"walkthrough",
-     "  zintar walkthrough --out DIR [--seed S] [--fight SECONDS] [--tab T] [--card C] [--width W --height "
-     "H]\n"
-     "                                    play the game once by script in a window, saving a screenshot of\n"
-     "                                    each step to DIR, with the match's frame times and peak memory",
-     walkthrough}};
+    {"walkthrough", "play the game once by script in a window, saving a screenshot of each step", "",
+     [](CLI::App& cli) -> CommandRun {
+         auto o = std::make_shared<WalkthroughOptions>();
+         cli.add_option("--out", o->out, "the folder for the screenshots")
+             ->type_name("DIR")
+             ->required()
+             ->check([](const std::string& d) { return d.empty() ? std::string("needs a folder") : ""; });
+         addSeedOption(cli, o->seed, "the random source's seed");
+         cli.add_option("--fight", o->fightSeconds, "seconds of game time the autopilot fights for")
+             ->type_name("SECONDS")
+             ->check(CLI::Range(1.0, 600.0))
+             ->capture_default_str();
+         cli.add_option("--tab", o->tab, "weapon tab: 0 assault rifles, 1 sniper rifles, 2 SMGs")
+             ->check(CLI::Range(0, 2))
+             ->capture_default_str();
+         cli.add_option("--card", o->card, "the weapon card taken on the tab, from 0")
+             ->check(CLI::Range(0, 15))
+             ->capture_default_str();
+         addWindowSizeOptions(cli, o->width, o->height);
+         return [o] { return walkthrough(*o); };
+     }}};
 
 }  // namespace
 }  // namespace zt::app

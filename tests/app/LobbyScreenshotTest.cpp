@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Command.h"
-#include "app/LobbyScreenshot.h"
 #include "platform/render/Image.h"
 #include "platform/render/Window.h"
 #include "support/LogCapture.h"
@@ -25,13 +24,11 @@ TEST(LobbyScreenshotTest, DrawsTheLobbyOfAFirstStartAndWritesItsPreferences) {
     const test::TempDirInEnv config("ZINTAR_CONFIG_DIR", "lobby-screenshot");
     const auto& dir = config.path();
     const std::string png = (dir / "lobby.png").string();
-    std::vector<std::string> words = {"zintar", "--screenshot", png, "--frames", "40"};
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
+    const app::ParsedCommandLine line = app::parseCommandLine({"--screenshot", png, "--frames", "40"});
+    ASSERT_TRUE(line.run) << line.text;
     int status = -1;
     try {
-        status = app::lobbyScreenshot(app::Args(static_cast<int>(argv.size()), argv.data()));
+        status = line.run();
     } catch (const WindowError& e) {
         GTEST_SKIP() << "no GL window: " << e.what();
     }

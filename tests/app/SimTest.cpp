@@ -4,7 +4,8 @@
 // bad options are refused.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <CLI/CLI.hpp>
+#include <algorithm>
 
 #include "app/SimSetup.h"
 #include "platform/core/World.h"
@@ -13,17 +14,18 @@
 namespace zt {
 namespace {
 
-app::Args argsOf(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    static std::string program = "zintar";
-    argv.push_back(program.data());
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    return app::Args(static_cast<int>(argv.size()), argv.data());
+/// `zintar sim WORDS...` as the sim command reads it; throws CLI::ParseError for a refused line.
+SimConfig simConfigOf(std::vector<std::string> words) {
+    CLI::App cli;
+    app::SimOptions options;
+    app::addSimOptions(cli, options);
+    std::reverse(words.begin(), words.end());  // CLI11 reads a word list from the back
+    cli.parse(words);
+    return options.simConfig();
 }
 
 SimResult playMatch(uint64_t* framesDriven = nullptr) {
-    MatchSimulation sim(app::simConfigFromArgs(argsOf({"sim", "--map", "1", "--seed", "2"})));
+    MatchSimulation sim(simConfigOf({"--map", "1", "--seed", "2"}));
     EXPECT_TRUE(sim.error().empty()) << sim.error();
     SimResult r = sim.finish();
     if (framesDriven)
@@ -71,15 +73,15 @@ TEST(SimTest, TheAutopilotPlaysTheMastersPlayerOnBlueThroughAWholeMatch) {
 }
 
 TEST(SimTest, BotsOnlyLeavesThePlayerOutAndBadOptionsAreRefused) {
-    const SimConfig botsOnly = app::simConfigFromArgs(argsOf({"sim", "--bots-only", "--map", "2"}));
+    const SimConfig botsOnly = simConfigOf({"--bots-only", "--map", "2"});
     EXPECT_FALSE(botsOnly.playerPrefab);
     EXPECT_FALSE(botsOnly.extraMapContent);
     EXPECT_EQ(botsOnly.map, 2);
-    EXPECT_TRUE(app::simConfigFromArgs(argsOf({"sim"})).playerPrefab);
+    EXPECT_TRUE(simConfigOf({}).playerPrefab);
 
-    for (const auto& bad : std::vector<std::vector<std::string>>{
-             {"sim", "--map", "3"}, {"sim", "--seed", "-1"}, {"sim", "--map", "one"}})
-        EXPECT_THROW(app::simConfigFromArgs(argsOf(bad)), std::invalid_argument) << bad[1] << " " << bad[2];
+    for (const auto& bad :
+         std::vector<std::vector<std::string>>{{"--map", "3"}, {"--seed", "-1"}, {"--map", "one"}})
+        EXPECT_THROW(simConfigOf(bad), CLI::ParseError) << bad[0] << " " << bad[1];
 }
 
 }  // namespace

@@ -2,17 +2,25 @@
 
 #include <cassert>
 #include <cmath>
+#include <random>
 
 namespace zt {
 
 namespace {
 Random* gRandom = nullptr;
 }
-void setGlobalRandom(Random* random) { gRandom = random; }
+void setGlobalRandom(Random* random) {
+    gRandom = random;
+}
 
 Random& Random::global() {
     static Random fallback(12345);
     return gRandom ? *gRandom : fallback;
+}
+
+uint64_t Random::entropySeed() {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32u) ^ device();
 }
 
 void Random::seed(uint64_t seed) {

@@ -1,15 +1,18 @@
 #pragma once
 // The seedable random source. One lives in the Engine (seeded from its config) and game code draws from
 // Random::global(); tests seed it for repeatable runs. PCG32: small, fast and identical on every machine.
-#include <glm/glm.hpp>
 #include <cstdint>
+#include <glm/glm.hpp>
 
 namespace zt {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { this->seed(seed); }
     void seed(uint64_t seed);
+    /// A seed from the system's entropy, for runs that must differ from machine to machine and start to
+    /// start (a player's game); sims and tests pass a fixed seed instead.
+    static uint64_t entropySeed();
 
     /// The Engine's random source.
     static Random& global();
@@ -28,7 +31,7 @@ public:
     /// Uniform direction on the unit sphere.
     glm::vec3 onUnitSphere();
 
-private:
+  private:
     uint64_t _state = 0;
     uint64_t _inc = 0;
 };

@@ -1,0 +1,33 @@
+#pragma once
+// What the default command (the game itself) reads from its command line.
+#include <cstdint>
+#include <optional>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Window.h"
+
+namespace CLI {
+class App;
+}
+
+namespace zt::app {
+
+struct PlayOptions {
+    bool headless = false;
+    std::optional<long long> frames;  ///< absent: 300 headless, until the window closes otherwise
+    std::optional<uint64_t> seed;     ///< absent: the system's entropy
+    int map = 0;                      ///< 0: the lobby
+    bool offline = false;
+    bool fullscreen = false;
+    int width = 1280;
+    int height = 720;
+
+    EngineConfig engineConfig() const;
+    WindowConfig windowConfig() const;
+    /// Frames to run, or -1 to run until the window closes.
+    long long frameCount() const;
+};
+
+void addPlayOptions(CLI::App& cli, PlayOptions& options);
+
+}  // namespace zt::app
