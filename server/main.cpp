@@ -1,6 +1,7 @@
 // zintar-server: the room service of the game, over UDP.
 //   zintar-server [--port P] [--bind ADDR] [--config FILE]
-// The command line wins over the config file, which wins over the built-in defaults.
+// The command line wins over the config file, which wins over the built-in defaults; of an option given
+// twice the last one counts.
 #include "RoomServer.h"
 #include "ServerConfig.h"
 #include "ServerLog.h"
@@ -16,8 +17,10 @@ int main(int argc, char** argv) {
     std::optional<std::string> bind;
     std::string configFile;
     app.add_option("--port", port, "UDP port to listen on; 0 picks a free one (default 27015)")
-        ->check(CLI::Range(0, 65535));
-    app.add_option("--bind", bind, "IPv4 address to listen on (default 0.0.0.0, every interface)");
+        ->check(CLI::Range(0, 65535))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--bind", bind, "IPv4 address to listen on (default 0.0.0.0, every interface)")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--config", configFile, "JSON config file: port, limits and logging");
     try {
         app.parse(argc, argv);

@@ -1,8 +1,10 @@
 // Clients on the UDP transport against a real room server process on loopback.
+#include "platform/net/EnetLibrary.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/NetTestSupport.h"
 #include "support/ServerProcess.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -156,6 +158,72 @@ TEST_F(EnetTransportTest, RefusalsReachTheClientWithTheirCause) {
                   std::string::npos)
             << server.log();
     }
+}
+
+/// A connection that speaks ENet but not our protocol: what a stranger or an old client could send.
+class RawPeer {
+  public:
+    RawPeer(uint16_t port, uint32_t connectData) : _library(enet::acquireLibrary()) {
+        _host = enet_host_create(nullptr, 1, enet::kChannelCount, 0, 0);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = port;
+        _peer = enet_host_connect(_host, &address, enet::kChannelCount, connectData);
+    }
+    ~RawPeer() { enet_host_destroy(_host); }
+    /// The next event within `limit`, or ENET_EVENT_TYPE_NONE.
+    ENetEvent next(std::chrono::milliseconds limit = 3s) {
+        ENetEvent event{};
+        if (enet_host_service(_host, &event, static_cast<enet_uint32>(limit.count())) <= 0)
+            event.type = ENET_EVENT_TYPE_NONE;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        return event;
+    }
+    void send(const Bytes& bytes, uint8_t channel) {
+        enet_peer_send(_peer, channel,
+                       enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(_host);
+    }
+
+  private:
+    enet::LibraryToken _library;
+    ENetHost* _host = nullptr;
+    ENetPeer* _peer = nullptr;
+};
+
+TEST_F(EnetTransportTest, AStrangerOfAnotherProtocolOrWithGarbageHarmsNobody) {
+    zt::test::ServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    Member ann("ann"), bob("bob");
+    connect(server, {&ann, &bob});
+    ann->createRoom("arena");
+    ASSERT_TRUE(serviceUntil({&ann}, [&] { return ann->inRoom(); }));
+    bob->joinRoom("arena");
+    ASSERT_TRUE(serviceUntil({&ann, &bob}, [&] { return bob->inRoom(); }));
+
+    // Another protocol version is turned away at the connection request, with the cause.
+    {
+        RawPeer old(server.port(), static_cast<uint32_t>(kProtocolVersion + 1));
+        ENetEvent event = old.next();
+        if (event.type == ENET_EVENT_TYPE_CONNECT) event = old.next();
+        ASSERT_EQ(event.type, ENET_EVENT_TYPE_DISCONNECT);
+        EXPECT_EQ(event.data, static_cast<uint32_t>(DisconnectCause::protocolMismatch));
+    }
+    // Garbage, a request before hello and a message over the size limit are dropped.
+    {
+        RawPeer stranger(server.port(), static_cast<uint32_t>(kProtocolVersion));
+        ASSERT_EQ(stranger.next().type, ENET_EVENT_TYPE_CONNECT);
+        stranger.send(Bytes{0xc1, 0xff, 0x00, 0x13}, enet::kReliableChannel);
+        stranger.send(encodeRequest(JoinRoomRequest{"arena"}), enet::kStreamChannel);
+        stranger.send(Bytes(DecodeLimits{}.maxBytes + 1, 0x90), enet::kReliableChannel);
+        stranger.next(300ms);
+    }
+    ann->raiseEvent(7, Value("still here"));
+    ASSERT_TRUE(serviceUntil({&ann, &bob}, [&] { return !bob.recorder.events.empty(); }));
+    EXPECT_EQ(bob.recorder.events[0].content, Value("still here"));
+    EXPECT_EQ(bob->members().size(), 2u) << "the stranger never entered the room";
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_NE(server.log().find("cause=protocolMismatch"), std::string::npos) << server.log();
 }
 
 TEST_F(EnetTransportTest, TheEndOfTheServerReachesEveryMemberWithItsCause) {

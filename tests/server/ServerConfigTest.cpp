@@ -1,0 +1,83 @@
+// The server's config file and command line: what is read, and what stops the start.
+#include "ServerConfig.h"
+#include "support/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace zt::server {
+namespace {
+
+TEST(ServerConfig, ReadsEverySettingOverTheDefaults) {
+    auto config = parseServerConfig(R"({"bind": "127.0.0.1", "port": 0, "maxConnections": 12,
+        "maxMembersPerRoom": 8, "gameVersions": ["1", "1.1"], "timeoutMs": 3000, "maxMessageBytes": 2048,
+        "log": {"level": "warning", "file": "/tmp/x.log", "statsIntervalSeconds": 0}})",
+                                    "test.json");
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->bind, "127.0.0.1");
+    EXPECT_EQ(config->port, 0);
+    EXPECT_EQ(config->maxConnections, 12u);
+    EXPECT_EQ(config->maxMembersPerRoom, 8u);
+    EXPECT_EQ(config->gameVersions, (std::vector<std::string>{"1", "1.1"}));
+    EXPECT_EQ(config->timeoutMs, 3000u);
+    EXPECT_EQ(config->maxMessageBytes, 2048u);
+    EXPECT_EQ(config->logLevel, "warning");
+    EXPECT_EQ(config->logFile, "/tmp/x.log");
+    EXPECT_EQ(config->statsIntervalSeconds, 0u);
+
+    auto partial = parseServerConfig(R"({"port": 4000})", "test.json");
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->port, 4000);
+    EXPECT_EQ(partial->maxConnections, ServerConfig{}.maxConnections)
+        << "what the file leaves out keeps its default";
+}
+
+TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"port: 1", "server config test.json: not a JSON object"},
+        {"[1, 2]", "server config test.json: not a JSON object"},
+        {R"({"prot": 1})", "server config test.json: prot is not a setting of the server"},
+        {R"({"port": "27015"})", "server config test.json: port must be a whole number"},
+        {R"({"port": 70000})", "server config test.json: port = 70000 is out of range 0 to 65535"},
+        {R"({"maxConnections": 0})", "server config test.json: maxConnections = 0 is out of range 1 to 4000"},
+        {R"({"timeoutMs": 1.5})", "server config test.json: timeoutMs must be a whole number"},
+        {R"({"gameVersions": ["1", 2]})",
+         "server config test.json: gameVersions must be an array of strings"},
+        {R"({"log": "loud"})", "server config test.json: log must be an object"},
+        {R"({"log": {"level": "debug"}})",
+         R"(server config test.json: log.level must be "info" or "warning")"},
+        {R"({"log": {"colour": true}})",
+         "server config test.json: log.colour is not a setting of the server"},
+    };
+    for (const Case& c : cases) {
+        auto config = parseServerConfig(c.text, "test.json");
+        ASSERT_FALSE(config) << c.text;
+        EXPECT_EQ(config.error(), c.message);
+    }
+}
+
+TEST(ServerCommandLine, ABadValueOrConfigEndsTheProcessWithAMessage) {
+    struct Case {
+        zt::test::ServerProcess::Options options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{.args = {"--port", "99999"}}, "--port: Value 99999 not in range"},
+        {{.args = {"--port", "twelve"}}, "--port"},
+        {{.args = {"--config", "/nonexistent/zintar.json"}},
+         "server config /nonexistent/zintar.json: cannot be read"},
+        {{.config = R"({"maxMembersPerRoom": 300})"}, "maxMembersPerRoom = 300 is out of range"},
+        {{.args = {"--bind", "not-an-address"}}, "\"not-an-address\" is not an IPv4 address"},
+    };
+    for (const Case& c : cases) {
+        zt::test::ServerProcess server(c.options);
+        EXPECT_FALSE(server.ok());
+        EXPECT_NE(server.error().find(c.message), std::string::npos) << server.error();
+    }
+}
+
+}  // namespace
+}  // namespace zt::server
