@@ -36,8 +36,11 @@ struct EngineConfig {
     /// Headless: a virtual clock advancing `frameTime` per frame, as fast as the machine allows, with no
     /// frame cap. Otherwise the real clock, capped at Time::targetFrameRate.
     bool headless = true;
+    /// Game time one headless frame advances, in seconds; above 0 (unused with the real clock).
     double frameTime = 1.0 / 30.0;
+    /// Game time of one physics step, in seconds; above 0.
     float fixedDeltaTime = 0.02f;
+    /// Frame cap with the real clock, in frames per second; 0 or below: no cap.
     int targetFrameRate = 30;
     uint64_t seed = 1;
     /// Preferences file; empty: <configDir>/prefs.json. Use `memoryPrefs` for tests that must not write.

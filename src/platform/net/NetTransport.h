@@ -13,13 +13,16 @@ namespace zt::net {
 struct NetSettings {
     std::string appId = "zintar";  ///< the application; with the game version it keeps players apart
     std::string host = "127.0.0.1";
-    uint16_t port = 27015;
+    uint16_t port = 27015;  ///< UDP port of the room service, 1 to 65535
+    /// How long connecting may take before it fails (cause timeout), in milliseconds; the network
+    /// transport holds it to 100 to 600000.
     double connectTimeoutMs = 5000;
-    /// A connection that hears nothing from the other side for this long is lost (cause timeout).
+    /// A connection that hears nothing from the other side for this long is lost (cause timeout), in
+    /// milliseconds; the network transport holds it to 100 to 600000.
     double timeoutMs = 10000;
-    /// Observed-stream records per second written for each owned view.
+    /// Observed-stream records written for each owned view, per second; below 1 is taken as 1.
     int serializationRate = 10;
-    /// How often the shared clock is re-measured.
+    /// How often the shared clock is re-measured, in milliseconds; above 0.
     double clockSyncIntervalMs = 2000;
 };
 

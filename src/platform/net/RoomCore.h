@@ -21,10 +21,12 @@
 namespace zt::net {
 
 struct RoomCoreConfig {
-    /// Upper bound of members in any room; a room created with 0 (no limit of its own) gets this.
+    /// Upper bound of members in any room, in members, 1 to 255 (0 is taken as 1). A room created with
+    /// 0 (no limit of its own) gets this; a larger limit of its own is lowered to it.
     uint8_t maxMembersPerRoom = 64;
-    /// Seeds the generator of room names.
+    /// Seeds the generator of room names; any value.
     uint64_t seed = 0x5eed;
+    /// Bounds on each message a peer sends (see DecodeLimits for their units).
     DecodeLimits limits;
     /// Game versions served; empty: every one. A hello of another version is refused (versionMismatch).
     std::vector<std::string> gameVersions;

@@ -16,11 +16,13 @@ using Bytes = std::vector<uint8_t>;
 
 /// Bounds for decoding untrusted input. The defaults are generous for room traffic and keep the memory
 /// that one message can make the decoder allocate to a few megabytes.
+/// Bounds on one input; an input over any of them is refused with a message. Each is an upper bound,
+/// inclusive; 0 allows none of that thing.
 struct DecodeLimits {
-    std::size_t maxBytes = 512 * 1024;  ///< whole input
-    std::size_t maxDepth = 16;          ///< nesting of arrays and tables
-    std::size_t maxElements = 4096;     ///< elements of one array or entries of one table
-    std::size_t maxStringBytes = 64 * 1024;
+    std::size_t maxBytes = 512 * 1024;       ///< the whole input, in bytes
+    std::size_t maxDepth = 16;               ///< nesting of arrays and tables, in levels
+    std::size_t maxElements = 4096;          ///< one array's elements or one table's entries, in items
+    std::size_t maxStringBytes = 64 * 1024;  ///< one string, in bytes
 };
 
 /// Appends the encoding of `value` to `out`.
