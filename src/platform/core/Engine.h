@@ -49,7 +49,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -91,7 +91,7 @@ public:
     void quit() { _quitRequested = true; }
     bool quitRequested() const { return _quitRequested; }
 
-private:
+  private:
     EngineConfig _config;
     Time _time;
     Random _random;
