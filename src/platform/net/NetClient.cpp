@@ -3,6 +3,7 @@
 #include "platform/net/NetClient.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/HostPort.h"
 
 #include <algorithm>
 #include <limits>
@@ -106,6 +107,7 @@ void NetClient::disconnect() {
     _room.reset();
     _queue.clear();
     _lastCause = DisconnectCause::clientDisconnect;
+    _roomRequest.reset();
     if (wasInRoom) queueLocal([this] { notify([](NetListener& l) { l.onLeftRoom(); }); });
     queueLocal(
         [this] { notify([](NetListener& l) { l.onDisconnected(DisconnectCause::clientDisconnect); }); });
@@ -171,6 +173,7 @@ bool NetClient::joinRandomRoom() {
         return true;
     }
     _state = ConnectionState::joining;
+    _roomRequest = RoomRequest{Operation::joinRandomRoom};
     send(JoinRandomRoomRequest{});
     return true;
 }
@@ -185,8 +188,10 @@ bool NetClient::createRoom(std::string name, RoomOptions options) {
         return true;
     }
     _state = ConnectionState::joining;
-    send(CreateRoomRequest{std::move(name), options.maxMembers, options.open, options.visible,
-                           std::move(options.properties)});
+    CreateRoomRequest request{std::move(name), options.maxMembers, options.open, options.visible,
+                              std::move(options.properties)};
+    _roomRequest = RoomRequest{Operation::createRoom, request};
+    send(request);
     return true;
 }
 
@@ -200,7 +205,9 @@ bool NetClient::joinRoom(std::string name) {
         return true;
     }
     _state = ConnectionState::joining;
-    send(JoinRoomRequest{std::move(name)});
+    JoinRoomRequest request{std::move(name)};
+    _roomRequest = RoomRequest{Operation::joinRoom, std::nullopt, request};
+    send(request);
     return true;
 }
 
@@ -443,6 +450,7 @@ void NetClient::process(TransportEvent& event) {
 
 void NetClient::connectionLost(DisconnectCause cause) {
     if (_state == ConnectionState::disconnected) return;
+    _roomRequest.reset();
     const bool wasInRoom = _room.has_value();
     if (_transport) _transport->close();
     _state = ConnectionState::disconnected;
@@ -491,6 +499,8 @@ void NetClient::process(ServerMessage& message) {
                 if (_room) deliverRecords(m);
             } else if constexpr (std::is_same_v<M, RpcMessage>) {
                 if (_room) deliverRpc(m.viewId, m.method, m.args, m.sender);
+            } else if constexpr (std::is_same_v<M, RedirectMessage>) {
+                onRedirect(m);
             } else {
                 static_assert(std::is_same_v<M, DisconnectMessage>);
                 connectionLost(m.cause);
@@ -504,7 +514,79 @@ void NetClient::onWelcome(const WelcomeMessage& m) {
     _state = ConnectionState::connectedToMaster;
     clockSample(m.serverTimeMs, _helloSentAt);
     _nextClockSyncAt = _time() + _settings.clockSyncIntervalMs;
+    if (_roomRequest && _roomRequest->hopping) {
+        // Arrived at the node a redirect named: the room request goes on here, unseen by the game.
+        _roomRequest->hopping = false;
+        _state = ConnectionState::joining;
+        if (_roomRequest->join) {
+            send(*_roomRequest->join);
+        } else {
+            send(*_roomRequest->create);
+        }
+        return;
+    }
     notify([](NetListener& l) { l.onConnectedToMaster(); });
+}
+
+void NetClient::onRedirect(const RedirectMessage& m) {
+    if (_state != ConnectionState::joining || !_roomRequest) {
+        log::warn("net: redirect while {} ignored", toString(_state));
+        return;
+    }
+    const std::optional<HostPort> to = parseHostPort(m.address);
+    const bool wellFormed = m.operation == Operation::joinRoom
+                                ? !m.room.empty()
+                                : m.operation == Operation::createRoom && _roomRequest->create.has_value();
+    if (!to || !wellFormed) {
+        log::warn("net: malformed redirect to \"{}\" dropped", m.address.substr(0, 64));
+        roomOperationFailed(_roomRequest->asked, "the service sent a malformed redirect");
+        return;
+    }
+    if (++_roomRequest->redirects > kMaxRedirects) {
+        roomOperationFailed(_roomRequest->asked, "too many redirects");
+        return;
+    }
+    if (m.operation == Operation::joinRoom) {
+        _roomRequest->join = JoinRoomRequest{m.room, m.ticket};
+    } else {
+        _roomRequest->create->ticket = m.ticket;
+    }
+    _roomRequest->hopping = true;
+    log::info("net: room request goes on at {}", m.address.substr(0, 64));
+    // The old connection ends quietly; the game sees one room request that ends in a join or a failure.
+    if (_transport) _transport->close();
+    dropTransportEvents();
+    _settings.host = to->host;
+    _settings.port = to->port;
+    _state = ConnectionState::connecting;
+    _greeted = false;
+    _clockSamples.clear();
+    _clockOffsetMs = 0;
+    _connectDeadline = _time() + _settings.connectTimeoutMs;
+    if (_transport) _transport->open(_settings);
+}
+
+void NetClient::roomOperationFailed(Operation operation, const std::string& reason) {
+    _roomRequest.reset();
+    if (_state == ConnectionState::joining) _state = ConnectionState::connectedToMaster;
+    switch (operation) {
+        case Operation::joinRandomRoom:
+            notify([&](NetListener& l) { l.onJoinRandomFailed(reason); });
+            break;
+        case Operation::createRoom:
+            notify([&](NetListener& l) { l.onCreateRoomFailed(reason); });
+            break;
+        case Operation::joinRoom:
+            notify([&](NetListener& l) { l.onJoinRoomFailed(reason); });
+            break;
+        case Operation::setRoomProperties:
+            break;
+    }
+}
+
+std::string NetClient::nodeAddress() const {
+    if (_offline || !connected()) return {};
+    return formatHostPort(_settings.host, _settings.port);
 }
 
 void NetClient::onOperationFailed(const OperationFailedMessage& m) {
@@ -512,20 +594,11 @@ void NetClient::onOperationFailed(const OperationFailedMessage& m) {
         notify([&](NetListener& l) { l.onSetRoomPropertiesFailed(m.reason); });
         return;
     }
-    if (_state == ConnectionState::joining) _state = ConnectionState::connectedToMaster;
-    switch (m.operation) {
-        case Operation::joinRandomRoom:
-            notify([&](NetListener& l) { l.onJoinRandomFailed(m.reason); });
-            break;
-        case Operation::createRoom:
-            notify([&](NetListener& l) { l.onCreateRoomFailed(m.reason); });
-            break;
-        case Operation::joinRoom:
-            notify([&](NetListener& l) { l.onJoinRoomFailed(m.reason); });
-            break;
-        case Operation::setRoomProperties:
-            break;
-    }
+    // A random join that a redirect turned into a join by name fails as the random join it was.
+    const Operation asked = _roomRequest ? _roomRequest->asked : m.operation;
+    roomOperationFailed(
+        m.operation == Operation::joinRoom && asked == Operation::joinRandomRoom ? asked : m.operation,
+        m.reason);
 }
 
 void NetClient::onJoined(JoinedMessage& m) {
@@ -546,6 +619,7 @@ void NetClient::onJoined(JoinedMessage& m) {
     room.masterActor = m.masterActor;
     room.localActor = m.localActor;
     _room = std::move(room);
+    _roomRequest.reset();
     _state = ConnectionState::inRoom;
     _nextViewNumber = 1;
     _nextSerializeAt = 0;

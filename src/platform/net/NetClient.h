@@ -189,7 +189,13 @@ class NetClient : public Subsystem {
     void sceneLoaded() override;
 
     NetTransport* transport() const { return _transport.get(); }
+    /// Where the client connects now: after a redirect, the node that hosts its room.
     const NetSettings& settings() const { return _settings; }
+    /// HOST:PORT of the node this client is connected to; empty when not connected or offline.
+    std::string nodeAddress() const;
+
+    /// A request that a redirect may take to another node at most this many times in a row.
+    static constexpr int kMaxRedirects = 3;
 
   private:
     friend class NetView;
@@ -214,6 +220,9 @@ class NetClient : public Subsystem {
     bool requireMaster(std::string_view operation) const;
 
     void onWelcome(const WelcomeMessage& m);
+    void onRedirect(const RedirectMessage& m);
+    /// Reports the pending room operation as failed (the room request's failure notification).
+    void roomOperationFailed(Operation operation, const std::string& reason);
     void onOperationFailed(const OperationFailedMessage& m);
     void onJoined(JoinedMessage& m);
     void onMemberEntered(MemberEnteredMessage& m);
@@ -247,6 +256,16 @@ class NetClient : public Subsystem {
     double _helloSentAt = 0;
 
     std::optional<NetRoom> _room;
+
+    /// The room request in flight, kept so that a redirect can take it to another node.
+    struct RoomRequest {
+        Operation asked = Operation::joinRandomRoom;  ///< what the game called, for its failure notice
+        std::optional<CreateRoomRequest> create;
+        std::optional<JoinRoomRequest> join;  ///< set by a redirect to a room
+        int redirects = 0;
+        bool hopping = false;  ///< reconnecting to the node the last redirect named
+    };
+    std::optional<RoomRequest> _roomRequest;
     std::deque<Pending> _queue;
     std::vector<TransportEvent> _polled;
     bool _queueRunning = true;

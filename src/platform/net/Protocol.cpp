@@ -260,7 +260,8 @@ constexpr std::array<std::string_view, std::variant_size_v<ServerMessage>> kServ
     "EventMessage",
     "ViewRecordsMessage",
     "RpcMessage",
-    "DisconnectMessage"};
+    "DisconnectMessage",
+    "RedirectMessage"};
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 namespace zt::net {
 
 /// Raised whenever a message changes shape; a client of another version is turned away at hello.
-inline constexpr int32_t kProtocolVersion = 1;
+inline constexpr int32_t kProtocolVersion = 2;
 
 // Each message lists its fields once, in wire order, in `fields`; the codec walks that list both ways.
 
@@ -75,19 +75,25 @@ struct CreateRoomRequest {
     bool open = true;
     bool visible = true;
     ValueTable properties;
+    std::string ticket;  ///< from a RedirectMessage: this node was chosen to host the room
     static void fields(auto& self, auto&& field) {
         field(self.name);
         field(self.maxMembers);
         field(self.open);
         field(self.visible);
         field(self.properties);
+        field(self.ticket);
     }
 };
 
 struct JoinRoomRequest {
     static constexpr int32_t kind = 5;
     std::string name;
-    static void fields(auto& self, auto&& field) { field(self.name); }
+    std::string ticket;  ///< from a RedirectMessage: the place claimed for this member
+    static void fields(auto& self, auto&& field) {
+        field(self.name);
+        field(self.ticket);
+    }
 };
 
 struct LeaveRoomRequest {
@@ -328,11 +334,29 @@ struct DisconnectMessage {
     static void fields(auto& self, auto&& field) { field(self.cause); }
 };
 
+/// The room asked for is hosted by another node of the pool: the client connects to `address`
+/// (HOST:PORT) and sends its request there again, with `ticket`. For a join (`operation` joinRoom, also
+/// the answer to a random join) `room` names the room, whose place is held for a few seconds; for a
+/// creation (`operation` createRoom) `room` is empty and the client sends its own creation request.
+struct RedirectMessage {
+    static constexpr int32_t kind = 115;
+    Operation operation = Operation::joinRoom;
+    std::string address;
+    std::string room;
+    std::string ticket;
+    static void fields(auto& self, auto&& field) {
+        field(self.operation);
+        field(self.address);
+        field(self.room);
+        field(self.ticket);
+    }
+};
+
 using ServerMessage =
     std::variant<WelcomeMessage, PongMessage, OperationFailedMessage, JoinedMessage, LeftRoomMessage,
                  MemberEnteredMessage, MemberLeftMessage, RoomPropertiesChangedMessage,
                  RoomFlagsChangedMessage, MemberChangedMessage, EventMessage, ViewRecordsMessage, RpcMessage,
-                 DisconnectMessage>;
+                 DisconnectMessage, RedirectMessage>;
 
 Value toValue(const Request& request);
 Value toValue(const ServerMessage& message);

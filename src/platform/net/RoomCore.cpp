@@ -50,10 +50,10 @@ void RoomCore::peerConnected(PeerId peer, double /*nowMs*/) {
     _peers.emplace(peer, Peer{});
 }
 
-void RoomCore::peerDisconnected(PeerId peer, double /*nowMs*/) {
+void RoomCore::peerDisconnected(PeerId peer, double nowMs) {
     auto it = _peers.find(peer);
     if (it == _peers.end()) return;
-    removeFromRoom(it->second);
+    removeFromRoom(it->second, nowMs);
     _peers.erase(it);
 }
 
@@ -115,14 +115,14 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
         return;
     }
     if (std::holds_alternative<LeaveRoomRequest>(request)) {
-        removeFromRoom(peer);
+        removeFromRoom(peer, nowMs);
         send(id, LeftRoomMessage{});
     } else if (auto* props = std::get_if<SetRoomPropertiesRequest>(&request)) {
         setRoomProperties(id, peer, *props);
     } else if (auto* memberProps = std::get_if<SetMemberPropertiesRequest>(&request)) {
         setMemberProperties(peer, *memberProps);
     } else if (auto* flags = std::get_if<SetRoomFlagsRequest>(&request)) {
-        setRoomFlags(peer, *flags);
+        setRoomFlags(peer, *flags, nowMs);
     } else if (auto* event = std::get_if<RaiseEventRequest>(&request)) {
         raiseEvent(peer, *event);
     } else if (auto* records = std::get_if<ViewRecordsRequest>(&request)) {
@@ -130,7 +130,7 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
     } else if (auto* call = std::get_if<RpcRequest>(&request)) {
         rpc(peer, *call);
     } else if (auto* kick = std::get_if<DisconnectMemberRequest>(&request)) {
-        disconnectMember(peer, *kick);
+        disconnectMember(peer, *kick, nowMs);
     }
 }
 
@@ -182,14 +182,47 @@ void RoomCore::joinRandom(PeerId id, Peer& peer, double nowMs) {
         fail(id, Operation::joinRandomRoom, "already in a room");
         return;
     }
-    for (auto& [serial, room] : _rooms) {
-        if (room->appKey == peer.appKey && room->open && room->visible &&
-            room->members.size() < room->maxMembers && room->nextActor <= kMaxActorNumber) {
-            enter(id, peer, *room, nowMs);
-            return;
+    if (_config.placement) {
+        const PlacementAnswer answer = _config.placement->joinRandom(peer.appKey, nowMs);
+        switch (answer.kind) {
+            case PlacementAnswer::Kind::remote:
+                redirect(id, Operation::joinRoom, answer);
+                return;
+            case PlacementAnswer::Kind::refused:
+                fail(id, Operation::joinRandomRoom, "no open room with space");
+                return;
+            case PlacementAnswer::Kind::local: {
+                auto it = _roomsByName.find({peer.appKey, answer.room});
+                Room* room = it == _roomsByName.end() ? nullptr : it->second;
+                if (room && room->open && room->members.size() < room->maxMembers &&
+                    room->nextActor <= kMaxActorNumber) {
+                    enter(id, peer, *room, nowMs, answer.ticket);
+                    return;
+                }
+                break;  // the listing was behind this core: choose here
+            }
+            case PlacementAnswer::Kind::unavailable:
+                break;
         }
     }
+    if (Room* room = localRandomRoom(peer.appKey)) {
+        enter(id, peer, *room, nowMs);
+        return;
+    }
     fail(id, Operation::joinRandomRoom, "no open room with space");
+}
+
+RoomCore::Room* RoomCore::localRandomRoom(const std::string& appKey) {
+    for (auto& [serial, room] : _rooms) {
+        if (room->appKey == appKey && room->open && room->visible &&
+            room->members.size() < room->maxMembers && room->nextActor <= kMaxActorNumber)
+            return room.get();
+    }
+    return nullptr;
+}
+
+void RoomCore::redirect(PeerId id, Operation operation, const PlacementAnswer& answer) {
+    send(id, RedirectMessage{operation, answer.address, answer.room, answer.ticket});
 }
 
 void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double nowMs) {
@@ -206,6 +239,17 @@ void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double 
         fail(id, Operation::createRoom, "a room of that name exists");
         return;
     }
+    if (_config.placement) {
+        const PlacementAnswer answer = _config.placement->create(peer.appKey, r.ticket, nowMs);
+        if (answer.kind == PlacementAnswer::Kind::remote) {
+            redirect(id, Operation::createRoom, answer);
+            return;
+        }
+        if (answer.kind == PlacementAnswer::Kind::refused) {
+            fail(id, Operation::createRoom, answer.reason);
+            return;
+        }
+    }
     auto room = std::make_unique<Room>();
     room->serial = _nextRoomSerial++;
     room->appKey = peer.appKey;
@@ -219,7 +263,7 @@ void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double 
     _roomsByName[{ref.appKey, ref.name}] = &ref;
     _rooms.emplace(ref.serial, std::move(room));
     if (_roomWatcher) _roomWatcher(true, ref.name, id);
-    enter(id, peer, ref, nowMs);
+    enter(id, peer, ref, nowMs, r.ticket);
 }
 
 void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, double nowMs) {
@@ -228,6 +272,17 @@ void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, doubl
         return;
     }
     auto it = _roomsByName.find({peer.appKey, r.name});
+    if (_config.placement) {
+        const PlacementAnswer answer = _config.placement->joinNamed(peer.appKey, r.name, r.ticket, nowMs);
+        if (answer.kind == PlacementAnswer::Kind::remote) {
+            redirect(id, Operation::joinRoom, answer);
+            return;
+        }
+        if (answer.kind == PlacementAnswer::Kind::refused) {
+            fail(id, Operation::joinRoom, answer.reason);
+            return;
+        }
+    }
     if (it == _roomsByName.end()) {
         fail(id, Operation::joinRoom, "no such room");
         return;
@@ -238,11 +293,11 @@ void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, doubl
     } else if (room.members.size() >= room.maxMembers || room.nextActor > kMaxActorNumber) {
         fail(id, Operation::joinRoom, "the room is full");
     } else {
-        enter(id, peer, room, nowMs);
+        enter(id, peer, room, nowMs, r.ticket);
     }
 }
 
-void RoomCore::enter(PeerId id, Peer& peer, Room& room, double nowMs) {
+void RoomCore::enter(PeerId id, Peer& peer, Room& room, double nowMs, const std::string& ticket) {
     const int32_t actor = room.nextActor++;
     const std::vector<PeerId> others = membersOf(room);
     room.members.push_back(Member{actor, id, peer.nickname, {}});
@@ -259,9 +314,18 @@ void RoomCore::enter(PeerId id, Peer& peer, Room& room, double nowMs) {
     // The joiner meets what is already in the room, in the order it was cached.
     for (const CachedEvent& e : room.cache)
         send(id, EventMessage{e.code, e.content, e.sender});
+    listed(room, nowMs, ticket);
 }
 
-void RoomCore::removeFromRoom(Peer& peer) {
+void RoomCore::listed(const Room& room, double nowMs, const std::string& arrivedTicket) {
+    if (!_config.placement) return;
+    _config.placement->roomChanged(
+        RoomListing{room.appKey, room.name, static_cast<uint32_t>(room.members.size()), room.maxMembers,
+                    room.open, room.visible},
+        arrivedTicket, nowMs);
+}
+
+void RoomCore::removeFromRoom(Peer& peer, double nowMs) {
     Room* room = peer.room;
     if (!room) return;
     const int32_t actor = peer.actor;
@@ -274,12 +338,14 @@ void RoomCore::removeFromRoom(Peer& peer) {
 
     if (room->members.empty()) {
         if (_roomWatcher) _roomWatcher(false, room->name, 0);
+        if (_config.placement) _config.placement->roomRemoved(room->appKey, room->name, nowMs);
         _roomsByName.erase({room->appKey, room->name});
         _rooms.erase(room->serial);
         return;
     }
     if (room->masterActor == actor) room->masterActor = room->members.front().actor;
     sendTo(membersOf(*room), MemberLeftMessage{actor, room->masterActor});
+    listed(*room, nowMs);
 }
 
 void RoomCore::setNickname(Peer& peer, const SetNicknameRequest& r) {
@@ -312,7 +378,7 @@ void RoomCore::setMemberProperties(Peer& peer, const SetMemberPropertiesRequest&
     sendTo(membersOf(room), MemberChangedMessage{peer.actor, std::nullopt, r.changes});
 }
 
-void RoomCore::setRoomFlags(Peer& peer, const SetRoomFlagsRequest& r) {
+void RoomCore::setRoomFlags(Peer& peer, const SetRoomFlagsRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (room.masterActor != peer.actor) {
         log::warn("room service: actor {} is not the master client and cannot change room flags", peer.actor);
@@ -321,6 +387,7 @@ void RoomCore::setRoomFlags(Peer& peer, const SetRoomFlagsRequest& r) {
     if (r.open) room.open = *r.open;
     if (r.visible) room.visible = *r.visible;
     sendTo(membersOf(room), RoomFlagsChangedMessage{room.open, room.visible});
+    listed(room, nowMs);
 }
 
 void RoomCore::raiseEvent(Peer& peer, const RaiseEventRequest& r) {
@@ -388,7 +455,7 @@ void RoomCore::rpc(Peer& peer, const RpcRequest& r) {
     if (!to.empty()) sendTo(std::move(to), std::move(message));
 }
 
-void RoomCore::disconnectMember(Peer& peer, const DisconnectMemberRequest& r) {
+void RoomCore::disconnectMember(Peer& peer, const DisconnectMemberRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (room.masterActor != peer.actor) {
         log::warn("room service: actor {} is not the master client and cannot disconnect members",
@@ -404,7 +471,7 @@ void RoomCore::disconnectMember(Peer& peer, const DisconnectMemberRequest& r) {
     const PeerId targetPeer = target->peer;
     auto it = _peers.find(targetPeer);
     if (it == _peers.end()) return;
-    removeFromRoom(it->second);
+    removeFromRoom(it->second, nowMs);
     _peers.erase(it);
     send(targetPeer, DisconnectMessage{DisconnectCause::kickedByMaster}, true);
 }

@@ -8,6 +8,7 @@
 // client can close the room, disconnect a member or edit other members' cached events.
 #include "platform/net/PeerSink.h"
 #include "platform/net/Protocol.h"
+#include "platform/net/RoomPlacement.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,9 @@ struct RoomCoreConfig {
     DecodeLimits limits;
     /// Game versions served; empty: every one. A hello of another version is refused (versionMismatch).
     std::vector<std::string> gameVersions;
+    /// Set when this core is one node of a pool that shares a room directory; not owned, and must
+    /// outlive the core. Null: a service alone, every room here.
+    RoomPlacement* placement = nullptr;
 };
 
 /// One message for one or more peers. `closeAfter`: the transport ends those connections once the
@@ -118,17 +122,23 @@ class RoomCore {
     void joinRandom(PeerId id, Peer& peer, double nowMs);
     void create(PeerId id, Peer& peer, const CreateRoomRequest& r, double nowMs);
     void joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, double nowMs);
-    void enter(PeerId id, Peer& peer, Room& room, double nowMs);
+    void enter(PeerId id, Peer& peer, Room& room, double nowMs, const std::string& ticket = {});
+    /// The oldest open, visible room of the key with space, here; null when none.
+    Room* localRandomRoom(const std::string& appKey);
+    /// Sends the client to another node of the pool with its request.
+    void redirect(PeerId id, Operation operation, const PlacementAnswer& answer);
+    /// Tells the placement (if any) about the room's members and flags now.
+    void listed(const Room& room, double nowMs, const std::string& arrivedTicket = {});
     /// Takes the peer's member out of its room: cache, master, notices, and the room itself when empty.
-    void removeFromRoom(Peer& peer);
+    void removeFromRoom(Peer& peer, double nowMs);
     void setNickname(Peer& peer, const SetNicknameRequest& r);
     void setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesRequest& r);
     void setMemberProperties(Peer& peer, const SetMemberPropertiesRequest& r);
-    void setRoomFlags(Peer& peer, const SetRoomFlagsRequest& r);
+    void setRoomFlags(Peer& peer, const SetRoomFlagsRequest& r, double nowMs);
     void raiseEvent(Peer& peer, const RaiseEventRequest& r);
     void viewRecords(Peer& peer, ViewRecordsRequest r, double nowMs);
     void rpc(Peer& peer, const RpcRequest& r);
-    void disconnectMember(Peer& peer, const DisconnectMemberRequest& r);
+    void disconnectMember(Peer& peer, const DisconnectMemberRequest& r, double nowMs);
 
     void send(PeerId to, ServerMessage message, bool closeAfter = false);
     void sendTo(std::vector<PeerId> to, ServerMessage message);

@@ -151,6 +151,7 @@ TEST(Protocol, EveryRequestRoundTrips) {
         JoinRandomRoomRequest{},
         CreateRoomRequest{"", 8, true, false, ValueTable{{"sceneIndex", Value(2)}}},
         JoinRoomRequest{"abc"},
+        JoinRoomRequest{"abc", "node/ticket"},
         LeaveRoomRequest{},
         SetNicknameRequest{"x"},
         SetRoomPropertiesRequest{ValueTable{{"score", Value(ValueArray{Value(1), Value(0)})}},
@@ -196,6 +197,7 @@ TEST(Protocol, EveryServerMessageRoundTrips) {
         ViewRecordsMessage{2, 1000, {ViewRecord{2001, {Value(1.0f)}}}},
         RpcMessage{2001, "dieReceived", {}, 3},
         DisconnectMessage{DisconnectCause::kickedByMaster},
+        RedirectMessage{Operation::joinRoom, "10.0.0.2:27015", "room", "node/ticket"},
     };
     for (const ServerMessage& m : messages) {
         Result<ServerMessage> back = decodeServerMessage(encodeServerMessage(m));
@@ -216,7 +218,7 @@ TEST(Protocol, MalformedMessagesAreRefusedWithTheReason) {
         {"empty array", Value(ValueArray{}), "non-empty array"},
         {"kind not an int", Value(ValueArray{Value("hello")}), "kind"},
         {"unknown kind", Value(ValueArray{Value(77)}), "unknown message kind 77"},
-        {"too few fields", Value(ValueArray{Value(JoinRoomRequest::kind)}), "0 fields where 1 belong"},
+        {"too few fields", Value(ValueArray{Value(SetNicknameRequest::kind)}), "0 fields where 1 belong"},
         {"too many fields", Value(ValueArray{Value(LeaveRoomRequest::kind), Value(1)}), "1 fields where 0"},
         {"wrong field type", Value(ValueArray{Value(JoinRoomRequest::kind), Value(3)}),
          "expected string, got int"},

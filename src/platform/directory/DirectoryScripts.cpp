@@ -1,0 +1,169 @@
+#include "platform/directory/DirectoryScripts.h"
+
+namespace zt::net::scripts {
+
+const std::string_view prelude = R"lua(
+local p = ARGV[1]
+local function rid(app, name) return #app .. ':' .. app .. name end
+local function nowMs()
+  local t = redis.call('TIME')
+  return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+end
+)lua";
+
+const std::string_view publish = R"lua(
+local node, addr = ARGV[2], ARGV[3]
+local ttl, load, full = tonumber(ARGV[4]), tonumber(ARGV[5]), ARGV[6] == '1'
+local nr, nx, nl = tonumber(ARGV[7]), tonumber(ARGV[8]), tonumber(ARGV[9])
+local nodeKey, mine = p .. 'node:' .. node, p .. 'noderooms:' .. node
+local function drop(id)
+  local rk = p .. 'room:' .. id
+  local r = redis.call('HMGET', rk, 'app', 'node')
+  if r[2] == node then
+    redis.call('ZREM', p .. 'open:' .. r[1], id)
+    redis.call('DEL', rk, p .. 'claims:' .. id)
+  end
+  redis.call('SREM', mine, id)
+end
+local listed = {}
+local i = 10
+for _ = 1, nr do
+  local app, name, members, max = ARGV[i], ARGV[i + 1], tonumber(ARGV[i + 2]), tonumber(ARGV[i + 3])
+  local open, visible = ARGV[i + 4], ARGV[i + 5]
+  i = i + 6
+  local id = rid(app, name)
+  local rk = p .. 'room:' .. id
+  local held = redis.call('HMGET', rk, 'order', 'node')
+  local order = held[1]
+  if not order or held[2] ~= node then
+    order = redis.call('INCR', p .. 'serial')
+    redis.call('DEL', p .. 'claims:' .. id)
+  end
+  redis.call('HSET', rk, 'app', app, 'name', name, 'node', node, 'members', members, 'max', max,
+             'open', open, 'visible', visible, 'order', order)
+  local index = p .. 'open:' .. app
+  if open == '1' and visible == '1' and members < max then
+    redis.call('ZADD', index, order, id)
+  else
+    redis.call('ZREM', index, id)
+  end
+  redis.call('SADD', mine, id)
+  listed[id] = true
+end
+for _ = 1, nx do
+  drop(rid(ARGV[i], ARGV[i + 1]))
+  i = i + 2
+end
+for _ = 1, nl do
+  redis.call('ZREM', p .. 'claims:' .. rid(ARGV[i], ARGV[i + 1]), ARGV[i + 2])
+  i = i + 3
+end
+local ids = redis.call('SMEMBERS', mine)
+if full then
+  for _, id in ipairs(ids) do
+    if not listed[id] then drop(id) end
+  end
+  ids = redis.call('SMEMBERS', mine)
+end
+-- Every room lives exactly as long as its node.
+for _, id in ipairs(ids) do redis.call('PEXPIRE', p .. 'room:' .. id, ttl) end
+redis.call('HSET', nodeKey, 'address', addr, 'load', load, 'rooms', #ids)
+redis.call('PEXPIRE', nodeKey, ttl)
+if #ids > 0 then redis.call('PEXPIRE', mine, ttl) end
+redis.call('ZADD', p .. 'nodes', load, node)
+return 1
+)lua";
+
+const std::string_view claimRandom = R"lua(
+local app, ticket, cttl = ARGV[2], ARGV[3], tonumber(ARGV[4])
+local now = nowMs()
+local index = p .. 'open:' .. app
+while true do
+  local ids = redis.call('ZRANGE', index, 0, 15)
+  if #ids == 0 then return false end
+  for _, id in ipairs(ids) do
+    local r = redis.call('HMGET', p .. 'room:' .. id, 'node', 'members', 'max', 'open', 'visible', 'name')
+    local address = r[1] and redis.call('HGET', p .. 'node:' .. r[1], 'address')
+    if address and r[4] == '1' and r[5] == '1' then
+      local ck = p .. 'claims:' .. id
+      redis.call('ZREMRANGEBYSCORE', ck, '-inf', now)
+      local used, max = tonumber(r[2]) + redis.call('ZCARD', ck), tonumber(r[3])
+      if used < max then
+        redis.call('ZADD', ck, now + cttl, ticket)
+        redis.call('PEXPIRE', ck, cttl)
+        if used + 1 >= max then redis.call('ZREM', index, id) end
+        return {r[6], r[1], address}
+      end
+    end
+    -- Gone, closed, hidden or full: out of the index until its node lists it as open again.
+    redis.call('ZREM', index, id)
+  end
+end
+)lua";
+
+const std::string_view claimNamed = R"lua(
+local app, name, ticket, cttl = ARGV[2], ARGV[3], ARGV[4], tonumber(ARGV[5])
+local id = rid(app, name)
+local r = redis.call('HMGET', p .. 'room:' .. id, 'node', 'members', 'max', 'open')
+local address = r[1] and redis.call('HGET', p .. 'node:' .. r[1], 'address')
+if not address then return 'no such room' end
+if r[4] ~= '1' then return 'the room is closed' end
+local ck = p .. 'claims:' .. id
+redis.call('ZREMRANGEBYSCORE', ck, '-inf', nowMs())
+local used, max = tonumber(r[2]) + redis.call('ZCARD', ck), tonumber(r[3])
+if used >= max then return 'the room is full' end
+redis.call('ZADD', ck, nowMs() + cttl, ticket)
+redis.call('PEXPIRE', ck, cttl)
+if used + 1 >= max then redis.call('ZREM', p .. 'open:' .. app, id) end
+return {name, r[1], address}
+)lua";
+
+const std::string_view claimHeld = R"lua(
+local score = redis.call('ZSCORE', p .. 'claims:' .. rid(ARGV[2], ARGV[3]), ARGV[4])
+if score and tonumber(score) > nowMs() then return 1 end
+return 0
+)lua";
+
+const std::string_view leastLoaded = R"lua(
+for _, node in ipairs(redis.call('ZRANGE', p .. 'nodes', 0, -1)) do
+  local address = redis.call('HGET', p .. 'node:' .. node, 'address')
+  if address then
+    redis.call('ZINCRBY', p .. 'nodes', 1, node)
+    return {node, address}
+  end
+  redis.call('ZREM', p .. 'nodes', node)
+end
+return false
+)lua";
+
+const std::string_view counts = R"lua(
+local nodes, rooms = 0, 0
+for _, node in ipairs(redis.call('ZRANGE', p .. 'nodes', 0, -1)) do
+  local n = redis.call('HGET', p .. 'node:' .. node, 'rooms')
+  if n then
+    nodes = nodes + 1
+    rooms = rooms + tonumber(n)
+  else
+    redis.call('ZREM', p .. 'nodes', node)
+  end
+end
+return {nodes, rooms}
+)lua";
+
+const std::string_view withdraw = R"lua(
+local node = ARGV[2]
+local mine = p .. 'noderooms:' .. node
+for _, id in ipairs(redis.call('SMEMBERS', mine)) do
+  local rk = p .. 'room:' .. id
+  local r = redis.call('HMGET', rk, 'app', 'node')
+  if r[2] == node then
+    redis.call('ZREM', p .. 'open:' .. r[1], id)
+    redis.call('DEL', rk, p .. 'claims:' .. id)
+  end
+end
+redis.call('DEL', mine, p .. 'node:' .. node)
+redis.call('ZREM', p .. 'nodes', node)
+return 1
+)lua";
+
+}  // namespace zt::net::scripts

@@ -1,0 +1,147 @@
+#include "platform/directory/MemoryDirectory.h"
+
+#include <algorithm>
+
+namespace zt::net {
+
+namespace {
+constexpr const char* kUnreachable = "room directory unreachable";
+}
+
+Result<bool> MemoryDirectory::downError() const {
+    return Result<bool>::failure(kUnreachable);
+}
+
+void MemoryDirectory::dropRoom(const RoomKey& key) {
+    auto it = _rooms.find(key);
+    if (it == _rooms.end()) return;
+    auto node = _nodes.find(it->second.node);
+    if (node != _nodes.end()) node->second.rooms.erase(key);
+    _rooms.erase(it);
+}
+
+void MemoryDirectory::expire(double nowMs) {
+    std::erase_if(_nodes, [&](const auto& entry) { return entry.second.expiresAt <= nowMs; });
+    for (auto it = _rooms.begin(); it != _rooms.end();) {
+        Room& room = it->second;
+        std::erase_if(room.claims, [&](const auto& claim) { return claim.second <= nowMs; });
+        it = room.expiresAt <= nowMs || !_nodes.contains(room.node) ? _rooms.erase(it) : std::next(it);
+    }
+}
+
+uint32_t MemoryDirectory::space(const Room& room) {
+    const DirectoryRoom& r = room.record;
+    if (!r.open) return 0;
+    const uint64_t used = uint64_t{r.members} + room.claims.size();
+    return used >= r.maxMembers ? 0 : static_cast<uint32_t>(r.maxMembers - used);
+}
+
+Result<bool> MemoryDirectory::publish(const NodePublish& update, double nowMs) {
+    if (_down) return downError();
+    expire(nowMs);
+    Node& node = _nodes[update.node];
+    node.address = update.address;
+    node.load = update.load;
+    node.chosen = 0;
+    node.expiresAt = nowMs + update.ttlMs;
+
+    std::set<RoomKey> listed;
+    for (const DirectoryRoom& r : update.rooms) {
+        RoomKey key{r.appKey, r.name};
+        listed.insert(key);
+        Room& room = _rooms[key];
+        if (room.order == 0 || room.node != update.node) {
+            room.order = _nextOrder++;
+            room.claims.clear();
+        }
+        room.record = r;
+        room.node = update.node;
+        room.expiresAt = node.expiresAt;
+        node.rooms.insert(key);
+    }
+    for (const DirectoryRoom& r : update.removed)
+        dropRoom({r.appKey, r.name});
+    if (update.full) {
+        for (const RoomKey& key : std::set<RoomKey>(node.rooms)) {
+            if (!listed.contains(key)) dropRoom(key);
+        }
+    }
+    // Rooms not listed in a partial publish live on with the node.
+    for (const RoomKey& key : node.rooms)
+        _rooms[key].expiresAt = node.expiresAt;
+    for (const SeatRelease& s : update.released) {
+        auto it = _rooms.find({s.appKey, s.room});
+        if (it != _rooms.end()) it->second.claims.erase(s.ticket);
+    }
+    return true;
+}
+
+Result<std::optional<Placement>> MemoryDirectory::claimRandom(const std::string& appKey,
+                                                              const std::string& ticket, double claimTtlMs,
+                                                              double nowMs) {
+    using R = Result<std::optional<Placement>>;
+    if (_down) return R::failure(kUnreachable);
+    expire(nowMs);
+    Room* best = nullptr;
+    for (auto& [key, room] : _rooms) {
+        if (key.first != appKey || !room.record.visible || space(room) == 0) continue;
+        if (!best || room.order < best->order) best = &room;
+    }
+    if (!best) return std::optional<Placement>{};
+    best->claims[ticket] = nowMs + claimTtlMs;
+    return std::optional<Placement>{Placement{best->record.name, best->node, _nodes[best->node].address}};
+}
+
+Result<NamedClaim> MemoryDirectory::claimNamed(const std::string& appKey, const std::string& room,
+                                               const std::string& ticket, double claimTtlMs, double nowMs) {
+    if (_down) return Result<NamedClaim>::failure(kUnreachable);
+    expire(nowMs);
+    auto it = _rooms.find({appKey, room});
+    if (it == _rooms.end()) return NamedClaim{std::nullopt, "no such room"};
+    if (!it->second.record.open) return NamedClaim{std::nullopt, "the room is closed"};
+    if (space(it->second) == 0) return NamedClaim{std::nullopt, "the room is full"};
+    it->second.claims[ticket] = nowMs + claimTtlMs;
+    return NamedClaim{Placement{room, it->second.node, _nodes[it->second.node].address}, {}};
+}
+
+Result<bool> MemoryDirectory::claimHeld(const std::string& appKey, const std::string& room,
+                                        const std::string& ticket, double nowMs) {
+    if (_down) return downError();
+    expire(nowMs);
+    auto it = _rooms.find({appKey, room});
+    return it != _rooms.end() && it->second.claims.contains(ticket);
+}
+
+Result<std::optional<NodeAddress>> MemoryDirectory::leastLoaded(double nowMs) {
+    using R = Result<std::optional<NodeAddress>>;
+    if (_down) return R::failure(kUnreachable);
+    expire(nowMs);
+    auto best = _nodes.end();
+    for (auto it = _nodes.begin(); it != _nodes.end(); ++it) {
+        if (best == _nodes.end() ||
+            it->second.load + it->second.chosen < best->second.load + best->second.chosen)
+            best = it;
+    }
+    if (best == _nodes.end()) return std::optional<NodeAddress>{};
+    ++best->second.chosen;
+    return std::optional<NodeAddress>{NodeAddress{best->first, best->second.address}};
+}
+
+Result<DirectoryCounts> MemoryDirectory::counts(double nowMs) {
+    if (_down) return Result<DirectoryCounts>::failure(kUnreachable);
+    expire(nowMs);
+    return DirectoryCounts{static_cast<uint32_t>(_nodes.size()), static_cast<uint32_t>(_rooms.size())};
+}
+
+Result<bool> MemoryDirectory::withdraw(const std::string& node, double nowMs) {
+    if (_down) return downError();
+    expire(nowMs);
+    auto it = _nodes.find(node);
+    if (it == _nodes.end()) return true;
+    for (const RoomKey& key : std::set<RoomKey>(it->second.rooms))
+        dropRoom(key);
+    _nodes.erase(node);
+    return true;
+}
+
+}  // namespace zt::net

@@ -1,0 +1,55 @@
+#pragma once
+// Where rooms live when one room service spans several nodes. RoomCore asks its placement before it
+// puts a member into a room or makes one, and tells it about every change of its own rooms; without a
+// placement (the default) every room is local and nothing is asked.
+//
+// The placement answers from a directory shared by the nodes. When the room is elsewhere, the core
+// sends the client a RedirectMessage; the client takes its request, with the ticket, to that node.
+#include <cstdint>
+#include <string>
+
+namespace zt::net {
+
+/// A room as the directory lists it.
+struct RoomListing {
+    std::string appKey;  ///< application id and game version, as the room core keys rooms
+    std::string name;
+    uint32_t members = 0;
+    uint32_t maxMembers = 0;
+    bool open = true;
+    bool visible = true;
+};
+
+struct PlacementAnswer {
+    enum class Kind {
+        local,        ///< here: join `room` (empty for a creation)
+        remote,       ///< at `address`: join `room` there (empty: create it there), with `ticket`
+        refused,      ///< nowhere; `reason` says why
+        unavailable,  ///< the directory cannot be asked: decide as a node alone would
+    };
+    Kind kind = Kind::unavailable;
+    std::string room;
+    std::string address;
+    std::string ticket;
+    std::string reason;
+};
+
+class RoomPlacement {
+  public:
+    virtual ~RoomPlacement() = default;
+    /// A random join: the oldest open, visible room with space on any node, its place claimed.
+    virtual PlacementAnswer joinRandom(const std::string& appKey, double nowMs) = 0;
+    /// A join by name. `ticket`: what a redirect handed the client (empty when it came straight here).
+    virtual PlacementAnswer joinNamed(const std::string& appKey, const std::string& room,
+                                      const std::string& ticket, double nowMs) = 0;
+    /// A creation: here, or on the node with the fewest members. A client sent here by a redirect
+    /// (`ticket` not empty) creates here.
+    virtual PlacementAnswer create(const std::string& appKey, const std::string& ticket, double nowMs) = 0;
+    /// A local room was made or its members or flags changed. `arrivedTicket`: the ticket of the member
+    /// that just entered, if it came with one.
+    virtual void roomChanged(const RoomListing& room, const std::string& arrivedTicket, double nowMs) = 0;
+    /// A local room closed (its last member left).
+    virtual void roomRemoved(const std::string& appKey, const std::string& room, double nowMs) = 0;
+};
+
+}  // namespace zt::net

@@ -1,0 +1,236 @@
+// The rules every room directory keeps, run against the in-process twin and against a real Redis that
+// the test starts on a free loopback port: the same cases must pass on both.
+#include "platform/directory/MemoryDirectory.h"
+#include "platform/directory/RedisDirectory.h"
+#include "support/RedisProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace zt::net {
+namespace {
+
+constexpr double kTtl = 400;  // short, so that expiry tests on Redis wait little
+constexpr double kClaim = 400;
+const std::string kApp = std::string("zintar") + '\0' + "1";
+
+/// The twin keeps time by the test's clock; Redis by its own, so the test waits for real.
+struct MemoryStore {
+    MemoryDirectory directory;
+    double now = 1000;
+    void advance(double ms) { now += ms; }
+};
+
+struct RedisStore {
+    test::RedisProcess redis;
+    RedisDirectory directory{RedisDirectoryConfig{"127.0.0.1", redis.port(), "t:", 250, 500, 0}};
+    double now = 0;
+    void advance(double ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms)); }
+};
+
+template <typename Store>
+class DirectoryContract : public ::testing::Test {
+  protected:
+    Store store;
+    RoomDirectory& dir() { return store.directory; }
+
+    static DirectoryRoom room(std::string name, uint32_t members, uint32_t max = 8, bool open = true,
+                              bool visible = true, std::string app = kApp) {
+        return DirectoryRoom{std::move(app), std::move(name), members, max, open, visible};
+    }
+    void publish(const std::string& node, std::vector<DirectoryRoom> rooms, bool full = true) {
+        NodePublish p;
+        p.node = node;
+        p.address = node + ".test:1";
+        for (const auto& r : rooms)
+            p.load += r.members;
+        p.rooms = std::move(rooms);
+        p.full = full;
+        p.ttlMs = kTtl;
+        ASSERT_TRUE(dir().publish(p, store.now)) << "publish " << node;
+    }
+    std::string claim(const std::string& ticket, const std::string& app = kApp) {
+        auto r = dir().claimRandom(app, ticket, kClaim, store.now);
+        EXPECT_TRUE(r.ok()) << r.error();
+        return r && r.value() ? r.value()->room + "@" + r.value()->node : "none";
+    }
+};
+
+using Stores = ::testing::Types<MemoryStore, RedisStore>;
+class StoreNames {
+  public:
+    template <typename T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, MemoryStore> ? "memory" : "redis";
+    }
+};
+TYPED_TEST_SUITE(DirectoryContract, Stores, StoreNames);
+
+TYPED_TEST(DirectoryContract, RandomJoinTakesTheOldestOpenVisibleRoomWithSpaceOnAnyNode) {
+    this->publish("a", {this->room("full", 8), this->room("closed", 1, 8, false),
+                        this->room("hidden", 1, 8, true, false)});
+    this->publish("b", {this->room("b-old", 3), this->room("b-new", 1)});
+    this->publish("c", {this->room("other-app", 1, 8, true, true, "x")});
+    EXPECT_EQ(this->claim("t1"), "b-old@b");
+    // Rooms first listed later queue behind, whatever node lists them.
+    this->publish("a", {this->room("full", 8), this->room("a-late", 0)});
+    EXPECT_EQ(this->claim("t2"), "b-old@b");
+    auto p = this->dir().claimRandom(kApp, "t3", kClaim, this->store.now);
+    ASSERT_TRUE(p && p.value());
+    EXPECT_EQ(p.value()->address, "b.test:1");
+    // Another application or version never sees these rooms.
+    EXPECT_EQ(this->claim("t4", "nothing"), "none");
+}
+
+TYPED_TEST(DirectoryContract, TheLastPlaceGoesToOneClaimAndTheNextClaimGetsTheNextRoom) {
+    this->publish("a", {this->room("r1", 7), this->room("r2", 7)});
+    EXPECT_EQ(this->claim("first"), "r1@a");
+    EXPECT_EQ(this->claim("second"), "r2@a");
+    EXPECT_EQ(this->claim("third"), "none");
+    auto named = this->dir().claimNamed(kApp, "r1", "fourth", kClaim, this->store.now);
+    ASSERT_TRUE(named);
+    EXPECT_FALSE(named->placement);
+    EXPECT_EQ(named->refusal, "the room is full");
+    auto held = this->dir().claimHeld(kApp, "r1", "first", this->store.now);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held.value());
+}
+
+TYPED_TEST(DirectoryContract, AnUnusedClaimRunsOutAndAReleasedOneLeavesTheMemberCounted) {
+    this->publish("a", {this->room("r", 6)});
+    EXPECT_EQ(this->claim("arrives"), "r@a");
+    EXPECT_EQ(this->claim("lost"), "r@a");
+    EXPECT_EQ(this->claim("more"), "none");
+    // The first claimant arrives: its node lists it as a member and hands the claim back in one step.
+    NodePublish arrival{"a", "a.test:1", 7, false, {this->room("r", 7)}, {}, {{kApp, "r", "arrives"}}, kTtl};
+    ASSERT_TRUE(this->dir().publish(arrival, this->store.now));
+    EXPECT_EQ(this->claim("still-none"), "none");
+    // The other never comes: after the claim's time its place is free again.
+    this->store.advance(kClaim + 100);
+    this->publish("a", {this->room("r", 7)});
+    EXPECT_EQ(this->claim("later"), "r@a");
+}
+
+TYPED_TEST(DirectoryContract, NamedClaimsSayWhyTheyAreRefused) {
+    this->publish("a", {this->room("open", 1), this->room("shut", 1, 8, false)});
+    struct Case {
+        const char* room;
+        const char* refusal;
+    };
+    for (Case c : {Case{"missing", "no such room"}, Case{"shut", "the room is closed"}}) {
+        auto r = this->dir().claimNamed(kApp, c.room, "t", kClaim, this->store.now);
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_FALSE(r->placement) << c.room;
+        EXPECT_EQ(r->refusal, c.refusal) << c.room;
+    }
+    auto ok = this->dir().claimNamed(kApp, "open", "t", kClaim, this->store.now);
+    ASSERT_TRUE(ok && ok->placement);
+    EXPECT_EQ(ok->placement->node, "a");
+}
+
+TYPED_TEST(DirectoryContract, ANodeThatStopsPublishingLeavesWithItsRooms) {
+    this->publish("a", {this->room("a1", 1), this->room("a2", 2)});
+    this->publish("b", {this->room("b1", 5)});
+    auto counts = this->dir().counts(this->store.now);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->nodes, 2u);
+    EXPECT_EQ(counts->rooms, 3u);
+    EXPECT_EQ(this->claim("t1"), "a1@a");
+    // b keeps its heartbeat; a falls silent.
+    this->store.advance(kTtl * 0.6);
+    this->publish("b", {this->room("b1", 5)});
+    this->store.advance(kTtl * 0.6);
+    counts = this->dir().counts(this->store.now);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->nodes, 1u);
+    EXPECT_EQ(counts->rooms, 1u);
+    EXPECT_EQ(this->claim("t2"), "b1@b");
+    auto least = this->dir().leastLoaded(this->store.now);
+    ASSERT_TRUE(least && least.value());
+    EXPECT_EQ(least.value()->node, "b");
+}
+
+TYPED_TEST(DirectoryContract, CreationsGoToTheLeastLoadedNodeAndABurstSpreads) {
+    this->publish("a", {this->room("a1", 4)});
+    this->publish("b", {this->room("b1", 2)});
+    this->publish("c", {});
+    std::string order;
+    for (int i = 0; i < 6; ++i) {
+        auto n = this->dir().leastLoaded(this->store.now);
+        ASSERT_TRUE(n && n.value());
+        order += n.value()->node;
+    }
+    // c (0), c (1), then b and c tie at 2 (smaller id first) ...
+    EXPECT_EQ(order, "ccbcbc");
+}
+
+TYPED_TEST(DirectoryContract, AFullPublishReplacesTheNodesRoomsAndWithdrawTakesThemAll) {
+    this->publish("a", {this->room("gone", 1), this->room("kept", 2)});
+    this->publish("a", {this->room("kept", 2)});
+    auto gone = this->dir().claimNamed(kApp, "gone", "t", kClaim, this->store.now);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->refusal, "no such room");
+    // A partial publish touches only what it names.
+    NodePublish partial{"a", "a.test:1", 3, false, {this->room("new", 1)}, {}, {}, kTtl};
+    ASSERT_TRUE(this->dir().publish(partial, this->store.now));
+    EXPECT_EQ(this->dir().counts(this->store.now)->rooms, 2u);
+    ASSERT_TRUE(this->dir().withdraw("a", this->store.now));
+    auto counts = this->dir().counts(this->store.now);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->nodes, 0u);
+    EXPECT_EQ(counts->rooms, 0u);
+    EXPECT_EQ(this->claim("t"), "none");
+}
+
+// ---- Redis only: what the twin has no counterpart for ----
+
+TEST(RedisDirectoryTest, AnUnreachableRedisFailsFastAndARestartedOneIsWholeAfterTheNextPublish) {
+    test::RedisProcess redis;
+    RedisDirectory dir(RedisDirectoryConfig{"127.0.0.1", redis.port(), "t:", 250, 500, 50});
+    NodePublish p{"a", "a.test:1", 1, true, {DirectoryRoom{kApp, "r", 1, 8, true, true}}, {}, {}, 5000};
+    ASSERT_TRUE(dir.publish(p, 0));
+
+    redis.stop();
+    auto down = dir.claimRandom(kApp, "t", 1000, 0);
+    ASSERT_FALSE(down);
+    EXPECT_NE(down.error().find("Redis"), std::string::npos) << down.error();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(dir.counts(0));  // within the retry pause: no new connection attempt
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+
+    ASSERT_TRUE(redis.start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // Empty after the restart, scripts forgotten: the next heartbeat brings it all back.
+    ASSERT_TRUE(dir.publish(p, 0));
+    auto back = dir.claimRandom(kApp, "t", 1000, 0);
+    ASSERT_TRUE(back && back.value()) << back.error();
+    EXPECT_EQ(back.value()->room, "r");
+}
+
+TEST(RedisDirectoryTest, NamesWithSeparatorsAndBinaryBytesStayApart) {
+    test::RedisProcess redis;
+    RedisDirectory dir(RedisDirectoryConfig{"127.0.0.1", redis.port(), "t:", 250, 500, 0});
+    // ("ab", "c") and ("a", "bc") must be different rooms, whatever the bytes.
+    NodePublish p{"n",
+                  "n.test:1",
+                  0,
+                  true,
+                  {DirectoryRoom{"ab", "c:\x01", 8, 8, true, true},
+                   DirectoryRoom{"a", std::string("bc:\x01", 4), 0, 8, true, true}},
+                  {},
+                  {},
+                  5000};
+    ASSERT_TRUE(dir.publish(p, 0));
+    auto a = dir.claimRandom("a", "t", 1000, 0);
+    ASSERT_TRUE(a && a.value());
+    EXPECT_EQ(a.value()->room, std::string("bc:\x01", 4));
+    auto ab = dir.claimRandom("ab", "t", 1000, 0);
+    ASSERT_TRUE(ab);
+    EXPECT_FALSE(ab.value());
+}
+
+}  // namespace
+}  // namespace zt::net

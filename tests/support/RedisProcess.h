@@ -1,0 +1,116 @@
+#pragma once
+// A redis-server of a test's own, on a free loopback port, without persistence. Started by the
+// constructor (ready to answer when it returns), stopped by the destructor; stop() and start() in
+// between play a Redis that goes away and comes back on the same port, empty.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace zt::test {
+
+/// A TCP port on 127.0.0.1 that nothing listens on right now (the kernel's pick for port 0).
+inline uint16_t freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw std::runtime_error("no socket for a port probe");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        throw std::runtime_error("no free loopback port");
+    }
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+/// Whether something accepts TCP connections on 127.0.0.1:port.
+inline bool loopbackPortAnswers(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+class RedisProcess {
+  public:
+    RedisProcess() {
+        // Another test may take the probed port between the probe and the bind: try a few.
+        for (int attempt = 0; attempt < 5 && _pid <= 0; ++attempt) {
+            _port = freeLoopbackPort();
+            if (!launch()) stop();
+        }
+        if (_pid <= 0) throw std::runtime_error("redis-server did not start (is it installed?)");
+    }
+    ~RedisProcess() { stop(); }
+    RedisProcess(const RedisProcess&) = delete;
+    RedisProcess& operator=(const RedisProcess&) = delete;
+
+    uint16_t port() const { return _port; }
+    bool running() const { return _pid > 0; }
+
+    /// Ends the server at once (SIGKILL: nothing is saved, as in a crash) and waits for it.
+    void stop() {
+        if (_pid <= 0) return;
+        ::kill(_pid, SIGKILL);
+        ::waitpid(_pid, nullptr, 0);
+        _pid = 0;
+    }
+    /// Starts it again on the same port, empty. False if it does not come up.
+    bool start() {
+        if (_pid > 0) return true;
+        if (!launch()) {
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    bool launch() {
+        const std::string port = std::to_string(_port);
+        _pid = ::fork();
+        if (_pid < 0) return false;
+        if (_pid == 0) {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
+            if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+            ::execlp("redis-server", "redis-server", "--port", port.c_str(), "--bind", "127.0.0.1", "--save",
+                     "", "--appendonly", "no", "--protected-mode", "yes", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(_pid, &status, WNOHANG) == _pid) {  // exited: the port was taken, or no binary
+                _pid = 0;
+                return false;
+            }
+            if (loopbackPortAnswers(_port)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    uint16_t _port = 0;
+    pid_t _pid = 0;
+};
+
+}  // namespace zt::test
