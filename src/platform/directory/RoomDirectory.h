@@ -9,7 +9,7 @@
 // Seats are claimed atomically: a claim counts against the room's space until the member arrives at
 // the hosting node (which then publishes the member and releases the claim in one step) or until the
 // claim expires. So two members racing for a room's last place get one place between them.
-#include "platform/net/Result.h"
+#include "platform/core/Result.h"
 #include "platform/net/RoomPlacement.h"
 
 #include <cstdint>
