@@ -49,7 +49,7 @@ int runRoomServer(const ServerConfig& config) {
     net::EnetListenerConfig listenerConfig;
     listenerConfig.bind = config.bind;
     listenerConfig.port = config.port;
-    listenerConfig.slots = config.maxConnections + 64;
+    listenerConfig.slots = config.maxConnections + 16;
     listenerConfig.maxMessageBytes = config.maxMessageBytes;
     listenerConfig.timeoutMs = config.timeoutMs;
     auto opened = net::EnetListener::open(host, listenerConfig);

@@ -19,7 +19,8 @@ struct ServerConfig {
     uint16_t port = 27015;
 
     /// Connections at once; one more is refused as "server full". Range 1 to 4000 (the network
-    /// library's 4095 peer slots, less a margin to refuse with a message rather than silence).
+    /// library's 4095 peer slots, less a margin to refuse with a message rather than silence). Each
+    /// turn of the server walks every slot: a server meant for fewer should say so.
     uint32_t maxConnections = 4000;
     /// Members in one room at most, whatever a creator asks for. Range 1 to 255.
     uint32_t maxMembersPerRoom = 64;

@@ -60,14 +60,20 @@ int EnetListener::socketHandle() const {
 }
 
 void EnetListener::service(int waitMs) {
+    // One exchange with the socket (send what is due, read what arrived), then every event it made:
+    // each further enet_host_service would walk all peer slots again, which is what a turn costs.
     ENetEvent event;
     int got = enet_host_service(_enet, &event, static_cast<enet_uint32>(std::max(waitMs, 0)));
+    if (got < 0) log::warn("net: the listener's socket reported an error");
     for (int handled = 0; got > 0 && handled < kMaxEventsPerTurn; ++handled) {
         handle(event);
-        got = enet_host_service(_enet, &event, 0);
+        got = enet_host_check_events(_enet, &event);
     }
-    if (got < 0) log::warn("net: the listener's socket reported an error");
+    // The replies go out at the start of the next enet_host_service, which the loop calls at once; a
+    // flush here would walk the peer slots once more.
+    _inService = true;
     _host.flush();
+    _inService = false;
 }
 
 void EnetListener::handle(ENetEvent& event) {
@@ -137,7 +143,7 @@ void EnetListener::closeAfterDelivery(PeerId id, DisconnectCause cause) {
 }
 
 void EnetListener::transmit() {
-    enet_host_flush(_enet);
+    if (!_inService) enet_host_flush(_enet);
 }
 
 }  // namespace zt::net

@@ -19,7 +19,8 @@ struct EnetListenerConfig {
     std::string bind = "127.0.0.1";  ///< address to listen on; IPv4; "0.0.0.0" for every interface
     uint16_t port = 0;               ///< 0: any free port (see port())
     /// ENet peer slots. A few above the host's connection limit, so that a connection over it can still
-    /// be told "server full". Range 1 to 4095 (ENet's own limit).
+    /// be told "server full". Range 1 to 4095 (ENet's own limit). Every turn walks all of them, so no
+    /// more than needed.
     std::size_t slots = 4095;
     /// Largest message accepted, in bytes; larger ones are dropped by ENet before reassembly.
     std::size_t maxMessageBytes = DecodeLimits{}.maxBytes;
@@ -42,7 +43,8 @@ class EnetListener final : public PeerSink {
     /// Connections open now, closing ones included.
     std::size_t connections() const { return _peers.size(); }
 
-    /// Waits up to `waitMs` for traffic, handles everything that has arrived, then flushes the host.
+    /// Sends what is queued, waits up to `waitMs` for traffic, handles everything that has arrived and
+    /// queues the host's replies. Call it again at once (with any wait): its first act is to send them.
     void service(int waitMs);
 
     void deliver(std::span<const PeerId> peers, const SharedBytes& bytes, Delivery delivery) override;
@@ -60,6 +62,7 @@ class EnetListener final : public PeerSink {
     uint16_t _port = 0;
     std::unordered_map<PeerId, _ENetPeer*> _peers;
     std::unordered_map<PeerId, DisconnectCause> _closing;  ///< closed by us, cause as told
+    bool _inService = false;
 };
 
 }  // namespace zt::net

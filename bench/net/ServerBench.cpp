@@ -1,0 +1,373 @@
+// The room server process on loopback, measured from outside:
+//   RelayLatency      the round trip of an event that the server relays back to its sender, against a
+//                     bare ENet echo in the same run; the difference is what the server adds.
+//   ServerCpuPerMember synthetic members in rooms of 8 at the game's rates (a fighter record every
+//                     100 ms each, the master's two bots too, a ping every 2 s, an event every 2 s);
+//                     the server's own CPU time from /proc gives the cost per member and how many
+//                     members one core carries.
+// Only 127.0.0.1 is ever a target, every run is bounded in time, and the server stops with it.
+#include "platform/net/EnetLibrary.h"
+#include "platform/net/Protocol.h"
+#include "support/ServerProcess.h"
+
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+using namespace zt::net;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kQuietServer = R"({"log": {"level": "warning", "statsIntervalSeconds": 0}, "timeoutMs": 30000})";
+
+ENetAddress loopback(uint16_t port) {
+    ENetAddress a{};
+    enet_address_set_host_ip(&a, "127.0.0.1");
+    a.port = port;
+    return a;
+}
+
+void sendOn(ENetPeer* peer, const Bytes& bytes, Delivery delivery) {
+    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), enet::packetFlagsOf(delivery));
+    enet_peer_send(peer, enet::channelOf(delivery), p);
+}
+
+/// A bare ENet host that sends every packet straight back: the floor of any relay.
+class EchoHost {
+  public:
+    EchoHost() {
+        ENetAddress a = loopback(0);
+        _host = enet_host_create(&a, 4, enet::kChannelCount, 0, 0);
+        _port = _host->address.port;
+        _thread = std::thread([this] {
+            ENetEvent e;
+            while (!_stop) {
+                if (enet_host_service(_host, &e, 20) <= 0) continue;
+                do {
+                    if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_peer_send(e.peer, e.channelID, e.packet);
+                } while (enet_host_check_events(_host, &e) > 0);
+                enet_host_flush(_host);
+            }
+        });
+    }
+    ~EchoHost() {
+        _stop = true;
+        _thread.join();
+        enet_host_destroy(_host);
+    }
+    uint16_t port() const { return _port; }
+
+  private:
+    ENetHost* _host = nullptr;
+    uint16_t _port = 0;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+/// One client connection driven by hand, spinning on its socket as a latency probe must.
+class Probe {
+  public:
+    explicit Probe(uint16_t port) {
+        _host = enet_host_create(nullptr, 1, enet::kChannelCount, 0, 0);
+        ENetAddress a = loopback(port);
+        _peer = enet_host_connect(_host, &a, enet::kChannelCount, static_cast<uint32_t>(kProtocolVersion));
+        ENetEvent e;
+        if (enet_host_service(_host, &e, 3000) <= 0 || e.type != ENET_EVENT_TYPE_CONNECT) _peer = nullptr;
+    }
+    ~Probe() { enet_host_destroy(_host); }
+    bool ok() const { return _peer != nullptr; }
+
+    void send(const Bytes& bytes) {
+        sendOn(_peer, bytes, Delivery::reliable);
+        enet_host_flush(_host);
+    }
+    /// The next message within `limit`, decoded when it is the server's; empty bytes on time-out.
+    Bytes receive(std::chrono::milliseconds limit = 2s) {
+        const auto giveUpAt = Clock::now() + limit;
+        ENetEvent e;
+        while (Clock::now() < giveUpAt) {
+            if (enet_host_service(_host, &e, 0) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) {
+                Bytes bytes(e.packet->data, e.packet->data + e.packet->dataLength);
+                enet_packet_destroy(e.packet);
+                return bytes;
+            }
+        }
+        return {};
+    }
+    /// Waits for a server message of type M.
+    template <typename M>
+    bool await(std::chrono::milliseconds limit = 3s) {
+        const auto giveUpAt = Clock::now() + limit;
+        while (Clock::now() < giveUpAt) {
+            auto m = decodeServerMessage(receive(limit));
+            if (m && std::holds_alternative<M>(m.value())) return true;
+        }
+        return false;
+    }
+
+  private:
+    ENetHost* _host = nullptr;
+    ENetPeer* _peer = nullptr;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void RelayLatency(benchmark::State& state) {
+    auto library = enet::acquireLibrary();
+    zt::test::ServerProcess server({.config = kQuietServer});
+    if (!server.ok()) return state.SkipWithError(server.error().c_str());
+    EchoHost echo;
+    Probe toServer(server.port()), toEcho(echo.port());
+    if (!toServer.ok() || !toEcho.ok()) return state.SkipWithError("no connection");
+    toServer.send(encodeRequest(HelloRequest{kProtocolVersion, "zintar", "bench", "probe"}));
+    toServer.await<WelcomeMessage>();
+    toServer.send(encodeRequest(CreateRoomRequest{}));
+    if (!toServer.await<JoinedMessage>()) return state.SkipWithError("no room");
+
+    // A kill line as the match sends it, to every member and so back to its sender.
+    const Bytes event = encodeRequest(RaiseEventRequest{104, Value(ValueArray{Value(3), Value(1002)}),
+                                                        Receivers::all, EventCaching::doNotCache});
+    std::vector<double> raw, ours;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        toEcho.send(event);
+        if (toEcho.receive().empty()) return state.SkipWithError("echo lost");
+        auto t1 = Clock::now();
+        toServer.send(event);
+        if (!toServer.await<EventMessage>()) return state.SkipWithError("relay lost");
+        auto t2 = Clock::now();
+        raw.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        ours.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    const double rawMedian = median(raw), oursMedian = median(ours);
+    state.counters["echo_median_us"] = rawMedian;
+    state.counters["relay_median_us"] = oursMedian;
+    state.counters["added_by_server_us"] = oursMedian - rawMedian;
+}
+BENCHMARK(RelayLatency)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+/// User and system CPU seconds of a process so far.
+struct CpuTimes {
+    double user = 0, system = 0;
+    double total() const { return user + system; }
+};
+CpuTimes cpuTimes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream fields(text.substr(close + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i)
+        fields >> skip;  // state .. cmajflt
+    double utime = 0, stime = 0;
+    fields >> utime >> stime;
+    const auto tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return {utime / tick, stime / tick};
+}
+
+/// Many members on one client host, each its own connection, playing at the game's rates.
+class Swarm {
+  public:
+    static constexpr int kRoomSize = 8;
+
+    Swarm(uint16_t port, int members) : _members(static_cast<std::size_t>(members)) {
+        _host = enet_host_create(nullptr, static_cast<std::size_t>(members), enet::kChannelCount, 0, 0);
+        ENetAddress a = loopback(port);
+        for (Member& m : _members) {
+            m.peer =
+                enet_host_connect(_host, &a, enet::kChannelCount, static_cast<uint32_t>(kProtocolVersion));
+            m.peer->data = &m;
+        }
+    }
+    ~Swarm() { enet_host_destroy(_host); }
+
+    /// Connects everyone and fills the rooms: creators first, then the rest by name.
+    bool enter(std::chrono::milliseconds limit) {
+        const auto giveUpAt = Clock::now() + limit;
+        auto until = [&](auto done) {
+            while (!done()) {
+                if (Clock::now() > giveUpAt) return false;
+                turn(false);
+            }
+            return true;
+        };
+        if (!until([&] { return _connected == _members.size(); })) return false;
+        for (std::size_t i = 0; i < _members.size(); ++i) {
+            sendOn(_members[i].peer, encodeRequest(HelloRequest{kProtocolVersion, "zintar", "bench", "m"}),
+                   Delivery::reliable);
+            if (i % kRoomSize == 0)
+                sendOn(_members[i].peer,
+                       encodeRequest(CreateRoomRequest{"room" + std::to_string(i / kRoomSize)}),
+                       Delivery::reliable);
+        }
+        const std::size_t creators = (_members.size() + kRoomSize - 1) / kRoomSize;
+        if (!until([&] { return _joined == creators; })) return false;
+        for (std::size_t i = 0; i < _members.size(); ++i) {
+            if (i % kRoomSize != 0)
+                sendOn(_members[i].peer,
+                       encodeRequest(JoinRoomRequest{"room" + std::to_string(i / kRoomSize)}),
+                       Delivery::reliable);
+        }
+        return until([&] { return _joined == _members.size(); });
+    }
+
+    /// Plays for `seconds`.
+    void play(double seconds) {
+        const auto endAt = Clock::now() + std::chrono::duration<double>(seconds);
+        const auto start = Clock::now();
+        for (std::size_t i = 0; i < _members.size(); ++i) {
+            // Spread over the period, as real members are.
+            _members[i].nextRecordAt = start + std::chrono::microseconds(97 * i % 100000);
+            _members[i].nextPingAt = start + std::chrono::microseconds(1931 * i % 2000000);
+        }
+        while (Clock::now() < endAt)
+            turn(true);
+    }
+
+    uint64_t received() const { return _received; }
+    uint64_t sent() const { return _sent; }
+
+  private:
+    struct Member {
+        ENetPeer* peer = nullptr;
+        int32_t actor = 0;
+        bool master = false;
+        Clock::time_point nextRecordAt, nextPingAt;
+    };
+
+    void turn(bool playing) {
+        if (playing) {
+            const auto now = Clock::now();
+            for (Member& m : _members) {
+                if (now >= m.nextRecordAt) {
+                    m.nextRecordAt += 100ms;
+                    sendOn(m.peer, records(m), Delivery::unreliableSequenced);
+                    ++_sent;
+                }
+                if (now >= m.nextPingAt) {
+                    m.nextPingAt += 2s;
+                    sendOn(m.peer, encodeRequest(PingRequest{1}), Delivery::reliable);
+                    sendOn(
+                        m.peer,
+                        encodeRequest(RaiseEventRequest{104, Value(ValueArray{Value(m.actor), Value(1001)}),
+                                                        Receivers::all, EventCaching::doNotCache}),
+                        Delivery::reliable);
+                    _sent += 2;
+                }
+            }
+        }
+        ENetEvent e;
+        int events = 0;
+        while (enet_host_service(_host, &e, events == 0 && !playing ? 1 : 0) > 0) {
+            ++events;
+            auto* m = static_cast<Member*>(e.peer->data);
+            if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                ++_connected;
+            } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                ++_received;
+                if (m->actor == 0) {
+                    auto message = decodeServerMessage({e.packet->data, e.packet->dataLength});
+                    if (message) {
+                        if (auto* joined = std::get_if<JoinedMessage>(&message.value())) {
+                            m->actor = joined->localActor;
+                            m->master = joined->localActor == joined->masterActor;
+                            ++_joined;
+                        }
+                    }
+                }
+                enet_packet_destroy(e.packet);
+            }
+        }
+        enet_host_flush(_host);
+    }
+
+    /// A member's record message: its fighter, and for the master its room's two bots.
+    Bytes records(const Member& m) const {
+        auto fighter = [](int32_t viewId) {
+            return ViewRecord{
+                viewId, ValueArray{Value(0.25f), Value(1.0f), Value(-12.5f), Value(true), Value(false),
+                                   Value(87), Value(false), Value(false), Value(1234567), Value(891011)}};
+        };
+        ViewRecordsRequest request;
+        request.records.push_back(fighter(m.actor * kViewIdsPerActor + 1));
+        if (m.master) {
+            request.records.push_back(fighter(m.actor * kViewIdsPerActor + 2));
+            request.records.push_back(fighter(m.actor * kViewIdsPerActor + 3));
+        }
+        return encodeRequest(request);
+    }
+
+    ENetHost* _host = nullptr;
+    std::vector<Member> _members;
+    std::size_t _connected = 0;
+    std::size_t _joined = 0;
+    uint64_t _received = 0;
+    uint64_t _sent = 0;
+};
+
+void ServerCpuPerMember(benchmark::State& state) {
+    auto library = enet::acquireLibrary();
+    const int members = static_cast<int>(state.range(0));
+    // 0: the default config (4000 connections, so 4016 peer slots walked every turn); 1: a server sized
+    // for this many members.
+    const bool sized = state.range(1) != 0;
+    const double seconds = 5;
+    const std::string config =
+        sized ? fmt::format(
+                    R"({{"maxConnections": {}, "log": {{"level": "warning", "statsIntervalSeconds": 0}}, )"
+                    R"("timeoutMs": 30000}})",
+                    members)
+              : std::string(kQuietServer);
+    for (auto _ : state) {
+        zt::test::ServerProcess server({.config = config});
+        if (!server.ok()) return state.SkipWithError(server.error().c_str());
+        Swarm swarm(server.port(), members);
+        if (!swarm.enter(20s)) return state.SkipWithError("the members did not all get into their rooms");
+        swarm.play(1);  // settle
+        const CpuTimes cpu0 = cpuTimes(server.pid());
+        const uint64_t received0 = swarm.received(), sent0 = swarm.sent();
+        const auto t0 = Clock::now();
+        swarm.play(seconds);
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const CpuTimes cpu1 = cpuTimes(server.pid());
+        const double cpu = cpu1.total() - cpu0.total();
+        // Loopback traffic is delivered inside the sender's system calls: much of "system" is the
+        // kernel handing datagrams to the clients.
+        state.counters["server_user_pct"] = 100 * (cpu1.user - cpu0.user) / wall;
+        state.counters["server_system_pct"] = 100 * (cpu1.system - cpu0.system) / wall;
+        const double perMember = cpu / wall / members;  // core-seconds per second per member
+        state.counters["server_core_pct"] = 100 * cpu / wall;
+        state.counters["cpu_us_per_member_s"] = perMember * 1e6;
+        state.counters["members_per_core"] = perMember > 0 ? 1 / perMember : 0;
+        state.counters["msgs_in_per_s"] = static_cast<double>(swarm.sent() - sent0) / wall;
+        state.counters["deliveries_per_s"] = static_cast<double>(swarm.received() - received0) / wall;
+        server.stop();
+    }
+}
+BENCHMARK(ServerCpuPerMember)
+    ->ArgNames({"members", "sized"})
+    ->Args({64, 0})
+    ->Args({512, 0})
+    ->Args({512, 1})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({4000, 0})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
