@@ -43,10 +43,13 @@ fs::path contentDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+        // The installed layout (<prefix>/bin/zintar beside <prefix>/share/zintar), then the build tree,
+        // whose top holds a link to the checkout's content (build/src/app/zintar, build/tests/x/test_x).
+        const fs::path bin = exe.parent_path();
         for (const fs::path& candidate :
-             {exe.parent_path() / ".." / "content", exe.parent_path() / ".." / ".." / "content",
-              exe.parent_path() / ".." / "share" / "zintar" / "content"})
-            if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
+             {bin / ".." / "share" / "zintar", bin / ".." / "content", bin / ".." / ".." / "content",
+              bin / ".." / ".." / ".." / "content"})
+            if (fs::is_directory(candidate / "maps", ec)) return fs::weakly_canonical(candidate, ec);
     }
     return fs::current_path(ec) / "content";
 }

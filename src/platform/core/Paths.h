@@ -9,7 +9,8 @@ namespace zt::paths {
 std::filesystem::path configDir();
 /// $ZINTAR_CACHE_DIR, else $XDG_CACHE_HOME/zintar, else ~/.cache/zintar.
 std::filesystem::path cacheDir();
-/// $ZINTAR_CONTENT, else the first of <exe>/../content, <exe>/../../content, ./content that exists.
+/// $ZINTAR_CONTENT, else the content beside the executable: <exe>/../share/zintar when installed, the
+/// build tree's content link when built, else ./content.
 std::filesystem::path contentDir();
 /// contentDir() / relative.
 std::filesystem::path content(const std::filesystem::path& relative);
