@@ -7,11 +7,11 @@ namespace zt {
 namespace {
 bool bindingHeld(KeyCode key, MouseButton mouse) {
     if (key != KeyCode::none && Input::key(key)) return true;
-    return mouse != MouseButton::none && Input::mouseLook() && Input::mouseButton(mouse);
+    return mouse != MouseButton::none && Input::capturedMouseButton(mouse);
 }
 bool bindingWentDown(KeyCode key, MouseButton mouse) {
     if (key != KeyCode::none && Input::keyDown(key)) return true;
-    return mouse != MouseButton::none && Input::mouseLook() && Input::mouseButtonDown(mouse);
+    return mouse != MouseButton::none && Input::capturedMouseButtonDown(mouse);
 }
 }  // namespace
 

@@ -17,8 +17,9 @@ void FixedTouchField::refresh() {
         for (const Touch& t : touches)
             if (t.fingerId == touchId) touch = t;
         TouchDist = touch.deltaPosition;
-        // Only an ended touch lets go; after a cancelled one the field waits for that finger's end.
-        if (touch.phase == TouchPhase::ended) Pressed = false;
+        // A cancelled touch lets go like an ended one: the platform may give its id to the next finger,
+        // which must not steer the view from wherever it lands.
+        if (touch.phase == TouchPhase::ended || touch.phase == TouchPhase::canceled) Pressed = false;
         return;
     }
     const int half = Input::screenWidth() / 2;

@@ -1,6 +1,6 @@
 #pragma once
 // The look area: the right half of the screen. It follows one finger from the frame it begins there to the
-// frame it ends, and reports that finger's movement each frame in screen pixels.
+// frame it ends or is cancelled, and reports that finger's movement each frame in screen pixels.
 //
 // The hub reads the field in its own frame tick, and the field may come after it in the tick order (a
 // layout creates the hub first): the hub then brings the field up to date itself, so the drag it copies is

@@ -75,6 +75,7 @@ void MobileInputSwitch::onFrame() {
     if (desktopControls) updateMouseCapture();
     leftScreenAxis = joystick ? joystick->input() : glm::vec2(0);
     rightScreenAxis = glm::vec2(0);
+    mouseLookCounts = glm::vec2(0);
     if (FixedTouchField* field = fixedTouchfield.get(); field && field->isActiveAndEnabled()) {
         field->refresh();  // this frame's drag, also when the field ticks after the hub
         rightScreenAxis = field->TouchDist;
@@ -88,7 +89,7 @@ void MobileInputSwitch::onFrame() {
         glm::vec2 walk = leftScreenAxis + keyboardAxis();
         if (glm::length(walk) > 1.0f) walk = glm::normalize(walk);
         leftScreenAxis = walk;
-        rightScreenAxis += Input::mouseLookDelta() * mouseLookScale;  // zero unless the mouse is captured
+        mouseLookCounts = Input::mouseLookDelta();  // zero unless the mouse is captured
     }
 }
 

@@ -7,9 +7,10 @@
 // Desktop addition: the keyboard and mouse feed the same fields from the same input snapshot. WASD adds to
 // the stick (the sum is kept within length 1); Space, R and Q are bound to the jump, reload and change-weapon
 // buttons, the left and right mouse buttons to fire and aim while the mouse is captured for looking, and the
-// captured mouse's movement adds to the look drag. A click on the view (on no control, on the controls' own
-// canvas) captures the mouse; Escape, a paused game or switching the hub off frees it. A free mouse is a
-// finger like any other, so nothing is ever counted twice.
+// captured mouse's movement is reported in counts beside the touch drag (the look turns a fixed angle per
+// count, where a drag is scaled to the screen). A click on the view (on no control, on the controls' own
+// canvas) captures the mouse and does nothing else; Escape, a paused game or switching the hub off frees it.
+// A free mouse is a finger like any other, so nothing is ever counted twice.
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
@@ -47,8 +48,8 @@ class MobileInputSwitch : public Component {
     // Desktop additions.
     /// Keyboard and mouse feed the fields too.
     bool desktopControls = true;
-    /// Pixels of look drag per pixel of captured mouse movement.
-    float mouseLookScale = 1.0f;
+    /// The captured mouse's movement this frame, in its counts (x right, y up); zero when it is free.
+    glm::vec2 mouseLookCounts{0};
     /// A click on the view captures the mouse for looking.
     bool captureMouseOnClick = true;
 

@@ -38,7 +38,10 @@ void MouseLook::Init(GameObject& character, GameObject& camera) {
 
 void MouseLook::LookRotation(GameObject& character, GameObject& camera) {
     Inputs in;
-    if (MobileInputSwitch* hub = MobileInputSwitch::instance()) in.drag = hub->rightScreenAxis;
+    if (MobileInputSwitch* hub = MobileInputSwitch::instance()) {
+        in.drag = hub->rightScreenAxis;
+        in.mouse = hub->mouseLookCounts;
+    }
     in.sensitivity = SettingsManager::inputSensitivity;
     in.smoothTime = SettingsManager::inputSmooth;
     in.screenWidth = Screen::width();
@@ -53,14 +56,17 @@ MouseLook::Turn MouseLook::LookRotation(GameObject& character, GameObject& camer
     const float width = static_cast<float>(std::max(in.screenWidth, 1));
     const float height = static_cast<float>(std::max(in.screenHeight, 1));
     const float scale = in.sensitivity * lookAimSensitivity * GameConstants::sensitivityMobileScale;
+    const glm::vec2 mouse(
+        finiteOrZero(in.mouse.x * in.sensitivity * lookAimSensitivity * mouseDegreesPerCount),
+        finiteOrZero(in.mouse.y * in.sensitivity * lookAimSensitivity * mouseDegreesPerCount));
 
     Turn turn;
     turn.yaw = horizontalRecoil * sign + in.drag.x * scale * (GameConstants::defaultResolutionX / width) +
                assistedAimY;
     turn.pitch =
         assistedAimX + (verticalRecoil + in.drag.y * scale * (GameConstants::defaultResolutionY / height));
-    turn.yaw = finiteOrZero(turn.yaw);
-    turn.pitch = finiteOrZero(turn.pitch);
+    turn.yaw = finiteOrZero(turn.yaw) + mouse.x;
+    turn.pitch = finiteOrZero(turn.pitch) + mouse.y;
 
     // The recoil used above is the value before this frame's decay.
     verticalRecoil = std::max(0.0f, verticalRecoil - recoilDampingSpeed * in.deltaTime);
@@ -75,8 +81,15 @@ MouseLook::Turn MouseLook::LookRotation(GameObject& character, GameObject& camer
     if (smooth) {
         // A stored smoothing time of 0 or less means "no smoothing" rather than a division by zero.
         const float t = in.smoothTime > 0.0f ? in.deltaTime / in.smoothTime : 1.0f;
-        character.localRotation(slerpClamped(character.localRotation(), m_CharacterTargetRot, t));
-        camera.localRotation(slerpClamped(camera.localRotation(), m_CameraTargetRot, t));
+        // The smoothing eases the touch drag, whose finger positions jitter and arrive once per frame.
+        // The mouse's turn is applied to the current rotations at once as well as to the targets: with
+        // the shipped 0.105 s at 30 frames per second a flick would otherwise take six frames (200 ms) to
+        // reach nine tenths of its turn. Turns about one axis commute, so the order does not matter.
+        glm::quat body = glm::normalize(character.localRotation() * angleAxis(mouse.x, kUp));
+        glm::quat head = glm::normalize(camera.localRotation() * angleAxis(-mouse.y, kRight));
+        if (clampVerticalRotation) head = clampRotationAroundXAxis(head, MinimumX, MaximumX);
+        character.localRotation(slerpClamped(body, m_CharacterTargetRot, t));
+        camera.localRotation(slerpClamped(head, m_CameraTargetRot, t));
     } else {
         character.localRotation(m_CharacterTargetRot);
         camera.localRotation(m_CameraTargetRot);

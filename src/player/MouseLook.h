@@ -1,8 +1,10 @@
 #pragma once
 // The look of the local player: turns the body left and right (yaw) and tilts the camera up and down (pitch)
-// from the touch drag of the right half of the screen. The touch drag is normalised to a 2340 x 1080
-// reference screen, so the same share of the screen turns the view by the same angle on any device. Recoil
-// and aim assistance are added per frame on top of the drag.
+// from the touch drag of the right half of the screen, and on a desktop from the captured mouse. The touch
+// drag is normalised to a 2340 x 1080 reference screen, so the same share of the screen turns the view by
+// the same angle on any device. The mouse turns by a fixed angle per count, the same both ways and at any
+// window size, and is never smoothed: its counts are the hand's movement already, and easing them only
+// adds latency (see the smoothing note in LookRotation). Recoil and aim assistance are added per frame.
 //
 // A plain object owned by the FirstPersonController; its fields are the player template's settings.
 #include <glm/glm.hpp>
@@ -17,6 +19,7 @@ class MouseLook {
     /// What one look update reads from the outside world (touch hub, settings, screen, clock, random).
     struct Inputs {
         glm::vec2 drag{0};         ///< touch drag of this frame in pixels (x right, y up)
+        glm::vec2 mouse{0};        ///< captured mouse movement of this frame in counts (x right, y up)
         float sensitivity = 1.0f;  ///< the player's look sensitivity setting
         float smoothTime = 0.1f;   ///< the player's look smoothing setting, seconds
         int screenWidth = 2340;    ///< pixels
@@ -35,8 +38,11 @@ class MouseLook {
     float MaximumX = 90.0f;
     bool smooth = false;
     bool lockCursor = true;
-    /// Factor on the touch look: 1 when not aiming, 1 / the gun's zoom while aiming.
+    /// Factor on the touch and mouse look: 1 when not aiming, 1 / the gun's zoom while aiming.
     float lookAimSensitivity = 0.0f;
+    /// Degrees the view turns per mouse count at sensitivity 1 (0.06 at the default 1.5: a 360 in about
+    /// 19 cm with an 800 counts-per-inch mouse).
+    float mouseDegreesPerCount = 0.04f;
 
     glm::quat m_CharacterTargetRot{1, 0, 0, 0};
     glm::quat m_CameraTargetRot{1, 0, 0, 0};

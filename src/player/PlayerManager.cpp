@@ -191,10 +191,14 @@ void PlayerManager::clearAssistedAim() {
 }
 
 void PlayerManager::manageAssistedAim() {
-    if (!assistedAim) return;
+    // Every way out clears the offset: MouseLook adds it in every frame until it is set again, so a
+    // stale one would keep turning the view with no target to turn to.
     Weapon* gun = currentWeapon();
     Camera* camera = Camera::main();
-    if (!gun || !camera) return;
+    if (!assistedAim || !gun || !camera) {
+        clearAssistedAim();
+        return;
+    }
 
     const Ray c = camera->viewportPointToRay(glm::vec2(0.5f, 0.5f));
     RaycastHit sphereHit;

@@ -23,7 +23,8 @@ void WeaponSway::onFrame() {
     glm::vec2 offset(0);
     if (!(player && player->isAiming())) {
         const MobileInputSwitch* hub = MobileInputSwitch::instance();
-        const glm::vec2 drag = hub ? hub->rightScreenAxis : glm::vec2(0);
+        // A mouse count sways the gun about as much as a pixel of drag.
+        const glm::vec2 drag = hub ? hub->rightScreenAxis + hub->mouseLookCounts : glm::vec2(0);
         const float scale = GameConstants::sensitivityMobileScale;
         offset.x = std::clamp(drag.x * amount * scale, -maxAmount, maxAmount);
         offset.y = std::clamp(amount * drag.y * scale, -maxAmount, maxAmount);

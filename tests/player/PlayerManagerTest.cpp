@@ -236,6 +236,27 @@ TEST_F(PlayerManagerTest, AssistedAimPullsTowardTheNearestAimPointOfAVisibleEnem
     EXPECT_EQ(look.assistedAimY, 0.0f);
 }
 
+TEST_F(PlayerManagerTest, AssistedAimClearsWhenTheCameraOrTheGunGoes) {
+    spawnPlayer({gun(rifleValues())});
+    MouseLook& look = controller()->m_MouseLook;
+    spawnTarget(1, {0.3f, 0, 10});
+    const auto assisted = [&] { return look.assistedAimX != 0.0f || look.assistedAimY != 0.0f; };
+    frame();
+    ASSERT_TRUE(assisted());
+
+    GameObject* eye = camera()->gameObject();
+    eye->tag = "Untagged";  // no main camera
+    frame();
+    EXPECT_FALSE(assisted()) << "the last offset kept turning the view without a camera";
+    eye->tag = "MainCamera";
+    frame();
+    ASSERT_TRUE(assisted());
+
+    GameObject::destroy(weapon()->gameObject());
+    frames(2);
+    EXPECT_FALSE(assisted()) << "the last offset kept turning the view without a gun";
+}
+
 TEST_F(PlayerManagerTest, DamageKillsBeforeTheHurtSoundAndIsIgnoredWhileImmortal) {
     spawnPlayer({gun(rifleValues())}, {0, 0, 0}, PlayerTuning{}, true);
     Character* enemy = spawnTarget(1, {5, 0, 0});

@@ -3,12 +3,17 @@
 // keys and the mouse alike.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "match/InputPause.h"
+#include "platform/core/MathUtil.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiFixture.h"
 #include "player/MobileInputSwitch.h"
+#include "player/MouseLook.h"
+#include "settings/SettingsManager.h"
 #include "support/LogCapture.h"
 
 namespace zt {
@@ -60,15 +65,15 @@ TEST_F(TouchFieldTest, LeftHalfAndTheMiddleLineNeverLook) {
     EXPECT_TRUE(field->Pressed);
 }
 
-TEST_F(TouchFieldTest, ACancelledFingerKeepsTheFieldUntilItEnds) {
+TEST_F(TouchFieldTest, ACancelledFingerLetsGoLikeAnEndedOne) {
     frame({touch(1, {700, 100}, TouchPhase::began)});
     frame({touch(1, {700, 100}, TouchPhase::canceled, {3, 3})});
-    EXPECT_TRUE(field->Pressed);
-    frame({});
-    EXPECT_TRUE(field->Pressed);
-    EXPECT_EQ(field->TouchDist, glm::vec2(0));
-    frame({touch(1, {900, 100}, TouchPhase::ended, {1, 2})});
     EXPECT_FALSE(field->Pressed);
+    // The next finger may get the same id; beginning on the left half it never looks.
+    frame({touch(1, {100, 100}, TouchPhase::began)});
+    frame({touch(1, {140, 100}, TouchPhase::moved, {40, 0})});
+    EXPECT_FALSE(field->Pressed);
+    EXPECT_EQ(field->TouchDist, glm::vec2(0));
 }
 
 // --- the hub on a real control canvas ----------------------------------------------------------------
@@ -251,21 +256,26 @@ TEST_F(HubTest, AClickOnTheViewCapturesTheMouseForLookingAndFiring) {
     engine.step();
     EXPECT_FALSE(hub->shotButtonPressed);
 
-    // A click on the view captures it; from then on the mouse looks, fires and aims.
+    // A click on the view captures it and does nothing else, however long it is held; from the next
+    // press on the mouse looks, fires and aims.
     mouseButton(SDL_BUTTON_LEFT, true, {1400, 900});
     engine.step();
     EXPECT_TRUE(Input::mouseLook());
+    EXPECT_FALSE(hub->shotButtonPressed) << "the capturing click fired";
+    engine.step();
+    EXPECT_FALSE(hub->shotButtonPressed) << "the capturing click, held, fired";
     mouseButton(SDL_BUTTON_LEFT, false, {1400, 900});
     engine.step();
     mouseMove({1410, 900}, {12, -4});
     mouseButton(SDL_BUTTON_LEFT, true, {1410, 900});
     mouseButton(SDL_BUTTON_RIGHT, true, {1410, 900});
     engine.step();
-    EXPECT_EQ(hub->rightScreenAxis, glm::vec2(12, 4));
+    EXPECT_EQ(hub->mouseLookCounts, glm::vec2(12, 4));
+    EXPECT_EQ(hub->rightScreenAxis, glm::vec2(0)) << "the mouse is no touch drag";
     EXPECT_TRUE(hub->shotButtonPressed);
     EXPECT_TRUE(hub->aimButtonDown);
     engine.step();
-    EXPECT_EQ(hub->rightScreenAxis, glm::vec2(0));
+    EXPECT_EQ(hub->mouseLookCounts, glm::vec2(0));
     EXPECT_TRUE(hub->shotButtonPressed);
     EXPECT_FALSE(hub->aimButtonDown);
 
@@ -279,6 +289,53 @@ TEST_F(HubTest, AClickOnTheViewCapturesTheMouseForLookingAndFiring) {
     engine.step();
     EXPECT_FALSE(Input::mouseLook());
     InputPause::paused = false;
+}
+
+TEST_F(HubTest, TheMouseTurnsAFixedAnglePerCountBothWaysAtAnyWindowSize) {
+    GameObject* body = GameObject::create("Body");
+    GameObject* head = GameObject::create("Head", body);
+    SettingsManager::inputSensitivity = 2.0f;
+    input->mouseLook(true);
+    const float expected = 30 * 2.0f * MouseLook{}.mouseDegreesPerCount;
+    for (const glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(1920, 1080), glm::ivec2(800, 1280)}) {
+        Screen::size(size.x, size.y);
+        MouseLook look;
+        look.lookAimSensitivity = 1.0f;
+        look.smooth = true;  // eases touch only: the mouse turns at once
+        body->localRotation(glm::quat(1, 0, 0, 0));
+        head->localRotation(glm::quat(1, 0, 0, 0));
+        look.Init(*body, *head);
+        mouseMove({1000, 500}, {30, -30});  // right and up
+        engine.step();
+        look.LookRotation(*body, *head);
+        const glm::vec3 bodyForward = body->localRotation() * kForward;
+        EXPECT_NEAR(glm::degrees(std::atan2(bodyForward.x, bodyForward.z)), expected, 1e-3f) << size.x;
+        EXPECT_NEAR(glm::degrees(std::asin((head->localRotation() * kForward).y)), expected, 1e-3f) << size.x;
+    }
+    input->mouseLook(false);
+    SettingsManager::inputSensitivity = SettingsManager::defaultInputSensitivity;
+}
+
+TEST_F(HubTest, AFingerCancelledByAFocusLossLeavesNoControlHeld) {
+    fingerDown(1, {1400, 900});  // looking
+    fingerDown(2, shotAt);       // and firing
+    engine.step();
+    ASSERT_TRUE(hub->fixedTouchfield->Pressed);
+    ASSERT_TRUE(hub->shotButtonPressed);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    input->inject(focus);
+    engine.run(2);
+    EXPECT_FALSE(hub->fixedTouchfield->Pressed);
+    EXPECT_FALSE(hub->shotButtonPressed);
+    // The next finger gets a freed id; landing on the left half it walks and never steers the view.
+    fingerDown(3, {300, 300});
+    engine.step();
+    fingerMove(3, {360, 300});
+    engine.step();
+    EXPECT_EQ(hub->rightScreenAxis, glm::vec2(0));
+    EXPECT_FALSE(hub->fixedTouchfield->Pressed);
 }
 
 }  // namespace

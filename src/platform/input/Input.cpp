@@ -46,6 +46,14 @@ bool Input::mouseButtonUp(MouseButton b) {
     const InputSystem* s = InputSystem::current();
     return s && s->mouseButtonUp(b);
 }
+bool Input::capturedMouseButton(MouseButton b) {
+    const InputSystem* s = InputSystem::current();
+    return s && s->mouseLook() && s->capturedMouseButton(b);
+}
+bool Input::capturedMouseButtonDown(MouseButton b) {
+    const InputSystem* s = InputSystem::current();
+    return s && s->mouseLook() && s->capturedMouseButtonDown(b);
+}
 glm::vec2 Input::mousePosition() {
     const InputSystem* s = InputSystem::current();
     return s ? s->mousePosition() : glm::vec2(0);

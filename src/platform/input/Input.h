@@ -29,8 +29,12 @@ class Input {
     static bool mouseButtonDown(MouseButton b);
     static bool mouseButtonUp(MouseButton b);
     static glm::vec2 mousePosition();
-    /// Mouse movement this frame while mouse look is on (pixels, y up); zero otherwise.
+    /// Mouse movement this frame while mouse look is on (the mouse's counts, y up); zero otherwise.
     static glm::vec2 mouseLookDelta();
+    /// Held / went down this frame, pressed while the mouse was captured for looking (so not the click
+    /// that captured it).
+    static bool capturedMouseButton(MouseButton b);
+    static bool capturedMouseButtonDown(MouseButton b);
     static bool mouseLook();
     static void mouseLook(bool value);
     /// The game's pointer-cursor lock request. Recorded only: on a touch screen there is no cursor, and

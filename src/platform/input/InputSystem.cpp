@@ -267,6 +267,7 @@ void InputSystem::setMouseButton(MouseButton b, bool down) {
     if (down && !_mouseHeld[i]) {
         _mouseHeld[i] = true;
         _mouseDown[i] = true;
+        _mouseCaptured[i] = _mouseLook;
     } else if (!down && _mouseHeld[i]) {
         _mouseHeld[i] = false;
         _mouseUp[i] = true;
@@ -332,9 +333,8 @@ void InputSystem::process(const SDL_Event& event) {
             if (e.which == SDL_TOUCH_MOUSEID) return;  // a touch mirrored as the mouse
             _mousePosition = windowToPixels(e.windowID, static_cast<float>(e.x), static_cast<float>(e.y));
             if (_mouseLook) {
-                const glm::vec2 scale = windowScale(e.windowID);
-                _pendingLook +=
-                    glm::vec2(static_cast<float>(e.xrel) * scale.x, -static_cast<float>(e.yrel) * scale.y);
+                // Relative mode reports the mouse's counts, untouched by the window's size or scale.
+                _pendingLook += glm::vec2(static_cast<float>(e.xrel), -static_cast<float>(e.yrel));
             } else if (Finger* f = liveMouseFinger()) {
                 f->position = _mousePosition;
             }

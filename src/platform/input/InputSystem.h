@@ -74,8 +74,15 @@ class InputSystem : public Subsystem, public WindowEventListener {
     bool mouseButtonUp(MouseButton b) const { return _mouseUp[index(b)]; }
     /// Pointer position in pixels (bottom-left origin), as of the last event.
     glm::vec2 mousePosition() const { return _mousePosition; }
-    /// Mouse movement while mouse look is on, in pixels (x right, y up), summed over the frame.
+    /// Mouse movement while mouse look is on, in the mouse's own counts (x right, y up), summed over the
+    /// frame: the same hand movement gives the same counts at any window size.
     glm::vec2 mouseLookDelta() const { return _mouseLookDelta; }
+    /// The button is held and went down while the mouse was captured for looking: the click that
+    /// captures the mouse is not one of these.
+    bool capturedMouseButton(MouseButton b) const { return _mouseHeld[index(b)] && _mouseCaptured[index(b)]; }
+    bool capturedMouseButtonDown(MouseButton b) const {
+        return _mouseDown[index(b)] && _mouseCaptured[index(b)];
+    }
     /// Finger id of the mouse while its left button is held as a finger, else -1.
     int mouseFingerId() const;
 
@@ -128,6 +135,8 @@ class InputSystem : public Subsystem, public WindowEventListener {
     std::vector<Touch> _touches;
     std::array<bool, static_cast<std::size_t>(KeyCode::count)> _keyHeld{}, _keyDown{}, _keyUp{};
     std::array<bool, static_cast<std::size_t>(MouseButton::count)> _mouseHeld{}, _mouseDown{}, _mouseUp{};
+    std::array<bool, static_cast<std::size_t>(MouseButton::count)>
+        _mouseCaptured{};  // pressed while captured
     std::vector<KeyCode> _keyPresses;
     std::vector<EditEvent> _editEvents;
     std::string _text;
