@@ -23,6 +23,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace zt {
@@ -201,11 +202,11 @@ TEST(ArenaSceneErrors, AMalformedMapLoadsNothingAndNamesTheFileAndField) {
     // Through the registered scene: the error is logged and the scene stays empty.
     registerArenaScenes(engine.world());
     std::vector<std::string> lines;
-    log::setSink([&](log::Level level, std::string_view line) {
-        if (level == log::Level::error) lines.emplace_back(line);
-    });
-    engine.world().loadSceneNow(1);
-    log::setSink(nullptr);
+    {
+        test::LogCapture log;
+        engine.world().loadSceneNow(1);
+        lines = log.warnings;
+    }
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("arena1.json: blocks"), std::string::npos);
     EXPECT_EQ(World::findObjectOfType<MapInfo>(), nullptr);

@@ -1,6 +1,8 @@
 #pragma once
-// Captures diagnostic lines for the lifetime of the object (and keeps test output quiet).
+// Captures diagnostic lines for the lifetime of the object (and keeps test output quiet): every line in
+// `lines`, the warnings and errors also in `warnings`.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -8,7 +10,7 @@
 namespace zt::test {
 
 class LogCapture {
-public:
+  public:
     LogCapture() {
         log::setEcho(false);
         log::setSink([this](log::Level level, std::string_view line) {
@@ -20,13 +22,23 @@ public:
         log::setSink(nullptr);
         log::setEcho(true);
     }
-    bool contains(std::string_view fragment) const {
-        for (const auto& l : lines)
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    /// Whether any line holds `fragment`.
+    bool contains(std::string_view fragment) const { return anyHolds(lines, fragment); }
+    /// Whether any warning or error holds `fragment`.
+    bool warned(std::string_view fragment) const { return anyHolds(warnings, fragment); }
+
+    std::vector<std::string> lines;
+    std::vector<std::string> warnings;
+
+  private:
+    static bool anyHolds(const std::vector<std::string>& from, std::string_view fragment) {
+        for (const std::string& l : from)
             if (l.find(fragment) != std::string::npos) return true;
         return false;
     }
-    std::vector<std::string> lines;
-    std::vector<std::string> warnings;
 };
 
 }  // namespace zt::test

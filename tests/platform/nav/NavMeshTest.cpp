@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/nav/NavFixture.h"
 #include "platform/nav/NavMesh.h"
+#include "support/LogCapture.h"
 
 namespace zt::test {
 namespace {
@@ -101,9 +102,11 @@ TEST_F(NavMeshTest, TheCacheIsWrittenReadBackAndRebuiltWhenDamaged) {
         f.write("garbage!", 8);
     }
     std::vector<std::string> lines;
-    log::setSink([&](log::Level, std::string_view line) { lines.emplace_back(line); });
-    ASSERT_TRUE(surface->build());
-    log::setSink(nullptr);
+    {
+        test::LogCapture log;
+        ASSERT_TRUE(surface->build());
+        lines = log.lines;
+    }
     EXPECT_FALSE(surface->loadedFromCache());
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("checksum") != std::string::npos && l.find("rebuilding") != std::string::npos;

@@ -57,7 +57,7 @@ bool heard(const Member& m, std::string_view line) {
 
 class EnetTransportTest : public testing::Test {
   protected:
-    test::LogCapture logs;
+    zt::test::LogCapture logs;
 
     void connect(zt::test::ServerProcess& server, std::initializer_list<Member*> members) {
         for (Member* m : members)

@@ -148,7 +148,7 @@ void expectSoundRooms(const RoomCore& core) {
 }
 
 TEST(HostileInput, DecodersSurviveRandomAndMutatedBytes) {
-    test::LogCapture logs;
+    zt::test::LogCapture logs;
     Rng rng(20260101);
     std::vector<Bytes> corpus;
     for (int i = 0; i < 64; ++i)
@@ -174,7 +174,7 @@ TEST(HostileInput, DecodersSurviveRandomAndMutatedBytes) {
 }
 
 TEST(HostileInput, TheRoomCoreSurvivesAnythingFromItsPeers) {
-    test::LogCapture logs;
+    zt::test::LogCapture logs;
     Rng rng(7);
     RoomCore core;
     double now = 0;

@@ -48,7 +48,7 @@ struct StateStream : NetObserver {
 
 class MemoryHubTest : public testing::Test {
   protected:
-    test::LogCapture logs;
+    zt::test::LogCapture logs;
     MemoryHub hub;
     std::vector<std::unique_ptr<Member>> members;
 

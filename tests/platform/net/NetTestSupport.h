@@ -1,8 +1,8 @@
 #pragma once
-// Shared helpers of the networking tests: a listener that writes every notification down as a line,
-// and a log capture that keeps the test output quiet and lets tests look at warnings.
-#include "platform/core/Log.h"
+// Shared helpers of the networking tests: a listener that writes every notification down as a line.
+// The log capture they use is the one of every test (support/LogCapture.h), included here.
 #include "platform/net/NetClient.h"
+#include "support/LogCapture.h"
 
 #include <fmt/format.h>
 
@@ -55,34 +55,6 @@ class Recorder : public NetListener {
     void onEvent(const NetEvent& e) override {
         events.push_back(e);
         lines.push_back(fmt::format("event {} from {}: {}", e.code, e.senderActor, toString(e.content)));
-    }
-};
-
-/// Captures log lines for the lifetime of the object and keeps them off stderr.
-class LogCapture {
-  public:
-    std::vector<std::string> warnings;
-    std::vector<std::string> all;
-
-    LogCapture() {
-        log::setEcho(false);
-        log::setSink([this](log::Level level, std::string_view line) {
-            all.emplace_back(line);
-            if (level != log::Level::info) warnings.emplace_back(line);
-        });
-    }
-    ~LogCapture() {
-        log::setSink(nullptr);
-        log::setEcho(true);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool warned(std::string_view part) const {
-        for (const std::string& w : warnings) {
-            if (w.find(part) != std::string::npos) return true;
-        }
-        return false;
     }
 };
 

@@ -24,7 +24,7 @@ class FallsBackOffline : public test::Recorder {
 
 class OfflineModeTest : public testing::Test {
   protected:
-    test::LogCapture logs;
+    zt::test::LogCapture logs;
     double clockMs = 5000;
     NetClient client{nullptr, [this] { return clockMs; }};
     test::Recorder recorder;
@@ -40,7 +40,7 @@ class OfflineModeTest : public testing::Test {
 };
 
 TEST(OfflineMode, ADisconnectionFallsBackToOfflineAndReportsConnectedAtOnce) {
-    test::LogCapture logs;
+    zt::test::LogCapture logs;
     NetClient client;  // no transport: the connection cannot be made
     FallsBackOffline lobby(client);
     client.addListener(lobby);

@@ -11,7 +11,7 @@ namespace {
 
 class RoomCoreTest : public testing::Test {
   protected:
-    test::LogCapture logs;
+    zt::test::LogCapture logs;
     RoomCore core;
     std::map<PeerId, std::vector<ServerMessage>> inbox;
     std::vector<PeerId> closed;
