@@ -70,7 +70,7 @@ class Pool : public ::testing::Test {
     std::vector<std::unique_ptr<MemoryHub>> hubs;
     std::map<uint16_t, MemoryHub*> byPort;
     std::vector<std::unique_ptr<Player>> players;
-    test::LogCapture quiet;
+    zt::test::LogCapture quiet;
 
     void SetUp() override {
         for (int i = 0; i < kNodes; ++i) {
