@@ -1,5 +1,6 @@
 #include "RoomServer.h"
 
+#include "PoolMembership.h"
 #include "StatsLine.h"
 #include "platform/core/Log.h"
 #include "platform/net/EnetListener.h"
@@ -43,6 +44,8 @@ int runRoomServer(const ServerConfig& config) {
     coreConfig.seed = std::random_device{}();  // room names differ from one run to the next
     coreConfig.limits.maxBytes = config.maxMessageBytes;
     coreConfig.gameVersions = config.gameVersions;
+    std::unique_ptr<PoolMembership> pool = PoolMembership::fromConfig(config);
+    if (pool) coreConfig.placement = pool->placement();
     const net::TimeSource clock = net::steadyTimeSource();
     net::RoomHost host(coreConfig, net::RoomHostConfig{.maxConnections = config.maxConnections}, clock);
 
@@ -62,6 +65,7 @@ int runRoomServer(const ServerConfig& config) {
               listener->port(), config.maxConnections, config.maxMembersPerRoom);
     std::printf("listening bind=%s port=%u\n", config.bind.c_str(), static_cast<unsigned>(listener->port()));
     std::fflush(stdout);
+    if (pool) pool->listening(config.bind, listener->port());
 
     const double statsEveryMs = config.statsIntervalSeconds * 1000.0;
     double lastStatsAt = clock();
@@ -69,9 +73,11 @@ int runRoomServer(const ServerConfig& config) {
     while (stopSignal == 0) {
         listener->service(kTurnMs);
         const double now = clock();
+        if (pool) pool->tick(now);
         if (statsEveryMs > 0 && now - lastStatsAt >= statsEveryMs) {
             const net::RoomHostStats stats = host.stats();
             log::info("{}", statsLine(stats, lastStats, (now - lastStatsAt) / 1000.0));
+            if (pool) log::info("{}", pool->statsLine());
             lastStats = stats;
             lastStatsAt = now;
         }
@@ -79,6 +85,7 @@ int runRoomServer(const ServerConfig& config) {
 
     log::info("shutting down on signal {} connections={}", static_cast<int>(stopSignal),
               listener->connections());
+    if (pool) pool->withdraw(clock());
     host.shutdown();
     const double giveUpAt = clock() + kShutdownGraceMs;
     while (listener->connections() > 0 && clock() < giveUpAt)

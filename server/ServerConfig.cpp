@@ -1,5 +1,7 @@
 #include "ServerConfig.h"
 
+#include "platform/net/HostPort.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -111,6 +113,24 @@ Result<ServerConfig> parseServerConfig(const std::string& text, const std::strin
             inner.fail("level", "must be \"info\" or \"warning\"");
         inner.text("file", c.logFile);
         inner.integer("statsIntervalSeconds", c.statsIntervalSeconds, 0, 3600);
+        inner.noOthers();
+        top.failWith(inner.error());
+    }
+    if (const json* dir = top.object("directory")) {
+        ObjectReader inner(*dir, source, "directory.");
+        ServerConfig::Directory& d = c.directory;
+        inner.text("redis", d.redis);
+        if (inner.error().empty() && !d.redis.empty() && !net::parseHostPort(d.redis))
+            inner.fail("redis", "must be HOST:PORT");
+        inner.text("advertise", d.advertise);
+        if (inner.error().empty() && !d.advertise.empty() && !net::parseHostPort(d.advertise))
+            inner.fail("advertise", "must be HOST:PORT");
+        inner.text("node", d.node);
+        inner.text("keyPrefix", d.keyPrefix);
+        inner.integer("heartbeatMs", d.heartbeatMs, 100, 60000);
+        inner.integer("expiryMs", d.expiryMs, 300, 600000);
+        if (inner.error().empty() && d.expiryMs <= d.heartbeatMs)
+            inner.fail("expiryMs", "must be more than directory.heartbeatMs");
         inner.noOthers();
         top.failWith(inner.error());
     }

@@ -38,6 +38,23 @@ struct ServerConfig {
     std::string logFile;
     /// Seconds between two stats lines; 0: none. Range 0 to 3600.
     uint32_t statsIntervalSeconds = 10;
+    /// The room directory that a pool of nodes shares. Without a Redis address the server runs alone.
+    struct Directory {
+        /// HOST:PORT of the Redis server; empty: no pool.
+        std::string redis;
+        /// HOST:PORT where clients reach this node; empty: the bind address and the listening port
+        /// (127.0.0.1 when bound to every interface, which serves one machine only).
+        std::string advertise;
+        /// This node's name, unique in the pool; empty: the advertised address.
+        std::string node;
+        /// Put before every Redis key, so that pools can share a Redis.
+        std::string keyPrefix = "zintar:";
+        /// Milliseconds between two heartbeats. Range 100 to 60000.
+        uint32_t heartbeatMs = 1000;
+        /// Milliseconds a node that stopped heart-beating stays listed with its rooms. Range 300 to
+        /// 600000, and more than heartbeatMs.
+        uint32_t expiryMs = 3000;
+    } directory;
 };
 
 /// Reads `text` (the contents of `source`) over `base`.

@@ -1,10 +1,12 @@
 // zintar-server: the room service of the game, over UDP.
-//   zintar-server [--port P] [--bind ADDR] [--config FILE]
+//   zintar-server [--port P] [--bind ADDR] [--config FILE] [--redis HOST:PORT] [--advertise HOST:PORT]
 // The command line wins over the config file, which wins over the built-in defaults; of an option given
 // twice the last one counts.
 #include "RoomServer.h"
 #include "ServerConfig.h"
 #include "ServerLog.h"
+
+#include "platform/net/HostPort.h"
 
 #include <CLI/CLI.hpp>
 
@@ -16,12 +18,25 @@ int main(int argc, char** argv) {
     std::optional<uint32_t> port;
     std::optional<std::string> bind;
     std::string configFile;
+    std::optional<std::string> redis;
+    std::optional<std::string> advertise;
     app.add_option("--port", port, "UDP port to listen on; 0 picks a free one (default 27015)")
         ->check(CLI::Range(0, 65535))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--bind", bind, "IPv4 address to listen on (default 0.0.0.0, every interface)")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--config", configFile, "JSON config file: port, limits and logging");
+    const auto hostPort = [](const std::string& text) {
+        return zt::net::parseHostPort(text) ? std::string() : "must be HOST:PORT, e.g. 127.0.0.1:6379";
+    };
+    app.add_option("--redis", redis,
+                   "HOST:PORT of the Redis room directory: this server joins the pool of nodes that "
+                   "share it (default: none, the server runs alone)")
+        ->check(hostPort);
+    app.add_option("--advertise", advertise,
+                   "HOST:PORT where clients reach this node, given to members sent here by other "
+                   "nodes (default: the bind address and port)")
+        ->check(hostPort);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -42,6 +57,8 @@ int main(int argc, char** argv) {
     }
     if (port) config.port = static_cast<uint16_t>(*port);
     if (bind) config.bind = *bind;
+    if (redis) config.directory.redis = *redis;
+    if (advertise) config.directory.advertise = *advertise;
 
     if (auto log = zt::server::startServerLog(config); !log) {
         std::fprintf(stderr, "zintar-server: %s\n", log.error().c_str());

@@ -14,6 +14,11 @@ DirectoryNode::DirectoryNode(RoomDirectory& directory, DirectoryNodeConfig confi
     if (_config.claimTtlMs <= 0) _config.claimTtlMs = 10000;
 }
 
+void DirectoryNode::address(std::string hostPort) {
+    _config.address = std::move(hostPort);
+    if (_config.node.empty()) _config.node = _config.address;
+}
+
 std::string DirectoryNode::newTicket() {
     // splitmix64; the node's id keeps tickets of different nodes apart.
     uint64_t z = (_ticketState += 0x9e3779b97f4a7c15ull);

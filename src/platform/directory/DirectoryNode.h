@@ -72,6 +72,10 @@ class DirectoryNode final : public RoomPlacement {
     /// On a clean stop: this node and its rooms leave the directory at once.
     void withdraw(double nowMs);
 
+    /// Where clients reach this node, when it is known only once the node listens (a port picked by
+    /// the system). Before the first tick; an empty node id becomes this address.
+    void address(std::string hostPort);
+
     const DirectoryFigures& figures() const { return _figures; }
     const DirectoryNodeConfig& config() const { return _config; }
 

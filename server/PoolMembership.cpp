@@ -1,0 +1,67 @@
+#include "PoolMembership.h"
+
+#include "platform/core/Log.h"
+#include "platform/net/HostPort.h"
+
+#include <fmt/format.h>
+
+#include <random>
+
+namespace zt::server {
+
+std::unique_ptr<PoolMembership> PoolMembership::fromConfig(const ServerConfig& config) {
+    const ServerConfig::Directory& d = config.directory;
+    if (d.redis.empty()) return nullptr;
+    const auto redis = net::parseHostPort(d.redis);
+    if (!redis) return nullptr;  // the config reader refuses this before we get here
+    net::RedisDirectoryConfig rc;
+    rc.host = redis->host;
+    rc.port = redis->port;
+    rc.prefix = d.keyPrefix;
+    return std::make_unique<PoolMembership>(d, rc);
+}
+
+namespace {
+net::DirectoryNodeConfig nodeConfig(const ServerConfig::Directory& d) {
+    net::DirectoryNodeConfig c;
+    c.node = d.node;
+    c.heartbeatMs = d.heartbeatMs;
+    c.ttlMs = d.expiryMs;
+    c.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    return c;
+}
+}  // namespace
+
+PoolMembership::PoolMembership(const ServerConfig::Directory& config, net::RedisDirectoryConfig redis)
+    : _config(config), _directory(std::move(redis)), _node(_directory, nodeConfig(config)) {}
+
+void PoolMembership::listening(const std::string& bind, uint16_t port) {
+    std::string address = _config.advertise;
+    if (address.empty()) {
+        const bool everyInterface = bind == "0.0.0.0" || bind.empty();
+        if (everyInterface) {
+            log::warn(
+                "directory: no advertise address given; other nodes send members to 127.0.0.1:{}, "
+                "which serves this machine only",
+                port);
+        }
+        address = net::formatHostPort(everyInterface ? "127.0.0.1" : bind, port);
+    }
+    _node.address(address);
+    log::info("directory: node {} at {} joins the pool of Redis {} (heartbeat {} ms, expiry {} ms)",
+              _node.config().node, address, _config.redis, _config.heartbeatMs, _config.expiryMs);
+}
+
+std::string PoolMembership::statsLine() const {
+    const net::DirectoryFigures& f = figures();
+    uint64_t calls = 0;
+    for (uint64_t n : f.latencyCounts)
+        calls += n;
+    return fmt::format(
+        "directory reachable={} nodesSeen={} roomsListed={} lookupsPerSec={:.1f} "
+        "lookupMsAvg={:.3f} lookups={} redirects={} failures={}",
+        f.reachable ? 1 : 0, f.nodesSeen, f.roomsListed, f.lookupsPerSecond,
+        calls ? f.latencySumMs / double(calls) : 0.0, f.lookups, f.redirects, f.failures);
+}
+
+}  // namespace zt::server

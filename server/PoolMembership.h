@@ -1,0 +1,39 @@
+#pragma once
+// This server as one node of a pool that shares a Redis room directory: the directory connection, the
+// node's placement part that the room core asks, its heartbeat, and its figures for the stats line.
+// Made only when the config names a Redis; otherwise the server runs alone as it always did.
+#include "ServerConfig.h"
+#include "platform/directory/DirectoryNode.h"
+#include "platform/directory/RedisDirectory.h"
+
+#include <memory>
+#include <string>
+
+namespace zt::server {
+
+class PoolMembership {
+  public:
+    /// Null when `config` names no Redis.
+    static std::unique_ptr<PoolMembership> fromConfig(const ServerConfig& config);
+
+    net::RoomPlacement* placement() { return &_node; }
+    /// Once the listener is open: the address other nodes send members to.
+    void listening(const std::string& bind, uint16_t port);
+    /// Every turn of the server loop.
+    void tick(double nowMs) { _node.tick(nowMs); }
+    /// On a clean stop: out of the directory at once, rooms and all.
+    void withdraw(double nowMs) { _node.withdraw(nowMs); }
+
+    const net::DirectoryFigures& figures() const { return _node.figures(); }
+    /// "directory nodesSeen=3 roomsListed=6 ..." for the periodic log line.
+    std::string statsLine() const;
+
+    PoolMembership(const ServerConfig::Directory& config, net::RedisDirectoryConfig redis);
+
+  private:
+    ServerConfig::Directory _config;
+    net::RedisDirectory _directory;
+    net::DirectoryNode _node;
+};
+
+}  // namespace zt::server
