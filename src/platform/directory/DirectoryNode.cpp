@@ -33,13 +33,13 @@ auto DirectoryNode::timed(bool lookup, F&& call) {
     const double start = _config.stopwatch();
     auto result = call();
     const double ms = std::max(0.0, _config.stopwatch() - start);
-    if (result.ok() != _figures.reachable) {
-        if (result.ok()) {
-            log::info("room directory: reachable again");
-        } else {
-            log::warn("room directory: {}; this node places members in its own rooms meanwhile",
-                      result.error());
-        }
+    // One line when the directory goes away and one when it is back, not one per call.
+    if (!result.ok() && !_outageReported) {
+        log::warn("room directory: {}; this node places members in its own rooms meanwhile", result.error());
+        _outageReported = true;
+    } else if (result.ok() && _outageReported) {
+        log::info("room directory: reachable again");
+        _outageReported = false;
     }
     _figures.reachable = result.ok();
     if (!result.ok()) ++_figures.failures;

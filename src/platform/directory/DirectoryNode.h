@@ -101,6 +101,7 @@ class DirectoryNode final : public RoomPlacement {
     std::vector<RoomListing> _removed;
     std::vector<SeatRelease> _released;
     bool _published = false;
+    bool _outageReported = false;
     double _nextHeartbeat = 0;
     uint64_t _ticketState;
     DirectoryFigures _figures;
