@@ -19,6 +19,10 @@ void addSimOptions(CLI::App& cli, SimOptions& o) {
         ->check(CLI::Range(1, 2))
         ->capture_default_str();
     addSeedOption(cli, o.seed, "the same map and seed play the same match");
+    cli.add_option("--skill", o.skill, "the bots' level")
+        ->type_name("easy|normal|hard")
+        ->check(CLI::IsMember({"easy", "normal", "hard"}, CLI::ignore_case))
+        ->capture_default_str();
     cli.add_flag("--json", o.json, "print one JSON object instead of the summary");
     cli.add_flag("--bots-only", o.botsOnly, "five bots a side instead of your autopiloted player on Blue");
     cli.add_option("--tuning", o.tuningFile,
@@ -31,6 +35,7 @@ SimConfig SimOptions::simConfig() const {
     SimConfig config;
     config.map = map;
     config.seed = seed;
+    config.skill = bot_skill::parse(skill).value_or(BotSkill::normal);
     config.literalPerception = literalPerception;
     config.tuningFile = tuningFile;
     if (!botsOnly) {

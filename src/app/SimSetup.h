@@ -19,6 +19,8 @@ struct SimOptions {
     bool botsOnly = false;
     bool literalPerception = false;
     std::string tuningFile;
+    /// easy, normal or hard (any letter case; checked by the parser).
+    std::string skill = "normal";
 
     SimConfig simConfig() const;
 };

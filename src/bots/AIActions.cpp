@@ -66,6 +66,8 @@ bool AIActions::sees(const GameObject& eyes, const Character& c, const GameObjec
     const glm::vec3 origin = eyes.position();
     const glm::vec3 d = s.position() - origin;
     if (!insideViewAngle(eyes.forward(), d, cosSeeAngle)) return false;
+    const float viewRange = aiHuman->skillTuning().viewRange;
+    if (viewRange > 0 && glm::dot(d, d) > viewRange * viewRange) return false;
     ++stats().anglePassed;
     ++stats().rays;
     RaycastHit hit;
@@ -272,9 +274,17 @@ void AIActions::autoShot() {
     Character* enemy = hitObject ? hitObject->getComponent<Character>() : nullptr;
     if (!enemy) return;
     if (enemy->team() == aiHuman->team() || enemy->isDead) return;
+    const SkillTuning& skill = aiHuman->skillTuning();
+    engage(enemy);
+    const float engaged = static_cast<float>(engagedSeconds());
+    if (engaged < skill.reactionTime) return;  // not reacted yet: no shot, not shooting
     weapon->spreadMultiplier = aiHuman->shotSpread * (glm::length(aiHuman->characterController->velocity()) /
                                                       aiHuman->agent->speed());
-    const glm::vec3 offset = Random::global().insideUnitSphere() * weapon->spread * weapon->spreadMultiplier;
+    glm::vec3 offset = Random::global().insideUnitSphere() * weapon->spread * weapon->spreadMultiplier;
+    // The skill's aim error comes on top of the gun's spread; no draw at all when there is none, so a
+    // level without it plays exactly as the template does.
+    if (const float error = skill.aimErrorAfter(engaged); error > 0)
+        offset += Random::global().insideUnitSphere() * error;
     const Ray shotRay{ray.origin, (hit.point - offset) - ray.origin};
     if (countShots) {
         countShot(*weapon, shotRay);
@@ -282,6 +292,19 @@ void AIActions::autoShot() {
         weapon->shot(true, shotRay, false);
     }
     aiHuman->isShooting = true;
+}
+
+void AIActions::engage(Character* enemy) {
+    const double now = Time::current().time();
+    if (_engaged.get() != enemy || now - _engagedLastSeen > aiHuman->skillTuning().reactionMemory) {
+        _engaged = enemy;
+        _engagedSince = now;
+    }
+    _engagedLastSeen = now;
+}
+
+double AIActions::engagedSeconds() const {
+    return Time::current().time() - _engagedSince;
 }
 
 void AIActions::countShot(Weapon& weapon, const Ray& shotRay) {

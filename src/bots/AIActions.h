@@ -64,10 +64,18 @@ class AIActions {
     void movePlayer(float speedFactor);
     /// Halts the body and brings the agent into step with it.
     void stop();
-    /// Fires if the line of fire rests on a living enemy; reloads an empty magazine instead.
+    /// Fires if the line of fire rests on a living enemy; reloads an empty magazine instead. A skill level
+    /// with a reaction time holds the first shot of an engagement back until the line of fire has rested
+    /// on that enemy for so long, and one with an aim error scatters the shots by a radius that shrinks
+    /// as the engagement goes on (SkillTuning).
     void autoShot();
     /// Requests the reload animation when the magazine is empty.
     void reload();
+
+    /// The enemy of the current engagement (the last one the line of fire rested on) and how many seconds
+    /// ago the engagement started; for the skill levels' reaction and aim error.
+    Character* engagedEnemy() const { return _engaged.get(); }
+    double engagedSeconds() const;
 
     float currentLookAroundAngle() const { return lookAroundAngle; }
     void currentLookAroundAngle(float value) { lookAroundAngle = value; }
@@ -108,8 +116,15 @@ class AIActions {
         std::size_t order;  // place in the match's list, the tie-break of the full list's stable sort
     };
 
+    /// Starts a new engagement when `enemy` is another one than the last, or has been off the line of
+    /// fire for longer than the skill's memory; then notes that it is on the line of fire now.
+    void engage(Character* enemy);
+
     AIHuman* aiHuman;
     float lookAroundAngle = 0;
+    Handle<Character> _engaged;
+    double _engagedSince = 0;
+    double _engagedLastSeen = -1e9;
     std::vector<Candidate> _candidates;  // reused by spotNearest
 };
 

@@ -11,12 +11,24 @@ namespace zt {
 
 void AIHuman::underShot(bool value) {
     _underShot = value;
+    _underShotSeen = false;
     startRoutine(disableUnderShot());
 }
 
 Routine AIHuman::disableUnderShot() {
-    co_await endOfFrame();
+    // Fighters tick in creation order: a hit dealt by one that ticks later in the frame (or arriving from
+    // the network) would be cleared before this bot's states ever read it, so the flag lasts until the
+    // bot's own tick has run.
+    do {
+        co_await endOfFrame();
+    } while (!_underShotSeen);
     _underShot = false;
+}
+
+void AIHuman::useSkill(BotSkill skill, const SkillTuning& tuning) {
+    _skill = skill;
+    _skillTuning = tuning;
+    tuning.applyTo(*this);
 }
 
 GameObject* AIHuman::eyes() const {
@@ -44,7 +56,10 @@ void AIHuman::onCreate() {
 }
 
 void AIHuman::onStart() {
-    // The first-enable hook replaces the base one: a gun for life, then the first birth.
+    // The first-enable hook replaces the base one: the room's skill level, a gun for life, then the
+    // first birth.
+    const BotSkill level = bot_skill::ofCurrentRoom();
+    useSkill(level, SkillTuning::standard(level));
     if (_incomplete) return;
     armWithRandomGun();
     if (type != CharacterType::fakeCharacter) born();
@@ -55,6 +70,7 @@ void AIHuman::onFrame() {
         updateAnimation();
         fsm->process();
     }
+    _underShotSeen = true;
     Character::onFrame();
 }
 

@@ -16,6 +16,7 @@
 #include "bots/Chase.h"
 #include "bots/FSMhuman.h"
 #include "bots/LookAround.h"
+#include "bots/SkillTuning.h"
 #include "bots/WanderWP.h"
 #include "match/Character.h"
 #include "platform/core/Routine.h"
@@ -48,7 +49,9 @@ class AIHuman : public Character {
     /// bot is created (a template value is overwritten).
     float movingPrecision = 1.0f;
 
-    /// True from a hit until the end of that frame.
+    /// True from a hit until the end of the frame in which the bot's own frame tick has seen it: the end
+    /// of that frame when the bot ticks after the hit, the end of the next one when it had already ticked
+    /// (a hit from a fighter that ticks later, or from the network).
     bool underShot() const { return _underShot; }
     /// Stores the flag and starts a disableUnderShot routine.
     void underShot(bool value);
@@ -72,8 +75,16 @@ class AIHuman : public Character {
     void stop();
     /// The walking animation's input: the mover's velocity over the agent's speed, in the bot's axes.
     void updateAnimation();
-    /// Clears the under-fire flag at the end of the current frame.
+    /// Clears the under-fire flag at the end of the first frame in which the bot's own tick has run
+    /// since the flag was set.
     Routine disableUnderShot();
+
+    /// The skill level the bot plays at and what it changes. Normal (the default) changes nothing.
+    BotSkill skill() const { return _skill; }
+    const SkillTuning& skillTuning() const { return _skillTuning; }
+    /// Plays at `skill` with `tuning`; the speed factors are applied to the template's values. Called once,
+    /// when the bot is first enabled, with the level of the room it plays in.
+    void useSkill(BotSkill skill, const SkillTuning& tuning);
 
     FSMhuman* machine() const { return fsm.get(); }
     /// The viewpoint and line of fire (the body's eyes).
@@ -96,6 +107,9 @@ class AIHuman : public Character {
     void refillMagazines();
 
     bool _underShot = false;
+    bool _underShotSeen = false;  // the bot's own frame tick has run since the flag was last set
+    BotSkill _skill = BotSkill::normal;
+    SkillTuning _skillTuning;
     std::unique_ptr<FSMhuman> fsm;
     bool _incomplete = false;  // the template lacks a partner: the bot stays inert
 };

@@ -21,6 +21,11 @@ float now() {
 void Attack::enter() {
     AIHuman& bot = *fsm->aiHuman;
     target = fsm->targetToAttack.getBestSpot();
+    // A skill level may swing onto the chest instead (an aim that lands body shots, not head shots).
+    if (bot.skillTuning().aimAtChest)
+        if (Character* enemy = fsm->targetToAttack.getCharacter().get())
+            if (GameObject* points = enemy->spotPoints.get(); points && points->childCount() > 1)
+                target = points->child(1);
     GameObject* eyes = bot.eyes();
     targetFollower = eyes->position() + eyes->forward();
     startTime = now();

@@ -103,7 +103,7 @@ TEST(MatchSim, ReportsTheJsonFieldsInOrder) {
     for (auto it = j.begin(); it != j.end(); ++it)
         keys.push_back(it.key());
     EXPECT_EQ(keys,
-              (std::vector<std::string>{"map", "seed", "end", "seconds", "score", "winner", "winnerText",
+              (std::vector<std::string>{"map", "seed", "skill", "end", "seconds", "score", "winner", "winnerText",
                                         "fighters", "shots", "hits", "headshots", "frames", "wallSeconds"}));
     std::vector<std::string> fighterKeys;
     for (auto it = j["fighters"][0].begin(); it != j["fighters"][0].end(); ++it)

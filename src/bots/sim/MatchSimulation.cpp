@@ -130,6 +130,7 @@ nlohmann::ordered_json SimResult::toJson() const {
     nlohmann::ordered_json j;
     j["map"] = map;
     j["seed"] = seed;
+    j["skill"] = bot_skill::name(skill);
     j["end"] = end;
     j["seconds"] = seconds;
     j["score"] = {score[0], score[1]};
@@ -164,6 +165,7 @@ MatchSimulation::MatchSimulation(const SimConfig& config)
       _wallStart(std::chrono::steady_clock::now()) {
     _result.map = config.map;
     _result.seed = config.seed;
+    _result.skill = config.skill;
     AIActions::literalPerception = config.literalPerception;
     AIActions::countShots = true;
     AIActions::stats() = {};
@@ -203,6 +205,10 @@ MatchSimulation::MatchSimulation(const SimConfig& config)
                                      buildSimScene(scene, map, extra);
                                  });
     engine.world().loadSceneNow(config.map);
+    // The match has entered its (offline) room; the bots are spawned on the first frame and take the
+    // room's level, as they do after the lobby's master has written it.
+    if (client.inRoom())
+        client.setRoomProperties(net::ValueTable{{bot_skill::roomKey, bot_skill::toValue(config.skill)}});
     _match = World::findObjectOfType<OnlineDeathmatchManager>();
     if (!match() || !World::findObjectOfType<MapInfo>())
         _result.error = "map " + std::to_string(config.map) + " could not be built";

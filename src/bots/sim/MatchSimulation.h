@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bots/AIActions.h"
+#include "match/BotSkill.h"
 #include "platform/core/Object.h"
 #include "platform/core/Templates.h"
 
@@ -24,6 +25,8 @@ class Scene;
 struct SimConfig {
     int map = 1;
     uint64_t seed = 1;
+    /// The bots' level, written into the match's room as the master does.
+    BotSkill skill = BotSkill::normal;
     /// Perception queried exactly as written (full sorted lists, twice when something is seen) instead
     /// of the equivalent fast queries; for comparing the two.
     bool literalPerception = false;
@@ -64,6 +67,7 @@ struct SimStuck {
 struct SimResult {
     int map = 0;
     uint64_t seed = 0;
+    BotSkill skill = BotSkill::normal;
     bool ended = false;
     std::string end;     ///< "kills" or "clock"
     double seconds = 0;  ///< match seconds played
@@ -86,7 +90,7 @@ struct SimResult {
     /// Set when the match could not be set up (bad content): nothing else is meaningful then.
     std::string error;
 
-    /// The sim's JSON object: map, seed, end, seconds, score, winner, winnerText, fighters, shots, hits,
+    /// The sim's JSON object: map, seed, skill, end, seconds, score, winner, winnerText, fighters, shots, hits,
     /// headshots, frames, wallSeconds.
     nlohmann::ordered_json toJson() const;
 };
