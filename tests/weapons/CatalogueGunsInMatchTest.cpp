@@ -1,6 +1,12 @@
 // Every gun of the shipped catalogue in the hands of the game's own fighter body: it binds to the rig,
 // fires at its rate through the body's animator, kills a fighter standing within its range, and is
-// reloaded by the body's one-frame reload request through the "Reload" state.
+// reloaded by the body's one-frame reload request through the "Reload" state; and it fires and kills
+// exactly as fast at 30 fps as the catalogue's README says.
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
 #include "network/bodies/ThirdPersonManager.h"
 #include "platform/anim/models/CharacterModels.h"
 #include "weapons/WeaponTestWorld.h"
@@ -131,6 +137,94 @@ TEST_F(CatalogueGunsInMatchTest, EveryGunBindsFiresKillsAndReloads) {
         GameObject::destroy(shooter.root.get());
         GameObject::destroy(target.root.get());
         engine.step();
+    }
+}
+
+/// What content/weapons/README.md says of a gun at 30 fps.
+struct Documented {
+    int framesBetweenShots = 0;
+    int bodyHits = 0;
+    double bodyKillSeconds = 0;
+    int headHits = 0;
+    double headKillSeconds = 0;
+};
+
+/// The rows of the README's table of shipped guns, by gun name.
+std::map<std::string, Documented> documentedGuns() {
+    std::ifstream file("content/weapons/README.md");
+    std::map<std::string, Documented> out;
+    const std::regex row(
+        R"(^\| (\w+) \|[^|]*\|[^|]*\|[^|]*\| (\d+) frames \([^|]*\|[^|]*\|[^|]*\|[^|]*\|[^|]*\|[^|]*\| )"
+        R"((\d+) hits?, ([\d.]+) s \| (\d+) hits?, ([\d.]+) s \|$)");
+    std::string line;
+    std::smatch m;
+    while (std::getline(file, line))
+        if (std::regex_match(line, m, row))
+            out[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stod(m[4]), std::stoi(m[5]), std::stod(m[6])};
+    return out;
+}
+
+/// Fires at `height` every frame until the target dies; the frames between the first two shots and from
+/// the first shot to the last.
+struct KillRun {
+    int firstInterval = -1;
+    int hits = 0;
+    int framesToKill = -1;
+};
+
+TEST_F(CatalogueGunsInMatchTest, EveryGunFiresAndKillsAsFastAsItsReadmeSays) {
+    WeaponsPrefabs* catalogue = WeaponsPrefabs::instance.get();
+    ASSERT_TRUE(catalogue);
+    const std::map<std::string, Documented> documented = documentedGuns();
+    ASSERT_EQ(documented.size(), catalogue->allWeapons.size()) << "one README row per shipped gun";
+    for (const WeaponTemplate& gunTemplate : catalogue->allWeapons) {
+        const WeaponDefinition& values = *gunTemplate.weapon;
+        SCOPED_TRACE(values.weaponName);
+        const auto doc = documented.find(values.weaponName);
+        ASSERT_NE(doc, documented.end());
+
+        const auto killAt = [&](float height) {
+            const float distance = std::min(values.range * 0.5f, 10.0f);
+            Body shooter = makeBody(0, {0, 0, 0}, "Shooter");
+            Body target = makeBody(1, {0, 0, distance}, "Target");
+            shooter.weapons->initializeWeapon(gunTemplate);
+            engine.step();
+            Weapon* gun = shooter.weapons->currentWeapon.get();
+            KillRun run;
+            int firstShot = -1, lastShot = -1;
+            for (int frame = 0; frame < 30 * 20 && !target.character->isDead; ++frame) {
+                const int before = gun->currentAmmo();
+                gun->shot(true, {{0, height, 0.5f}, {0, 0, 1}}, false);
+                if (gun->currentAmmo() < before) {
+                    if (firstShot < 0) {
+                        firstShot = frame;
+                    } else if (run.firstInterval < 0) {
+                        run.firstInterval = frame - firstShot;
+                    }
+                    lastShot = frame;
+                    ++run.hits;
+                }
+                engine.step();
+            }
+            if (target.character->isDead) run.framesToKill = lastShot - firstShot;
+            GameObject::destroy(shooter.root.get());
+            GameObject::destroy(target.root.get());
+            engine.step();
+            return run;
+        };
+
+        const KillRun body = killAt(1.2f);  // the chest: 0.4 m below the head point
+        const KillRun head = killAt(1.6f);  // level with the head point
+        const Documented& d = doc->second;
+        if (d.bodyHits > 1) {
+            EXPECT_EQ(body.firstInterval, d.framesBetweenShots) << "frames between shots";
+        }
+        EXPECT_EQ(body.hits, d.bodyHits);
+        EXPECT_NEAR(body.framesToKill / 30.0, d.bodyKillSeconds, 0.006);
+        EXPECT_EQ(head.hits, d.headHits);
+        EXPECT_NEAR(head.framesToKill / 30.0, d.headKillSeconds, 0.006);
+        EXPECT_EQ(d.framesBetweenShots, static_cast<int>(std::ceil(values.fireRate * 30.0f - 1e-4f)))
+            << "the README's rule of whole frames";
     }
 }
 
