@@ -27,8 +27,8 @@ int sim(const SimOptions& options) {
         std::puts(r.toJson().dump().c_str());
     } else {
         std::printf("map %d, seed %llu, bots %s: %s after %.1f s by %s, Blue %d : Red %d\n", r.map,
-                    static_cast<unsigned long long>(r.seed), bot_skill::name(r.skill), r.winnerText.c_str(), r.seconds, r.end.c_str(),
-                    r.score[0], r.score[1]);
+                    static_cast<unsigned long long>(r.seed), bot_skill::name(r.skill), r.winnerText.c_str(),
+                    r.seconds, r.end.c_str(), r.score[0], r.score[1]);
         for (const SimFighter& f : r.fighters)
             std::printf("  %-4s %-10s id %4d  kills %3d  deaths %3d\n", f.team == 0 ? "Blue" : "Red",
                         f.nickname.c_str(), f.id, f.kills, f.deaths);

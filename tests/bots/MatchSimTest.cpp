@@ -102,9 +102,9 @@ TEST(MatchSim, ReportsTheJsonFieldsInOrder) {
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"map", "seed", "skill", "end", "seconds", "score", "winner", "winnerText",
-                                        "fighters", "shots", "hits", "headshots", "frames", "wallSeconds"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"map", "seed", "skill", "end", "seconds", "score", "winner",
+                                              "winnerText", "fighters", "shots", "hits", "headshots",
+                                              "frames", "wallSeconds"}));
     std::vector<std::string> fighterKeys;
     for (auto it = j["fighters"][0].begin(); it != j["fighters"][0].end(); ++it)
         fighterKeys.push_back(it.key());

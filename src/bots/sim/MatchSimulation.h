@@ -90,8 +90,8 @@ struct SimResult {
     /// Set when the match could not be set up (bad content): nothing else is meaningful then.
     std::string error;
 
-    /// The sim's JSON object: map, seed, skill, end, seconds, score, winner, winnerText, fighters, shots, hits,
-    /// headshots, frames, wallSeconds.
+    /// The sim's JSON object: map, seed, skill, end, seconds, score, winner, winnerText, fighters, shots,
+    /// hits, headshots, frames, wallSeconds.
     nlohmann::ordered_json toJson() const;
 };
 
