@@ -9,6 +9,7 @@
 #include "match/ArenaScene.h"
 #include "match/ArenaVisuals.h"
 #include "match/GameConstants.h"
+#include "network/lobby/BotSkillPicker.h"
 #include "network/lobby/MainMenuManager.h"
 #include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Component.h"
@@ -103,6 +104,33 @@ const ui::TexturePtr& leftShade() {
     return shade;
 }
 
+/// Beside Play: how hard the bots fight, one button per level; the choice is kept for the next start and
+/// a room's master plays it for the whole room.
+void buildBotSkillPicker(GameObject* column) {
+    GameObject* holder = ui::createElement(column, "Bot Skill");
+    ui::placeAt(holder, {0, 0.3f}, {865, 0}, {450, 170});
+    style::label(holder, "Label", "Bots", 32, TextAnchor::middleLeft, {0, 0.7f}, {1, 1}, style::dimText);
+    auto* picker = holder->addComponent<BotSkillPicker>();
+    picker->chosenColour = style::accent;
+    picker->chosenTextColour = style::accentDark;
+    picker->idleColour = style::buttonColor;
+    picker->idleTextColour = style::white;
+    Handle<BotSkillPicker> self(picker);
+    for (BotSkill skill : bot_skill::all) {
+        const auto i = static_cast<std::size_t>(skill);
+        ui::Button* b =
+            style::button(holder, bot_skill::name(skill), bot_skill::name(skill), {0, 0},
+                          {70.0f + 155.0f * static_cast<float>(i), 55}, {145, 110}, [self, skill] {
+                              if (BotSkillPicker* p = self.get()) p->choose(skill);
+                          });
+        picker->backgrounds[i] = b->gameObject()->getComponent<ui::Image>();
+        if (auto* text = b->gameObject()->find("Label")) {
+            picker->labels[i] = text->getComponent<ui::Text>();
+            text->getComponent<ui::Text>()->fontSize(34);
+        }
+    }
+}
+
 /// The main menu on the left; the right stays clear for the backdrop's fighters.
 MainMenuManager* buildMainMenu() {
     GameObject* root = style::canvas("Main Menu", 10);
@@ -162,6 +190,7 @@ MainMenuManager* buildMainMenu() {
         text->getComponent<ui::Text>()->fontSize(80);
         text->getComponent<ui::Text>()->color(style::accentDark);
     }
+    buildBotSkillPicker(column);
     style::button(column, "Quit", "Quit", {0, 0.1f}, {170, 0}, {340, 110}, [self] {
         if (MainMenuManager* m = self.get()) m->quitGame();
     });

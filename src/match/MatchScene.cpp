@@ -91,6 +91,10 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
     ui::Text* target = ui::createText(hud, "Target", "", 34, TextAnchor::middleCenter);
     ui::placeAt(target->gameObject(), {0.5f, 1}, {0, -120}, {300, 50});
     match.numOfKillsText = target;
+    ui::Text* skill =
+        ui::createText(hud, "Bot Skill", "", 26, TextAnchor::middleCenter, {0.78f, 0.8f, 0.86f, 1});
+    ui::placeAt(skill->gameObject(), {0.5f, 1}, {0, -158}, {300, 36});
+    match.botSkillText = skill;
     match.scoreText.clear();
     match.scoreBar.clear();
     for (int t = 0; t < teams; ++t) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "match/BotSkill.h"
 #include "match/Character.h"
 #include "match/GameConstants.h"
 #include "match/HudText.h"
@@ -123,6 +124,9 @@ void OnlineDeathmatchManager::onStart() {
 
 void OnlineDeathmatchManager::initializeUI() {
     if (ui::Text* kills = numOfKillsText.get()) kills->text("Target: " + std::to_string(killsTarget));
+    // Every member shows the room's level, which the master chose in the lobby.
+    if (ui::Text* skill = botSkillText.get())
+        skill->text(bot_skill::label(bot_skill::fromRoom(client().roomProperties())));
     for (int i = 0; i < numOfTeams && i < static_cast<int>(GameConstants::teamColors.size()); ++i) {
         if (i < static_cast<int>(scoreBar.size()))
             if (ui::Image* bar = scoreBar[i].get()) bar->color(GameConstants::teamColors[i]);

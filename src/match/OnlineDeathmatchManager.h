@@ -32,6 +32,8 @@ class OnlineDeathmatchManager : public MatchMaster {
     Handle<ui::Text> timerText;
     /// The kill target line.
     Handle<ui::Text> numOfKillsText;
+    /// The room's bot skill level ("Bots: Easy").
+    Handle<ui::Text> botSkillText;
     /// The respawn countdown; its parent is the countdown panel.
     Handle<ui::Text> respawnText;
     /// The scoreboard columns, one per team, holding only row elements.

@@ -11,8 +11,13 @@
 
 #include "bots/AIHuman.h"
 #include "bots/BotTuning.h"
+#include "match/BotSkill.h"
 #include "match/MatchMaster.h"
 #include "platform/core/Engine.h"
+
+namespace zt::net {
+class Value;
+}
 
 namespace zt::test {
 
@@ -67,6 +72,10 @@ class BotArena {
         step(2);
         return stepUntil([&] { return !bot.isImmortal; }, 200);
     }
+    /// Enters an offline room whose bot skill property is `skill` (as a master writes it), so that bots
+    /// spawned afterwards play at that level; `raw` writes any value instead.
+    void roomSkill(BotSkill skill);
+    void roomSkillValue(const net::Value& raw);
     /// Puts a bot at a pose (body, heading and agent) and freezes its machine.
     void freeze(AIHuman& bot, glm::vec3 position, float yaw);
     FixtureMaster* master = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/Value.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterMover.h"
@@ -92,6 +93,19 @@ Character* BotArena::spawnDummy(int team, glm::vec3 position) {
     c->spotPoints = points;
     c->team(team);
     return c;
+}
+
+void BotArena::roomSkillValue(const net::Value& raw) {
+    net::NetClient& client = *engine.subsystem<net::NetClient>();
+    if (!client.inRoom()) {
+        client.offlineMode(true);
+        client.joinRandomRoom();
+    }
+    client.setRoomProperties(net::ValueTable{{bot_skill::roomKey, raw}});
+}
+
+void BotArena::roomSkill(BotSkill skill) {
+    roomSkillValue(bot_skill::toValue(skill));
 }
 
 void BotArena::freeze(AIHuman& bot, glm::vec3 position, float yaw) {

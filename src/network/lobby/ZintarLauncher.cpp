@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "match/BotSkill.h"
 #include "match/GameConstants.h"
 #include "match/MatchInterfaces.h"
 #include "match/VariousPrefabs.h"
@@ -103,6 +104,8 @@ void ZintarLauncher::onJoinRandomFailed(const std::string& reason) {
     options.maxMembers = maxPlayersPerRoom;
     // The map comes with the room, so that no joiner ever finds a room without one.
     options.properties.set(sceneIndexKey, net::Value(static_cast<int32_t>(pickMap())));
+    // So does the bots' level: every member plays the creator's choice.
+    options.properties.set(bot_skill::roomKey, bot_skill::toValue(bot_skill::fromPrefs()));
     if (net::NetClient* net = client()) net->createRoom({}, options);
 }
 
@@ -134,6 +137,9 @@ void ZintarLauncher::onJoinedRoom() {
             net->setRoomProperties(
                 net::ValueTable{{sceneIndexKey, net::Value(static_cast<int32_t>(*sceneIndex))}});
         }
+        if (!net->roomProperties().contains(bot_skill::roomKey))
+            net->setRoomProperties(
+                net::ValueTable{{bot_skill::roomKey, bot_skill::toValue(bot_skill::fromPrefs())}});
         goToMap(*sceneIndex);
         return;
     }
