@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/Templates.h"
+#include "platform/net/NetTransport.h"
 
 namespace zt {
 class Scene;
@@ -44,6 +45,8 @@ struct GameSceneOptions {
     bool visuals = true;
     /// The diagnostics overlay starts the game in the network service's offline mode.
     bool startOffline = false;
+    /// Where the lobby connects (see ConnectionSettings.h).
+    net::NetSettings connection;
     /// The game's weapon catalogue file.
     std::filesystem::path weaponCatalogue;
     /// Run at the end of every map scene's build, with its build index (tests add probes here).

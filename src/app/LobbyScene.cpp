@@ -246,6 +246,7 @@ void buildLobby(Scene& scene, const GameSceneOptions& options) {
     buildBackdrop(scene, options.visuals);
     buildMainMenu();  // before the launcher: the launcher unlocks the menu as soon as it is enabled
     auto* launcher = GameObject::create("Launcher")->addComponent<ZintarLauncher>();
+    launcher->connectionSettings = options.connection;
     launcher->statusText = [] {
         DebugScript* debug = DebugScript::instance.get();
         return debug ? debug->statusText.get() : nullptr;

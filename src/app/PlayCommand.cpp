@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Command.h"
+#include "app/ConnectionSettings.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
 #include "app/PlayOptions.h"
@@ -46,6 +47,7 @@ void addPlayOptions(CLI::App& cli, PlayOptions& o) {
         ->type_name("M")
         ->check(CLI::Range(1, 2));
     cli.add_flag("--offline", o.offline, "start in offline mode without trying the room service");
+    addServerOption(cli, o.server);
     cli.add_flag("--fullscreen", o.fullscreen, "start in full screen");
     addWindowSizeOptions(cli, o.width, o.height);
 }
@@ -67,6 +69,14 @@ int play(const PlayOptions& o) {
     const long long frames = o.frameCount();
     const int map = o.map;
     if (map != 0 && !checkMap(map)) return 1;
+    const Result<ConnectionSettings> connection = connectionSettingsFor(o.server);
+    if (!connection) {
+        log::error("{}", connection.error());
+        return 2;
+    }
+    for (const std::string& warning : connection->warnings)
+        log::warn("server settings: {}", warning);
+    log::info("room server {}:{} (from {})", connection->net.host, connection->net.port, connection->source);
 
     Engine engine(config);
     Window* window = nullptr;
@@ -83,6 +93,7 @@ int play(const PlayOptions& o) {
     GameSceneOptions options = GameSceneOptions::standard();
     options.visuals = window != nullptr;
     options.startOffline = o.offline;
+    options.connection = connection->net;
     registerGameScenes(engine.world(), options);
     if (map != 0) {
         ensureGlobals(options);

@@ -2,6 +2,7 @@
 // What the default command (the game itself) reads from its command line.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/core/Engine.h"
 #include "platform/render/Window.h"
@@ -18,6 +19,7 @@ struct PlayOptions {
     std::optional<uint64_t> seed;     ///< absent: the system's entropy
     int map = 0;                      ///< 0: the lobby
     bool offline = false;
+    std::optional<std::string> server;  ///< HOST[:PORT]; absent: the environment, the settings file
     bool fullscreen = false;
     int width = 1280;
     int height = 720;

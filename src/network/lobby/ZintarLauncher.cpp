@@ -61,8 +61,31 @@ void ZintarLauncher::connect() {
     net->connect(connectionSettings);
 }
 
+bool ZintarLauncher::offlineAfterFailure() {
+    const net::NetClient* net = client();
+    if (!net || !net->offlineMode() || net->inRoom()) return false;
+    switch (net->lastDisconnectCause()) {
+        case net::DisconnectCause::none:         // offline by choice (--offline)
+        case net::DisconnectCause::noTransport:  // no network in this build or run
+        case net::DisconnectCause::clientDisconnect:
+            return false;
+        default:
+            return true;
+    }
+}
+
 void ZintarLauncher::joinRoom() {
-    if (net::NetClient* net = client()) net->joinRandomRoom();
+    net::NetClient* net = client();
+    if (!net) return;
+    if (offlineAfterFailure()) {
+        log::info("launcher: trying the server again");
+        _playAfterRetry = true;
+        net->offlineMode(false);
+        connect();
+        status("Connecting to online service...");
+        return;
+    }
+    net->joinRandomRoom();
 }
 
 void ZintarLauncher::setNickname(const ui::Text* nickname) {
@@ -90,12 +113,23 @@ void ZintarLauncher::onConnectedToMaster() {
         status("Online");
     }
     if (MainMenuManager* menu = MainMenuManager::instance.get()) menu->gameConnected();
+    // A retry that reached the server goes on to the room Play asked for.
+    if (_playAfterRetry && net && !net->offlineMode()) {
+        _playAfterRetry = false;
+        net->joinRandomRoom();
+    }
 }
 
 void ZintarLauncher::onDisconnected(net::DisconnectCause cause) {
     log::warn("launcher: disconnected ({}); switching to offline mode", net::toString(cause));
-    if (net::NetClient* net = client()) net->offlineMode(true);
+    net::NetClient* net = client();
+    if (net) net->offlineMode(true);
     status("Offline mode");
+    // Play was pressed: the failed retry still gives the player a match, a local one.
+    if (_playAfterRetry && net) {
+        _playAfterRetry = false;
+        net->joinRandomRoom();
+    }
 }
 
 void ZintarLauncher::onJoinRandomFailed(const std::string& reason) {

@@ -46,8 +46,12 @@ class ZintarLauncher : public Component, public net::NetListener {
     /// Connects with the game's settings; scene synchronisation stays off (every member loads the map
     /// itself).
     void connect();
-    /// Joins a random open room (one is created when none has space).
+    /// Joins a random open room (one is created when none has space). When the game fell back to
+    /// offline mode because the server could not be reached, it first tries the server again; if that
+    /// fails too, the room is a local one as before.
     void joinRoom();
+    /// Whether the service is offline because a connection failed (not by choice): Play retries then.
+    static bool offlineAfterFailure();
     /// Sets the nickname the element shows.
     void setNickname(const ui::Text* nickname);
     /// Sets the room nickname of this member, stores it under "Nickname" and shows it on the menu. The
@@ -87,6 +91,8 @@ class ZintarLauncher : public Component, public net::NetListener {
     /// Counts the rooms joined, so a wait that outlived its room does nothing.
     uint64_t _joins = 0;
     bool _waitingForMap = false;
+    /// Play was pressed while offline after a failure: join a room once the retry has an outcome.
+    bool _playAfterRetry = false;
 };
 
 }  // namespace zt

@@ -428,6 +428,49 @@ TEST_F(HubLobby, TheCreatorNamesTheMapWithTheRoomItself) {
     EXPECT_TRUE(ZintarLauncher::roomMap(joiner->roomProperties()).has_value());
 }
 
+TEST_F(HubLobby, AfterALostConnectionPlayTriesTheServerAgainAndFallsBackIfItFails) {
+    LobbyWorld w(prefs.file(), &hub);
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return statusNow(w) == "Online"; }));
+    hub.drop(*w.client);
+    ASSERT_TRUE(w.runUntil([&] { return w.client->offlineMode(); }));
+    EXPECT_EQ(statusNow(w), "Offline mode");
+
+    // The try fails as well: the player still gets a match, a local one.
+    w.menu()->playClicked();
+    EXPECT_EQ(statusNow(w), "Connecting to online service...");
+    EXPECT_FALSE(w.client->offlineMode());
+    hub.drop(*w.client);
+    ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
+    EXPECT_TRUE(w.client->offlineMode());
+    EXPECT_TRUE(w.client->isMasterClient());
+    EXPECT_EQ(statusNow(w), "Offline mode");
+    EXPECT_TRUE(hub.core().rooms().empty());
+
+    // Back in the lobby, the server answers again: Play goes online.
+    w.client->leaveRoom();
+    w.engine.world().loadScene(0);
+    ASSERT_TRUE(w.runUntil([&] { return w.menuUnlocked(); }));
+    EXPECT_EQ(statusNow(w), "Offline mode");
+    w.menu()->playClicked();
+    ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 2; }));
+    EXPECT_FALSE(w.client->offlineMode());
+    EXPECT_TRUE(w.client->inRoom());
+    EXPECT_EQ(statusNow(w), "Online");
+    ASSERT_EQ(hub.core().rooms().size(), 1u);
+}
+
+TEST(LauncherTest, OfflineByChoiceOrWithoutANetworkPlayDoesNotRetry) {
+    TempPrefs prefs("no-retry");
+    LobbyWorld w(prefs.file());  // no transport at all
+    w.start();
+    w.run(2);
+    ASSERT_TRUE(w.client->offlineMode());
+    EXPECT_FALSE(ZintarLauncher::offlineAfterFailure());
+    w.menu()->playClicked();
+    EXPECT_TRUE(w.client->inRoom()) << "straight into the local room";
+}
+
 TEST(LauncherTest, TheMasterPicksEitherMapAboutEquallyOften) {
     test::LogCapture logs;
     int counts[3] = {0, 0, 0};

@@ -1,0 +1,142 @@
+#include "app/ConnectionSettings.h"
+
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Paths.h"
+
+namespace zt::app {
+
+namespace {
+
+/// The server's standard port, for an address that names none.
+const uint16_t kDefaultPort = net::NetSettings{}.port;
+
+bool validHostCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':';
+}
+
+Result<uint16_t> parsePort(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
+        value > 65535)
+        return Result<uint16_t>::failure("the port must be a number from 1 to 65535, not \"" +
+                                         std::string(text) + "\"");
+    return static_cast<uint16_t>(value);
+}
+
+/// Reads the settings file into `settings`; false (with why) when it is there but unusable.
+Result<void> readSettingsFile(const std::filesystem::path& file, ConnectionSettings& settings) {
+    std::ifstream in(file);
+    if (!in) return Result<void>::failure(file.string() + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return Result<void>::failure(file.string() + ": not a JSON object");
+    const auto server = json.find("server");
+    if (server == json.end() || !server->is_string())
+        return Result<void>::failure(file.string() + ": \"server\" must be a text like \"host:27015\"");
+    Result<ServerAddress> address = parseServerAddress(server->get<std::string>(), kDefaultPort);
+    if (!address) return Result<void>::failure(file.string() + ": \"server\": " + address.error());
+    net::NetSettings net = settings.net;
+    net.host = address->host;
+    net.port = address->port;
+    if (const auto timeout = json.find("connectTimeoutMs"); timeout != json.end()) {
+        if (!timeout->is_number() || timeout->get<double>() < 100 || timeout->get<double>() > 120000)
+            return Result<void>::failure(file.string() +
+                                         ": \"connectTimeoutMs\" must be a number from 100 to 120000");
+        net.connectTimeoutMs = timeout->get<double>();
+    }
+    settings.net = net;
+    settings.source = file.string();
+    return Result<void>::success();
+}
+
+}  // namespace
+
+Result<ServerAddress> parseServerAddress(std::string_view text, uint16_t defaultPort) {
+    const auto fail = [&](const std::string& why) {
+        return Result<ServerAddress>::failure("\"" + std::string(text) + "\" is not HOST[:PORT]: " + why);
+    };
+    ServerAddress out{{}, defaultPort};
+    std::string_view rest = text;
+    if (rest.starts_with('[')) {
+        const std::size_t close = rest.find(']');
+        if (close == std::string_view::npos) return fail("the [ of an IPv6 address is not closed");
+        out.host = std::string(rest.substr(1, close - 1));
+        rest = rest.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') return fail("only :PORT may follow the ]");
+            Result<uint16_t> port = parsePort(rest.substr(1));
+            if (!port) return fail(port.error());
+            out.port = port.value();
+        }
+    } else {
+        const std::size_t colon = rest.rfind(':');
+        // Two colons or more without brackets: an IPv6 address alone.
+        if (colon != std::string_view::npos && rest.find(':') == colon) {
+            Result<uint16_t> port = parsePort(rest.substr(colon + 1));
+            if (!port) return fail(port.error());
+            out.port = port.value();
+            rest = rest.substr(0, colon);
+        }
+        out.host = std::string(rest);
+    }
+    if (out.host.empty()) return fail("the host is missing");
+    if (out.host.size() > 253) return fail("the host is longer than 253 characters");
+    for (char c : out.host)
+        if (!validHostCharacter(c)) return fail("the host holds the character '" + std::string(1, c) + "'");
+    return out;
+}
+
+Result<ConnectionSettings> resolveConnectionSettings(const std::optional<std::string>& commandLine,
+                                                     const char* environment,
+                                                     const std::filesystem::path& configDir) {
+    ConnectionSettings settings;
+    const std::filesystem::path file = configDir / kServerSettingsFile;
+    std::error_code ignored;
+    if (std::filesystem::exists(file, ignored)) {
+        // Read first: its connect timeout holds whichever source names the address.
+        if (Result<void> read = readSettingsFile(file, settings); !read)
+            settings.warnings.push_back(read.error() + "; the file is left as it is");
+    }
+    if (environment && *environment) {
+        Result<ServerAddress> address = parseServerAddress(environment, kDefaultPort);
+        if (address) {
+            settings.net.host = address->host;
+            settings.net.port = address->port;
+            settings.source = kServerEnvironmentVariable;
+        } else {
+            settings.warnings.push_back(std::string(kServerEnvironmentVariable) + ": " + address.error());
+        }
+    }
+    if (commandLine) {
+        Result<ServerAddress> address = parseServerAddress(*commandLine, kDefaultPort);
+        if (!address) return Result<ConnectionSettings>::failure("--server " + address.error());
+        settings.net.host = address->host;
+        settings.net.port = address->port;
+        settings.source = "--server";
+    }
+    return settings;
+}
+
+void addServerOption(CLI::App& cli, std::optional<std::string>& server) {
+    cli.add_option("--server", server,
+                   "the room server, HOST[:PORT] (default: $ZINTAR_SERVER, else server.json in the config "
+                   "folder, else 127.0.0.1:27015)")
+        ->type_name("HOST[:PORT]");
+}
+
+Result<ConnectionSettings> connectionSettingsFor(const std::optional<std::string>& commandLine) {
+    return resolveConnectionSettings(commandLine, std::getenv(kServerEnvironmentVariable),
+                                     paths::configDir());
+}
+
+}  // namespace zt::app
