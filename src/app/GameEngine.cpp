@@ -44,12 +44,13 @@ Window& openGameWindow(Engine& engine, const WindowConfig& config) {
     }
 }
 
-GameServices addGameServices(Engine& engine, Window* window, bool nullAudio) {
+GameServices addGameServices(Engine& engine, Window* window, bool nullAudio,
+                             std::unique_ptr<net::NetTransport> transport) {
     if (window) engine.addSubsystem<Renderer>(window);
     installLabelSight(ui::installUi(engine));
     installTweens(engine);
     auto& net = engine.addSubsystem<net::NetClient>(
-        nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; });
+        std::move(transport), [] { return Time::current().realtimeSinceStartup() * 1000.0; });
     net.sceneLoader([&engine](int i) { engine.world().loadScene(i); });
     engine.addSubsystem<PhysicsWorld>();
     engine.addSubsystem<AnimationSystem>();

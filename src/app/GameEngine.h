@@ -1,8 +1,11 @@
 #pragma once
 // The platform services the game runs on, added to an engine in the order the frame needs them: the
-// window and renderer (when drawing), input and UI, tweens, the network client (no online transport
-// yet: the lobby falls back to offline mode), physics, animation, audio and advertising.
+// window and renderer (when drawing), input and UI, tweens, the network client (on the transport given:
+// the game's is the network; tools and tests give none, and the lobby falls back to offline mode),
+// physics, animation, audio and advertising.
 #include <memory>
+
+#include "platform/net/NetTransport.h"
 
 namespace zt {
 class Engine;
@@ -21,6 +24,7 @@ struct GameServices {
 Window& openGameWindow(Engine& engine, const WindowConfig& config);
 
 /// Adds every service after `window` (which the caller added first, or null for no drawing).
-GameServices addGameServices(Engine& engine, Window* window, bool nullAudio);
+GameServices addGameServices(Engine& engine, Window* window, bool nullAudio,
+                             std::unique_ptr<net::NetTransport> transport = nullptr);
 
 }  // namespace zt::app

@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "platform/net/EnetTransport.h"
 #include "platform/render/Window.h"
 
 namespace zt::app {
@@ -88,7 +89,7 @@ int play(const PlayOptions& o) {
             return 1;
         }
     }
-    addGameServices(engine, window, config.headless);
+    addGameServices(engine, window, config.headless, std::make_unique<net::EnetTransport>());
 
     GameSceneOptions options = GameSceneOptions::standard();
     options.visuals = window != nullptr;

@@ -25,7 +25,9 @@ class OnlineDeathmatchManager : public MatchMaster {
   public:
     static constexpr int playersPerTeam = 5;
     static constexpr int killsTarget = 70;
-    static constexpr int matchDuration = 600;
+    /// The match length in seconds. The headless client may shorten it for tests (every member of a room
+    /// is then given the same length); the rules stay the same.
+    static inline int matchDuration = 600;
 
     /// The team score numbers, one per team.
     std::vector<Handle<ui::Text>> scoreText;

@@ -1,0 +1,335 @@
+// `zintar client`: a headless member of an online match, for tests and load. It connects to the room
+// server, presses Play (joining a random room or creating one), plays its fighter with the autopilot
+// through the touch controls as `zintar sim` does (or stands still without --autopilot), and stays until
+// the match ends or --seconds have passed. Then it leaves and prints what it saw: with --json one JSON
+// object (room, actor, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds).
+//
+// It runs on the real clock at the game's frame rate, like a windowed game without the window.
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+
+#include "app/Command.h"
+#include "app/ConnectionSettings.h"
+#include "app/GameEngine.h"
+#include "app/GameScenes.h"
+#include "match/Character.h"
+#include "match/NetworkView.h"
+#include "match/OnlineDeathmatchManager.h"
+#include "network/lobby/MainMenuManager.h"
+#include "network/lobby/ZintarLauncher.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "platform/net/EnetTransport.h"
+#include "platform/net/NetClient.h"
+#include "player/PlayerAutopilot.h"
+
+namespace zt::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ClientOptions {
+    net::NetSettings connection;
+    bool autopilot = false;
+    bool json = false;
+    double seconds = 900;
+    uint64_t seed = 1;
+    std::string nickname;
+};
+
+struct Fighter {
+    int id = 0;
+    std::string nickname;
+    int team = 0;
+    int kills = 0;
+    int deaths = 0;
+    std::string type;
+};
+
+/// "player" for a human's fighter, "humanAI" for a bot, on every member: a copy is a human's when its
+/// id is the actor number of the member that owns it.
+std::string kindOf(const Character& c) {
+    switch (c.type) {
+        case CharacterType::player:
+            return "player";
+        case CharacterType::humanAI:
+            return "humanAI";
+        default:
+            break;
+    }
+    const auto* view = c.getComponent<NetworkView>();
+    return view && view->ownerActor() == c.id ? "player" : "humanAI";
+}
+
+/// The scoreboard as this member sees it. Rows outlive their fighters (the master's bots go when the
+/// match ends), so who each row counts for is noted while the fighter is there.
+class Scoreboard {
+  public:
+    void observe(const MatchStats& stats) {
+        for (const auto& team : stats.stats)
+            for (const auto& row : team)
+                if (const Character* c = row->character.get())
+                    _known[row.get()] = Fighter{c->id, c->nickname(), c->team(), 0, 0, kindOf(*c)};
+    }
+    std::vector<Fighter> fighters(const MatchStats& stats) const {
+        std::vector<Fighter> out;
+        for (const auto& team : stats.stats)
+            for (const auto& row : team) {
+                auto it = _known.find(row.get());
+                if (it == _known.end()) continue;
+                Fighter f = it->second;
+                f.kills = row->kills();
+                f.deaths = row->deaths();
+                out.push_back(f);
+            }
+        std::sort(out.begin(), out.end(), [](const Fighter& a, const Fighter& b) {
+            return a.team != b.team ? a.team < b.team : a.id > b.id;
+        });
+        return out;
+    }
+
+  private:
+    std::map<const PlayerStat*, Fighter> _known;
+};
+
+struct Outcome {
+    std::string room;
+    int32_t actor = 0;
+    bool master = false;
+    std::string end = "left";
+    std::vector<int32_t> score{0, 0};
+    int winner = 0;
+    std::vector<Fighter> fighters;
+    bool offline = false;
+    std::string cause;
+};
+
+nlohmann::ordered_json toJson(const Outcome& o, const net::TransportStats& traffic, double seconds) {
+    nlohmann::ordered_json j;
+    j["room"] = o.room;
+    j["actor"] = o.actor;
+    j["master"] = o.master;
+    j["end"] = o.end;
+    j["score"] = o.score;
+    j["winner"] = o.winner;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Fighter& f : o.fighters)
+        list.push_back({{"id", f.id},
+                        {"nickname", f.nickname},
+                        {"team", f.team},
+                        {"kills", f.kills},
+                        {"deaths", f.deaths},
+                        {"type", f.type}});
+    j["fighters"] = std::move(list);
+    j["bytesIn"] = traffic.bytesIn;
+    j["bytesOut"] = traffic.bytesOut;
+    j["rttMs"] = traffic.roundTripMs;
+    j["seconds"] = seconds;
+    j["offline"] = o.offline;
+    j["cause"] = o.cause;
+    return j;
+}
+
+/// Plays one online match headless, frame by frame on the real clock.
+class HeadlessMember {
+  public:
+    explicit HeadlessMember(const ClientOptions& options) : _options(options) {
+        _engine = std::make_unique<Engine>(
+            EngineConfig{.headless = false, .seed = options.seed, .memoryPrefs = true});
+        addGameServices(*_engine, nullptr, true, std::make_unique<net::EnetTransport>());
+        _net = _engine->subsystem<net::NetClient>();
+        if (!options.nickname.empty())
+            Prefs::global().setString(ZintarLauncher::nicknameKey, options.nickname);
+        GameSceneOptions scenes = GameSceneOptions::standard();
+        scenes.visuals = false;
+        scenes.connection = options.connection;
+        if (options.autopilot)
+            scenes.extraMapContent = [](Scene&, int) {
+                GameObject::create("Autopilot")->addComponent<PlayerAutopilot>();
+            };
+        registerGameScenes(_engine->world(), scenes);
+    }
+
+    /// Runs until the match is over for this member; returns 0, or 1 when no match could be joined.
+    int run() {
+        const auto started = Clock::now();
+        _engine->world().loadSceneNow(0);
+        while (!_done) {
+            _engine->step();
+            _seconds = std::chrono::duration<double>(Clock::now() - started).count();
+            frame();
+        }
+        return _failed ? 1 : 0;
+    }
+
+    const Outcome& outcome() const { return _outcome; }
+    double seconds() const { return _seconds; }
+    net::TransportStats traffic() const {
+        return _net && _net->transport() ? _net->transport()->stats() : net::TransportStats{};
+    }
+    const std::string& failure() const { return _failure; }
+
+  private:
+    enum class Phase { lobby, joining, playing, leaving, fallingBack };
+
+    void frame() {
+        auto* match = World::findObjectOfType<OnlineDeathmatchManager>();
+        if (match && match->matchStats) _board.observe(*match->matchStats);
+        const bool timeUp = _seconds >= _options.seconds;
+        switch (_phase) {
+            case Phase::lobby:
+                if (_net->offlineMode()) return fail("the room server cannot be reached");
+                if (_net->state() == net::ConnectionState::connectedToMaster && MainMenuManager::instance) {
+                    MainMenuManager::instance->playClicked();
+                    _phase = Phase::joining;
+                }
+                if (timeUp) return fail("no connection within the time given");
+                return;
+            case Phase::joining:
+                if (match) {
+                    _phase = Phase::playing;
+                    return;
+                }
+                if (_net->offlineMode()) return fail("the connection ended before a match began");
+                if (timeUp) return fail("no match within the time given");
+                return;
+            case Phase::playing:
+                if (!match) {
+                    // The connection went: the match scene has given way to the lobby.
+                    _outcome.cause = std::string(net::toString(_net->lastDisconnectCause()));
+                    _phase = Phase::fallingBack;
+                    _fallBackUntil = _seconds + _net->settings().connectTimeoutMs / 1000.0 + 2.0;
+                    return;
+                }
+                if (match->isMatchEnded || timeUp) {
+                    capture(*match, match->isMatchEnded);
+                    _net->leaveRoom();
+                    _phase = Phase::leaving;
+                    _leaveUntil = _seconds + 3.0;
+                }
+                return;
+            case Phase::leaving:
+                if (!_net->inRoom() || _seconds >= _leaveUntil) _done = true;
+                return;
+            case Phase::fallingBack:
+                // The lobby tries the server once more, then falls back to offline mode.
+                if (_net->offlineMode() || _seconds >= _fallBackUntil || timeUp) {
+                    _outcome.offline = _net->offlineMode();
+                    _done = true;
+                }
+                return;
+        }
+    }
+
+    void capture(OnlineDeathmatchManager& match, bool ended) {
+        const std::vector<int32_t> score = match.knownScore();
+        _outcome.score = score;
+        _outcome.winner = OnlineDeathmatchManager::winnerOf(score);
+        if (ended) {
+            const bool byKills = std::any_of(score.begin(), score.end(), [](int32_t s) {
+                return s >= OnlineDeathmatchManager::killsTarget;
+            });
+            _outcome.end = byKills ? "kills" : "clock";
+        }
+        if (match.matchStats) _outcome.fighters = _board.fighters(*match.matchStats);
+        if (const net::NetRoom* room = _net->room()) _outcome.room = room->name;
+        _outcome.actor = _net->localActor();
+        _outcome.master = _net->isMasterClient();
+    }
+
+    void fail(std::string why) {
+        _failure = std::move(why);
+        _outcome.cause = std::string(net::toString(_net->lastDisconnectCause()));
+        _outcome.offline = _net->offlineMode();
+        _failed = true;
+        _done = true;
+    }
+
+    ClientOptions _options;
+    std::unique_ptr<Engine> _engine;
+    net::NetClient* _net = nullptr;
+    Scoreboard _board;
+    Outcome _outcome;
+    Phase _phase = Phase::lobby;
+    double _seconds = 0;
+    double _leaveUntil = 0;
+    double _fallBackUntil = 0;
+    bool _done = false;
+    bool _failed = false;
+    std::string _failure;
+};
+
+ClientOptions clientOptionsFromArgs(const Args& args) {
+    ClientOptions options;
+    const Result<ConnectionSettings> connection = connectionSettingsFor(args.get("server"));
+    if (!connection) throw std::invalid_argument(connection.error());
+    for (const std::string& warning : connection->warnings)
+        log::warn("server settings: {}", warning);
+    options.connection = connection->net;
+    options.autopilot = args.has("autopilot");
+    options.json = args.has("json");
+    const long long seconds = args.getInt("seconds", 900);
+    if (seconds < 1 || seconds > 86400) throw std::invalid_argument("--seconds must be from 1 to 86400");
+    options.seconds = static_cast<double>(seconds);
+    const long long seed =
+        args.getInt("seed", static_cast<long long>(Clock::now().time_since_epoch().count() & 0xffffffff));
+    if (seed < 0) throw std::invalid_argument("--seed must not be negative");
+    options.seed = static_cast<uint64_t>(seed);
+    if (auto nickname = args.get("nickname")) options.nickname = *nickname;
+    if (args.has("match-seconds")) {
+        const long long length = args.getInt("match-seconds", OnlineDeathmatchManager::matchDuration);
+        if (length < 10 || length > 3600)
+            throw std::invalid_argument("--match-seconds must be from 10 to 3600");
+        OnlineDeathmatchManager::matchDuration = static_cast<int>(length);
+    }
+    return options;
+}
+
+int client(const Args& args) {
+    const ClientOptions options = clientOptionsFromArgs(args);
+    log::info("client: room server {}:{}", options.connection.host, options.connection.port);
+    HeadlessMember member(options);
+    const int status = member.run();
+    const Outcome& o = member.outcome();
+    if (status != 0) log::error("client: {} ({})", member.failure(), o.cause);
+    if (options.json) {
+        nlohmann::ordered_json j = toJson(o, member.traffic(), member.seconds());
+        if (status != 0) j["error"] = member.failure();
+        std::puts(j.dump().c_str());
+    } else if (status == 0) {
+        std::printf("room %s, actor %d%s: %s, Blue %d : Red %d\n", o.room.c_str(), o.actor,
+                    o.master ? " (master)" : "", o.end.c_str(), o.score.size() > 0 ? o.score[0] : 0,
+                    o.score.size() > 1 ? o.score[1] : 0);
+        for (const Fighter& f : o.fighters)
+            std::printf("  %-4s %-10s id %4d  kills %3d  deaths %3d  %s\n", f.team == 0 ? "Blue" : "Red",
+                        f.nickname.c_str(), f.id, f.kills, f.deaths, f.type.c_str());
+        const net::TransportStats t = member.traffic();
+        std::printf("%.1f s; %llu bytes in, %llu out; round trip %.1f ms\n", member.seconds(),
+                    static_cast<unsigned long long>(t.bytesIn), static_cast<unsigned long long>(t.bytesOut),
+                    t.roundTripMs);
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+const CommandRegistration registration{
+    {"client",
+     "  zintar client --server HOST[:PORT] [--autopilot] [--seconds N] [--json] [--nickname NAME]\n"
+     "                [--seed S] [--match-seconds N]\n"
+     "                                    a headless member of an online match: joins a random room (or\n"
+     "                                    creates one), plays with the autopilot through the touch\n"
+     "                                    controls, stays until the match ends or N seconds have passed,\n"
+     "                                    then leaves and reports (--json: one JSON object).\n"
+     "                                    --match-seconds shortens matches it masters (for tests: give\n"
+     "                                    every member of the room the same)",
+     client}};
+
+}  // namespace
+}  // namespace zt::app
