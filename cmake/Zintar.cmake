@@ -50,6 +50,12 @@ function(zintar_bench name source)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} zintar_flags benchmark::benchmark)
 endfunction()
 
+# zintar_uses_game(<target>): the test target starts real headless game clients (tests/support/ClientProcess.h).
+function(zintar_uses_game target)
+  add_dependencies(${target} zintar)
+  target_compile_definitions(${target} PRIVATE ZINTAR_GAME_PATH="$<TARGET_FILE:zintar>")
+endfunction()
+
 # zintar_uses_server(<target>): the test target starts real room servers (tests/support/ServerProcess.h).
 function(zintar_uses_server target)
   add_dependencies(${target} zintar-server)

@@ -177,7 +177,8 @@ class HeadlessMember {
     const std::string& failure() const { return _failure; }
 
   private:
-    enum class Phase { lobby, joining, playing, leaving, fallingBack };
+    enum class Phase { lobby, joining, playing, lingering, leaving, fallingBack };
+    static constexpr double kLingerSeconds = 2.0;
 
     void frame() {
         auto* match = World::findObjectOfType<OnlineDeathmatchManager>();
@@ -210,10 +211,17 @@ class HeadlessMember {
                 }
                 if (match->isMatchEnded || timeUp) {
                     capture(*match, match->isMatchEnded);
-                    _net->leaveRoom();
-                    _phase = Phase::leaving;
-                    _leaveUntil = _seconds + 3.0;
+                    // Like a player on the end screen, it stays a moment before it leaves, so that the
+                    // others see the end of the match before they see it go.
+                    _phase = Phase::lingering;
+                    _leaveAt = _seconds + (match->isMatchEnded ? kLingerSeconds : 0.0);
                 }
+                return;
+            case Phase::lingering:
+                if (_seconds < _leaveAt) return;
+                _net->leaveRoom();
+                _phase = Phase::leaving;
+                _leaveUntil = _seconds + 3.0;
                 return;
             case Phase::leaving:
                 if (!_net->inRoom() || _seconds >= _leaveUntil) _done = true;
@@ -259,6 +267,7 @@ class HeadlessMember {
     Outcome _outcome;
     Phase _phase = Phase::lobby;
     double _seconds = 0;
+    double _leaveAt = 0;
     double _leaveUntil = 0;
     double _fallBackUntil = 0;
     bool _done = false;

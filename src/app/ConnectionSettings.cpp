@@ -48,11 +48,15 @@ Result<void> readSettingsFile(const std::filesystem::path& file, ConnectionSetti
     net::NetSettings net = settings.net;
     net.host = address->host;
     net.port = address->port;
-    if (const auto timeout = json.find("connectTimeoutMs"); timeout != json.end()) {
-        if (!timeout->is_number() || timeout->get<double>() < 100 || timeout->get<double>() > 120000)
-            return Result<void>::failure(file.string() +
-                                         ": \"connectTimeoutMs\" must be a number from 100 to 120000");
-        net.connectTimeoutMs = timeout->get<double>();
+    // The two waits: for the server's answer when connecting, and for a word from it once connected.
+    for (const auto& [key, field] : {std::pair{"connectTimeoutMs", &net::NetSettings::connectTimeoutMs},
+                                     std::pair{"timeoutMs", &net::NetSettings::timeoutMs}}) {
+        const auto value = json.find(key);
+        if (value == json.end()) continue;
+        if (!value->is_number() || value->get<double>() < 100 || value->get<double>() > 120000)
+            return Result<void>::failure(file.string() + ": \"" + key +
+                                         "\" must be a number from 100 to 120000");
+        net.*field = value->get<double>();
     }
     settings.net = net;
     settings.source = file.string();

@@ -2,7 +2,9 @@
 // Where the game finds the room server, from outside the code. In order of precedence:
 //   1. the command line:  zintar --server HOST[:PORT]
 //   2. the environment:   ZINTAR_SERVER=HOST[:PORT]
-//   3. a settings file:   <config folder>/server.json, {"server": "HOST[:PORT]", "connectTimeoutMs": 5000}
+//   3. a settings file:   <config folder>/server.json,
+//                         {"server": "HOST[:PORT]", "connectTimeoutMs": 5000, "timeoutMs": 10000}
+//      (its two timeouts hold whichever source names the server)
 //   4. the built-in default (this machine, the server's standard port)
 // HOST is a name or an address; an IPv6 address goes in brackets when a port follows ([::1]:27015).
 #include <filesystem>

@@ -88,7 +88,8 @@ void OnlineDeathmatchManager::onMemberLeft(const net::NetMember& member) {
             std::erase(team, fighter);
         }
     }
-    if (client().isMasterClient()) fillWithBot();
+    // After the end nobody plays on: no bots come for the departed.
+    if (client().isMasterClient() && !isMatchEnded) fillWithBot();
     MatchMaster::onMemberLeft(member);
 }
 

@@ -58,7 +58,7 @@ class ConnectionSources : public ::testing::Test {
 };
 
 TEST_F(ConnectionSources, CommandLineThenEnvironmentThenFileThenDefault) {
-    writeFile(R"({"server": "file.example:4001", "connectTimeoutMs": 2500})");
+    writeFile(R"({"server": "file.example:4001", "connectTimeoutMs": 2500, "timeoutMs": 3000})");
     struct Case {
         std::optional<std::string> commandLine;
         const char* environment;
@@ -78,7 +78,8 @@ TEST_F(ConnectionSources, CommandLineThenEnvironmentThenFileThenDefault) {
         EXPECT_EQ(s->net.host, c.host);
         EXPECT_EQ(s->net.port, c.port);
         EXPECT_EQ(s->source, c.source ? c.source : (dir / kServerSettingsFile).string());
-        EXPECT_EQ(s->net.connectTimeoutMs, 2500) << "the file's timeout holds for every source";
+        EXPECT_EQ(s->net.connectTimeoutMs, 2500) << "the file's timeouts hold for every source";
+        EXPECT_EQ(s->net.timeoutMs, 3000);
         EXPECT_TRUE(s->warnings.empty());
     }
     std::filesystem::remove(dir / kServerSettingsFile);

@@ -1,0 +1,152 @@
+// Matches between real processes on this machine: a zintar-server on a free loopback port and headless
+// `zintar client` members, started and stopped here. Matches are shortened (every member is given the
+// same length); the rules are the game's. Each test is bounded in time and ends its processes itself.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "support/ClientProcess.h"
+#include "support/ServerProcess.h"
+
+namespace zt {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ClientProcess;
+using test::ServerProcess;
+
+std::vector<std::string> member(const ServerProcess& server, const std::string& nickname, int seconds,
+                                int matchSeconds, uint64_t seed) {
+    return {"--server",
+            "127.0.0.1:" + std::to_string(server.port()),
+            "--autopilot",
+            "--nickname",
+            nickname,
+            "--seconds",
+            std::to_string(seconds),
+            "--match-seconds",
+            std::to_string(matchSeconds),
+            "--seed",
+            std::to_string(seed)};
+}
+
+/// Fighters per team in a report.
+std::vector<int> teamSizes(const nlohmann::json& report) {
+    std::vector<int> sizes(2, 0);
+    for (const auto& f : report["fighters"])
+        ++sizes.at(f["team"].get<std::size_t>());
+    return sizes;
+}
+
+std::set<std::string> nicknames(const nlohmann::json& report) {
+    std::set<std::string> out;
+    for (const auto& f : report["fighters"])
+        out.insert(f["nickname"].get<std::string>());
+    return out;
+}
+
+void expectSameMatch(const nlohmann::json& a, const nlohmann::json& b) {
+    EXPECT_EQ(a["room"], b["room"]);
+    EXPECT_EQ(a["end"], b["end"]);
+    EXPECT_EQ(a["score"], b["score"]);
+    EXPECT_EQ(a["winner"], b["winner"]);
+    EXPECT_EQ(a["fighters"], b["fighters"]) << a["fighters"].dump() << "\n" << b["fighters"].dump();
+}
+
+TEST(OnlineMatch, MembersIncludingALateJoinerEndTheMatchAlike) {
+    ServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    ClientProcess ann(member(server, "Ann", 60, 20, 1));
+    std::this_thread::sleep_for(1500ms);
+    ClientProcess bob(member(server, "Bob", 60, 20, 2));
+    std::this_thread::sleep_for(7000ms);  // Cid comes into a running match
+    ClientProcess cid(member(server, "Cid", 60, 20, 3));
+
+    const nlohmann::json reports[] = {ann.finish(60s), bob.finish(30s), cid.finish(30s)};
+    for (const nlohmann::json& r : reports) {
+        ASSERT_TRUE(r.is_object()) << "no report; log:\n" << ann.log();
+        EXPECT_EQ(r["end"], "clock");
+        EXPECT_EQ(teamSizes(r), (std::vector<int>{5, 5}));
+        EXPECT_GT(r["bytesIn"].get<uint64_t>(), 0u);
+        int players = 0;
+        for (const auto& f : r["fighters"])
+            players += f["type"] == "player";
+        EXPECT_EQ(players, 3);
+    }
+    EXPECT_EQ(ann.status(), 0);
+    EXPECT_TRUE(reports[0]["master"].get<bool>());
+    EXPECT_FALSE(reports[1]["master"].get<bool>());
+    // The late joiner saw every fighter with its real counts and the running clock: its match ended
+    // with the others', with the same scoreboard.
+    expectSameMatch(reports[0], reports[1]);
+    expectSameMatch(reports[0], reports[2]);
+    EXPECT_LT(reports[2]["seconds"].get<double>(), reports[0]["seconds"].get<double>() - 5);
+}
+
+TEST(OnlineMatch, DepartedMembersLeaveEveryArenaAndTheMatchGoesOnToItsEnd) {
+    // The server gives up on a silent member after two seconds.
+    ServerProcess server({.config = R"({"timeoutMs": 2000})"});
+    ASSERT_TRUE(server.ok()) << server.error();
+    ClientProcess ann(member(server, "Ann", 7, 18, 11));  // the master, who leaves mid-match
+    std::this_thread::sleep_for(1000ms);
+    ClientProcess bob(member(server, "Bob", 60, 18, 12));
+    std::this_thread::sleep_for(700ms);
+    ClientProcess cid(member(server, "Cid", 60, 18, 13));
+    std::this_thread::sleep_for(700ms);
+    ClientProcess kay(member(server, "Kay", 60, 18, 14));
+    std::this_thread::sleep_for(4000ms);
+    kay.kill();  // no goodbye: the server notices the silence
+
+    const nlohmann::json left = ann.finish(30s);
+    const nlohmann::json b = bob.finish(40s);
+    const nlohmann::json c = cid.finish(20s);
+    ASSERT_TRUE(left.is_object() && b.is_object() && c.is_object()) << bob.log();
+    EXPECT_EQ(left["end"], "left");
+    EXPECT_TRUE(left["master"].get<bool>());
+    EXPECT_TRUE(b["master"].get<bool>()) << "the member with the lowest actor number took over";
+    for (const nlohmann::json& r : {b, c}) {
+        EXPECT_EQ(r["end"], "clock") << "the match ends by its rules";
+        EXPECT_EQ(teamSizes(r), (std::vector<int>{5, 5})) << "both teams are full again";
+        EXPECT_EQ(nicknames(r).count("Ann"), 0u);
+        EXPECT_EQ(nicknames(r).count("Kay"), 0u) << "gone from the arena and the scoreboard";
+    }
+    expectSameMatch(b, c);
+}
+
+TEST(OnlineMatch, ClientsFallBackToOfflineModeWhenTheServerDies) {
+    ServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::string settings = R"({"server": "127.0.0.1:)" + std::to_string(server.port()) +
+                                 R"(", "timeoutMs": 1500, "connectTimeoutMs": 1000})";
+    const std::vector<std::string> args{"--autopilot", "--seconds", "40"};
+    ClientProcess ann(args, settings);  // the address from the settings file
+    ClientProcess bob(args, settings);
+    std::this_thread::sleep_for(4000ms);
+    server.kill();
+    for (ClientProcess* c : {&ann, &bob}) {
+        const nlohmann::json r = c->finish(20s);
+        ASSERT_TRUE(r.is_object()) << c->log();
+        EXPECT_EQ(r["end"], "left");
+        EXPECT_EQ(r["cause"], "timeout");
+        EXPECT_TRUE(r["offline"].get<bool>()) << c->log();
+        EXPECT_LT(r["seconds"].get<double>(), 15.0);
+        EXPECT_EQ(c->status(), 0);
+    }
+}
+
+TEST(OnlineMatch, AnotherGameVersionIsRefusedWithItsCause) {
+    ServerProcess server({.config = R"({"gameVersions": ["2"]})"});
+    ASSERT_TRUE(server.ok()) << server.error();
+    ClientProcess old({"--server", "127.0.0.1:" + std::to_string(server.port()), "--seconds", "20"});
+    const nlohmann::json r = old.finish(20s);
+    ASSERT_TRUE(r.is_object()) << old.log();
+    EXPECT_EQ(old.status(), 1);
+    EXPECT_EQ(r["cause"], "versionMismatch");
+    EXPECT_TRUE(r.contains("error"));
+    EXPECT_NE(old.log().find("versionMismatch"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zt
