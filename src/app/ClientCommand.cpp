@@ -5,12 +5,12 @@
 // object (room, actor, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds).
 //
 // It runs on the real clock at the game's frame rate, like a windowed game without the window.
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 
 #include "app/Command.h"
 #include "app/ConnectionSettings.h"
@@ -25,6 +25,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/NetClient.h"
@@ -275,34 +276,51 @@ class HeadlessMember {
     std::string _failure;
 };
 
-ClientOptions clientOptionsFromArgs(const Args& args) {
-    ClientOptions options;
-    const Result<ConnectionSettings> connection = connectionSettingsFor(args.get("server"));
-    if (!connection) throw std::invalid_argument(connection.error());
-    for (const std::string& warning : connection->warnings)
-        log::warn("server settings: {}", warning);
-    options.connection = connection->net;
-    options.autopilot = args.has("autopilot");
-    options.json = args.has("json");
-    const long long seconds = args.getInt("seconds", 900);
-    if (seconds < 1 || seconds > 86400) throw std::invalid_argument("--seconds must be from 1 to 86400");
-    options.seconds = static_cast<double>(seconds);
-    const long long seed =
-        args.getInt("seed", static_cast<long long>(Clock::now().time_since_epoch().count() & 0xffffffff));
-    if (seed < 0) throw std::invalid_argument("--seed must not be negative");
-    options.seed = static_cast<uint64_t>(seed);
-    if (auto nickname = args.get("nickname")) options.nickname = *nickname;
-    if (args.has("match-seconds")) {
-        const long long length = args.getInt("match-seconds", OnlineDeathmatchManager::matchDuration);
-        if (length < 10 || length > 3600)
-            throw std::invalid_argument("--match-seconds must be from 10 to 3600");
-        OnlineDeathmatchManager::matchDuration = static_cast<int>(length);
-    }
-    return options;
+/// What the command line says, before the connection settings are resolved.
+struct ClientCommandLine {
+    std::optional<std::string> server;
+    bool autopilot = false;
+    bool json = false;
+    int seconds = 900;
+    std::optional<uint64_t> seed;
+    std::string nickname;
+    std::optional<int> matchSeconds;
+};
+
+void addClientOptions(CLI::App& cli, ClientCommandLine& o) {
+    addServerOption(cli, o.server);
+    cli.add_flag("--autopilot", o.autopilot,
+                 "play the fighter with the autopilot through the touch controls");
+    cli.add_option("--seconds", o.seconds, "leave after this many seconds if the match has not ended")
+        ->type_name("N")
+        ->check(CLI::Range(1, 86400))
+        ->capture_default_str();
+    cli.add_flag("--json", o.json, "print one JSON object at the end");
+    cli.add_option("--nickname", o.nickname, "the name the others see (default: a generated one)")
+        ->type_name("NAME");
+    addSeedOption(cli, o.seed, "the random source's seed (default: a fresh one each start)");
+    cli.add_option("--match-seconds", o.matchSeconds,
+                   "a shorter match, for tests (give every member of the room the same)")
+        ->type_name("N")
+        ->check(CLI::Range(10, 3600));
 }
 
-int client(const Args& args) {
-    const ClientOptions options = clientOptionsFromArgs(args);
+int client(const ClientCommandLine& line) {
+    const Result<ConnectionSettings> connection = connectionSettingsFor(line.server);
+    if (!connection) {
+        log::error("{}", connection.error());
+        return 2;
+    }
+    for (const std::string& warning : connection->warnings)
+        log::warn("server settings: {}", warning);
+    ClientOptions options;
+    options.connection = connection->net;
+    options.autopilot = line.autopilot;
+    options.json = line.json;
+    options.seconds = line.seconds;
+    options.seed = line.seed ? *line.seed : Random::entropySeed();
+    options.nickname = line.nickname;
+    if (line.matchSeconds) OnlineDeathmatchManager::matchDuration = *line.matchSeconds;
     log::info("client: room server {}:{}", options.connection.host, options.connection.port);
     HeadlessMember member(options);
     const int status = member.run();
@@ -329,16 +347,12 @@ int client(const Args& args) {
 }
 
 const CommandRegistration registration{
-    {"client",
-     "  zintar client --server HOST[:PORT] [--autopilot] [--seconds N] [--json] [--nickname NAME]\n"
-     "                [--seed S] [--match-seconds N]\n"
-     "                                    a headless member of an online match: joins a random room (or\n"
-     "                                    creates one), plays with the autopilot through the touch\n"
-     "                                    controls, stays until the match ends or N seconds have passed,\n"
-     "                                    then leaves and reports (--json: one JSON object).\n"
-     "                                    --match-seconds shortens matches it masters (for tests: give\n"
-     "                                    every member of the room the same)",
-     client}};
+    {"client", "a headless member of an online match, for tests and load (zintar client --help)", "",
+     [](CLI::App& cli) -> CommandRun {
+         auto line = std::make_shared<ClientCommandLine>();
+         addClientOptions(cli, *line);
+         return [line] { return client(*line); };
+     }}};
 
 }  // namespace
 }  // namespace zt::app
