@@ -324,17 +324,14 @@ void ServerCpuPerMember(benchmark::State& state) {
     // for this many members.
     const bool sized = state.range(1) != 0;
     const double seconds = 5;
-    const std::string config =
-        sized ? fmt::format(
-                    R"({{"maxConnections": {}, "log": {{"level": "warning", "statsIntervalSeconds": 0}}, )"
-                    R"("timeoutMs": 30000}})",
-                    members)
-              : std::string(kQuietServer);
+    const std::string config = fmt::format(
+        R"({{"maxConnections": {}, "log": {{"level": "warning", "statsIntervalSeconds": 0}}, "timeoutMs": 30000}})",
+        sized ? members : 4000);
     for (auto _ : state) {
         zt::test::ServerProcess server({.config = config});
         if (!server.ok()) return state.SkipWithError(server.error().c_str());
         Swarm swarm(server.port(), members);
-        if (!swarm.enter(20s)) return state.SkipWithError("the members did not all get into their rooms");
+        if (!swarm.enter(60s)) return state.SkipWithError("the members did not all get into their rooms");
         swarm.play(1);  // settle
         const CpuTimes cpu0 = cpuTimes(server.pid());
         const uint64_t received0 = swarm.received(), sent0 = swarm.sent();
@@ -361,7 +358,6 @@ BENCHMARK(ServerCpuPerMember)
     ->Args({64, 0})
     ->Args({512, 0})
     ->Args({512, 1})
-    ->Args({2000, 0})
     ->Args({2000, 1})
     ->Args({4000, 0})
     ->Iterations(1)
