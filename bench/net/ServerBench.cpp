@@ -184,12 +184,7 @@ class Swarm {
 
     Swarm(uint16_t port, int members) : _members(static_cast<std::size_t>(members)) {
         _host = enet_host_create(nullptr, static_cast<std::size_t>(members), enet::kChannelCount, 0, 0);
-        ENetAddress a = loopback(port);
-        for (Member& m : _members) {
-            m.peer =
-                enet_host_connect(_host, &a, enet::kChannelCount, static_cast<uint32_t>(kProtocolVersion));
-            m.peer->data = &m;
-        }
+        _address = loopback(port);
     }
     ~Swarm() { enet_host_destroy(_host); }
 
@@ -203,7 +198,18 @@ class Swarm {
             }
             return true;
         };
-        if (!until([&] { return _connected == _members.size(); })) return false;
+        // In waves: a burst of thousands of connection requests overflows the server's socket buffer.
+        constexpr std::size_t kWave = 200;
+        for (std::size_t first = 0; first < _members.size(); first += kWave) {
+            const std::size_t last = std::min(first + kWave, _members.size());
+            for (std::size_t i = first; i < last; ++i) {
+                Member& m = _members[i];
+                m.peer = enet_host_connect(_host, &_address, enet::kChannelCount,
+                                           static_cast<uint32_t>(kProtocolVersion));
+                m.peer->data = &m;
+            }
+            if (!until([&] { return _connected == last; })) return false;
+        }
         for (std::size_t i = 0; i < _members.size(); ++i) {
             sendOn(_members[i].peer, encodeRequest(HelloRequest{kProtocolVersion, "zintar", "bench", "m"}),
                    Delivery::reliable);
@@ -310,6 +316,7 @@ class Swarm {
     }
 
     ENetHost* _host = nullptr;
+    ENetAddress _address{};
     std::vector<Member> _members;
     std::size_t _connected = 0;
     std::size_t _joined = 0;
