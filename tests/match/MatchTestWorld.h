@@ -35,6 +35,7 @@
 #include "platform/net/NetClient.h"
 #include "settings/InGameAudioManager.h"
 #include "settings/MatchSceneParts.h"
+#include "support/StandInFighter.h"
 
 namespace zt {
 class PhysicsWorld;
@@ -50,46 +51,6 @@ void addFighterBody(GameObject& root);
 void addFighterLooks(GameObject& root, Character& character);
 /// The flat floor (MatchTestWorld.cpp).
 void addFloor();
-
-/// A fighter that takes damage like the player and the bot do, and optionally fights.
-class StandInFighter : public Character {
-  public:
-    bool fights = false;
-    int damagePerShot = 125;
-    float fireInterval = 0.6f;
-
-    void getDamage(int damage, Character* shooter) override {
-        if (isDead || isImmortal) return;
-        HealthManager* health = healthManager.get();
-        if (!health) return;
-        health->getDamage(damage);
-        if (health->health() == 0) die(shooter);
-    }
-
-  protected:
-    void onStart() override {
-        Character::onStart();
-        if (fights) startRoutine(fight());
-    }
-
-  private:
-    Routine fight() {
-        while (true) {
-            co_await waitSeconds(fireInterval * Random::global().range(0.5f, 1.5f));
-            MatchMaster* master = MatchMaster::instance.get();
-            if (!master || master->isMatchEnded) co_return;
-            if (isDead) continue;
-            std::vector<Character*> targets;
-            for (const Handle<Character>& h : master->allCharacters)
-                if (Character* c = h.get(); c && c != this && c->team() != team() && !c->isDead &&
-                                            !c->isImmortal && c->type != CharacterType::inactiveThirdPerson)
-                    targets.push_back(c);
-            if (targets.empty()) continue;
-            targets[Random::global().range(0, static_cast<int>(targets.size()))]->getDamage(damagePerShot,
-                                                                                            this);
-        }
-    }
-};
 
 /// A button held from code.
 class TestHoldButton : public Component, public HeldButton {

@@ -31,22 +31,13 @@
 #include "player/MobileInputSwitch.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerTemplate.h"
+#include "support/StandInFighter.h"
 #include "ui/WaitAnimation.h"
 #include "weapons/GunTemplates.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsManager.h"
 
 namespace zt::test {
-
-/// A fighter that takes damage as the bots do.
-class Target : public Character {
-  public:
-    void getDamage(int damage, Character* shooter) override {
-        if (isDead || isImmortal) return;
-        if (HealthManager* h = healthManager.get()) h->getDamage(damage);
-        (void)shooter;
-    }
-};
 
 /// A rifle: damage 35, magazine 10, 0.1 s between shots, 1 s reload, zoom 2, range 60.
 inline WeaponDefinition rifleValues(const std::string& name = "TestRifle") {
@@ -146,7 +137,7 @@ class PlayerTestWorld : public ::testing::Test {
     /// A capsule fighter of `team` standing at `position` (feet), with head, chest and hip points.
     Character* spawnTarget(int team, glm::vec3 position, const char* name = "Target") {
         GameObject* root;
-        Target* target;
+        StandInFighter* target;
         {
             ConstructionScope scope;
             root = GameObject::create(name);
@@ -154,8 +145,9 @@ class PlayerTestWorld : public ::testing::Test {
             root->position(position);
             addCapsule(*root);
             root->addComponent<HealthManager>();
-            target = root->addComponent<Target>();
+            target = root->addComponent<StandInFighter>();
             target->type = CharacterType::humanAI;
+            target->death = StandInFighter::Death::none;  // the player's tests look at its health
             GameObject* spots = GameObject::create("SpotPoints", root);
             GameObject::create("Head", spots)->localPosition({0, 1.6f, 0});
             GameObject::create("Chest", spots)->localPosition({0, 1.2f, 0});

@@ -15,24 +15,11 @@
 namespace zt::test {
 namespace {
 
-/// Dies like the bots do: at 0 health the body plays its death.
-class MortalFighter : public TestFighter {
-  public:
-    void getDamage(int damage, Character* shooter) override {
-        if (isDead) return;
-        TestFighter::getDamage(damage, shooter);
-        if (healthManager->health() == 0) {
-            isDead = true;
-            if (auto* tps = getComponent<ThirdPersonManager>()) tps->die();
-        }
-    }
-};
-
 constexpr int kTargetHealth = 2000;
 
 struct Body {
     Handle<GameObject> root;
-    Handle<MortalFighter> character;
+    Handle<StandInFighter> character;
     Handle<WeaponsManager> weapons;
     Handle<ThirdPersonManager> tps;
     FighterRig rig;
@@ -45,7 +32,10 @@ Body makeBody(int team, glm::vec3 position, const char* name) {
     root->layer(layers::character);
     root->position(position);
     if (arenaHooks().capsule) arenaHooks().capsule(*root, 0.4f, 1.8f, {0, 0.9f, 0});
-    b.character = root->addComponent<MortalFighter>();
+    b.character = root->addComponent<StandInFighter>();
+    // At 0 health the body plays its death, as the bots' does.
+    b.character->hitsWhileImmortal = true;
+    b.character->death = StandInFighter::Death::bodyOnly;
     root->addComponent<HealthManager>();
     root->addComponent<AudioSource>();
     b.rig = FighterModel::build(*root);

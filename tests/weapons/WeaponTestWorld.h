@@ -26,6 +26,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/models/GunModels.h"
 #include "player/DamageText.h"
+#include "support/StandInFighter.h"
 #include "weapons/ArenaHooks.h"
 #include "weapons/GunTemplates.h"
 #include "weapons/RecoilReceiver.h"
@@ -35,21 +36,6 @@
 #include "weapons/WeaponsManager.h"
 
 namespace zt::test {
-
-/// A fighter that takes damage the way the player and the bots do, and remembers every hit.
-class TestFighter : public Character {
-  public:
-    struct Hit {
-        int damage;
-        Character* shooter;
-    };
-    std::vector<Hit> hits;
-
-    void getDamage(int damage, Character* shooter) override {
-        hits.push_back({damage, shooter});
-        if (HealthManager* health = healthManager.get()) health->getDamage(damage);
-    }
-};
 
 /// Records the recoil a gun hands over.
 class RecordingRecoil : public Component, public RecoilReceiver {
@@ -143,7 +129,7 @@ struct FighterSpec {
 
 struct Fighter {
     Handle<GameObject> root;
-    Handle<TestFighter> character;
+    Handle<StandInFighter> character;
     Handle<WeaponsManager> weapons;
     Handle<Animator> animator;
     Handle<SkinnedMeshRenderer> rig;
@@ -159,8 +145,11 @@ inline Fighter makeFighter(const FighterSpec& setup, const char* name = "Fighter
     root->layer(setup.layer);
     root->position(setup.position);
     if (arenaHooks().capsule) arenaHooks().capsule(*root, 0.4f, 1.8f, {0, 0.9f, 0});
-    auto* character = root->addComponent<TestFighter>();
+    auto* character = root->addComponent<StandInFighter>();
     character->type = setup.type;
+    // Gun tests count hits and health: a fighter just built is hit, and it never dies.
+    character->hitsWhileImmortal = true;
+    character->death = StandInFighter::Death::none;
     root->addComponent<HealthManager>();
     root->addComponent<AudioSource>();
     if (setup.recoil) root->addComponent<RecordingRecoil>();

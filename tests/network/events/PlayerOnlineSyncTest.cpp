@@ -24,33 +24,13 @@
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/LogCapture.h"
+#include "support/StandInFighter.h"
 #include "weapons/GunTemplates.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsManager.h"
 
 namespace zt {
 namespace {
-
-/// An owner's fighter as the bots are: damage applies unless dead or immortal, death at 0.
-class OwnedFighter : public Character {
-  public:
-    std::vector<int> shooters;
-    void getDamage(int damage, Character* shooter) override {
-        if (isDead || isImmortal) return;
-        shooters.push_back(shooter ? shooter->id : -1);
-        HealthManager* h = healthManager.get();
-        h->getDamage(damage);
-        if (h->health() == 0) die(shooter);
-    }
-    void die(Character* shooter) override {
-        if (auto* sync = getComponent<PlayerOnlineSync>()) sync->sendDie();
-        Character::die(shooter);
-    }
-    void born() override {
-        if (auto* sync = getComponent<PlayerOnlineSync>()) sync->sendBorn(gameObject()->position());
-        Character::born();
-    }
-};
 
 WeaponTemplate testGun() {
     static const WeaponTemplate t = [] {
@@ -112,9 +92,9 @@ class PlayerOnlineSyncTest : public ::testing::Test {
     }
 
     /// The fighter of member `owner`, with id `id`, as the owner holds it.
-    OwnedFighter* fighter(int owner, int id, CharacterType type, int team) {
+    test::StandInFighter* fighter(int owner, int id, CharacterType type, int team) {
         GameObject* root;
-        OwnedFighter* c;
+        test::StandInFighter* c;
         {
             ConstructionScope scope;
             root = GameObject::create("Fighter" + std::to_string(id));
@@ -132,7 +112,8 @@ class PlayerOnlineSyncTest : public ::testing::Test {
             tps->eyes = eyes;
             auto* guns = root->addComponent<WeaponsManager>();
             guns->weaponsPrefabs = {testGun()};
-            c = root->addComponent<OwnedFighter>();
+            c = root->addComponent<test::StandInFighter>();
+            c->announcesOnline = true;  // birth and death go to the other members, as an owner's do
             c->type = type;
             c->id = id;
             GameObject* spots = GameObject::create("SpotPoints", root);
@@ -177,7 +158,7 @@ class PlayerOnlineSyncTest : public ::testing::Test {
 
 TEST_F(PlayerOnlineSyncTest, CopiesFollowTheStream) {
     room(2);
-    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
     OnlinePlayerManager* copy = copyOf(*bot, 1);
     step(3);
 
@@ -205,7 +186,7 @@ TEST_F(PlayerOnlineSyncTest, CopiesFollowTheStream) {
 
 TEST_F(PlayerOnlineSyncTest, AReloadingFighterGivesItsCopyOneFrameReloadPulses) {
     room(2);
-    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
     OnlinePlayerManager* copy = copyOf(*bot, 1);
     step(3);
     bot->isReloading = true;
@@ -230,8 +211,8 @@ TEST_F(PlayerOnlineSyncTest, AReloadingFighterGivesItsCopyOneFrameReloadPulses) 
 TEST_F(PlayerOnlineSyncTest, DamageToACopyReachesItsOwnerAndTheNumberShowsAtOnce) {
     room(2);
     // Member 1 owns a fighter (id 2); member 0 has a bot (id 1000) that shoots member 1's copy of it.
-    OwnedFighter* fighterOf1 = fighter(1, 2, CharacterType::humanAI, 0);
-    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    test::StandInFighter* fighterOf1 = fighter(1, 2, CharacterType::humanAI, 0);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
     OnlinePlayerManager* copyAt0 = copyOf(*fighterOf1, 0);
     copyOf(*bot, 1);
     step(5);
@@ -242,13 +223,14 @@ TEST_F(PlayerOnlineSyncTest, DamageToACopyReachesItsOwnerAndTheNumberShowsAtOnce
     EXPECT_EQ(health(*copyAt0).health(), 500);  // not applied on the copy
     step(6);
     EXPECT_EQ(health(*fighterOf1).health(), 380);
-    ASSERT_EQ(fighterOf1->shooters.size(), 1u);
-    EXPECT_EQ(fighterOf1->shooters[0], 1000);  // the owner's copy of the bot counts as the shooter
+    ASSERT_EQ(fighterOf1->hits.size(), 1u);
+    ASSERT_NE(fighterOf1->hits[0].shooter, nullptr);
+    EXPECT_EQ(fighterOf1->hits[0].shooter->id, 1000);  // the owner's copy of the bot counts as the shooter
     step(10);
     EXPECT_EQ(health(*copyAt0).health(), 380);  // the copy's health follows the stream
 
     // A shooter the owner does not know: dropped.
-    OwnedFighter* stranger = fighter(0, 1001, CharacterType::humanAI, 1);
+    test::StandInFighter* stranger = fighter(0, 1001, CharacterType::humanAI, 1);
     copyAt0->getDamage(50, stranger);
     step(6);
     EXPECT_EQ(health(*fighterOf1).health(), 380);
@@ -270,7 +252,7 @@ TEST_F(PlayerOnlineSyncTest, DamageToACopyReachesItsOwnerAndTheNumberShowsAtOnce
 
 TEST_F(PlayerOnlineSyncTest, DeathAndBirthReachEveryCopy) {
     room(3);
-    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
     OnlinePlayerManager* at1 = copyOf(*bot, 1);
     OnlinePlayerManager* at2 = copyOf(*bot, 2);
     step(5);
@@ -299,7 +281,7 @@ TEST_F(PlayerOnlineSyncTest, DeathAndBirthReachEveryCopy) {
 TEST_F(PlayerOnlineSyncTest, ACopyGlidesAfterItsFighterAndSnapsOnlyOnAJump) {
     room(2);
     hub.latencyMs(20);
-    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
     OnlinePlayerManager* copy = copyOf(*bot, 1);
     step(5);
     GameObject* owner = bot->gameObject();
@@ -337,7 +319,7 @@ TEST_F(PlayerOnlineSyncTest, ACopyGlidesAfterItsFighterAndSnapsOnlyOnAJump) {
 
 TEST_F(PlayerOnlineSyncTest, ALateJoinerTakesDeathFromTheStreamOnly) {
     room(2);
-    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
     step(3);
     bot->isImmortal = false;
     bot->getDamage(600, nullptr);
@@ -357,7 +339,7 @@ TEST_F(PlayerOnlineSyncTest, ALateJoinerTakesDeathFromTheStreamOnly) {
 
 TEST_F(PlayerOnlineSyncTest, AFiringFighterMakesItsCopyShowEffectOnlyShots) {
     room(2);
-    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
     OnlinePlayerManager* copy = copyOf(*bot, 1);
     step(5);
     Weapon* gun = copy->getComponent<WeaponsManager>()->currentWeapon.get();
@@ -375,7 +357,7 @@ TEST_F(PlayerOnlineSyncTest, AFiringFighterMakesItsCopyShowEffectOnlyShots) {
 
 TEST_F(PlayerOnlineSyncTest, NoticesFromAnyoneButTheOwnerAreRefused) {
     room(3);
-    OwnedFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
     OnlinePlayerManager* at1 = copyOf(*bot, 1);
     OnlinePlayerManager* at2 = copyOf(*bot, 2);
     step(5);
