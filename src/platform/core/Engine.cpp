@@ -4,6 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -95,7 +99,7 @@ void Engine::step() {
     for (auto& s : _subsystems) s->endFrame();
     if (_prefs->dirty()) _prefs->save();
 
-    if (!_config.headless && _time.targetFrameRate() > 0) {
+    if (!_config.headless && !_pacedByBrowser && _time.targetFrameRate() > 0) {
         const double budget = 1.0 / _time.targetFrameRate();
         const double elapsed = wallSeconds() - frameStart;
         if (elapsed < budget) std::this_thread::sleep_for(std::chrono::duration<double>(budget - elapsed));
@@ -112,7 +116,39 @@ void Engine::runFor(double seconds) {
 }
 
 void Engine::runUntilQuit() {
+#ifdef __EMSCRIPTEN__
+    if (!_config.headless) {
+        // A page may not block: the browser calls back once per display refresh. Returning from here
+        // would end the program, so the call never returns and the stack (the caller's engine and game)
+        // stays as it is while the frames run.
+        _pacedByBrowser = true;
+        _nextFrameAt = wallSeconds();
+        emscripten_set_main_loop_arg([](void* engine) { static_cast<Engine*>(engine)->animationFrame(); },
+                                     this, 0, true);
+        return;
+    }
+#endif
     while (!_quitRequested) step();
+}
+
+void Engine::animationFrame() {
+#ifdef __EMSCRIPTEN__
+    if (_quitRequested) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+#endif
+    // The display's refresh comes in steps (16.7 ms at 60 Hz), so a frame is due a little before its
+    // exact time; a machine that fell more than a frame behind starts counting afresh instead of
+    // rushing to catch up.
+    const double now = wallSeconds();
+    if (_time.targetFrameRate() > 0) {
+        const double budget = 1.0 / _time.targetFrameRate();
+        constexpr double kEarly = 0.004;
+        if (now < _nextFrameAt - kEarly) return;
+        _nextFrameAt = now - _nextFrameAt > budget ? now + budget : _nextFrameAt + budget;
+    }
+    step();
 }
 
 }  // namespace zt

@@ -85,13 +85,15 @@ class Engine {
     void run(uint64_t frames);
     /// Runs until `seconds` of game time have passed (or quit).
     void runFor(double seconds);
-    /// Runs until quit() is called.
+    /// Runs until quit() is called. In the browser the page's animation frames drive the loop instead:
+    /// this returns to the browser at once and frames run, capped as here, until quit().
     void runUntilQuit();
 
     void quit() { _quitRequested = true; }
     bool quitRequested() const { return _quitRequested; }
 
   private:
+    void animationFrame();
     EngineConfig _config;
     Time _time;
     Random _random;
@@ -101,6 +103,8 @@ class Engine {
     double _fixedTime = 0;
     double _lastRealTime = 0;
     bool _quitRequested = false;
+    bool _pacedByBrowser = false;  // the browser calls step(): no sleeping in it
+    double _nextFrameAt = 0;       // wall time at which the browser's next frame is due
 };
 
 }  // namespace zt

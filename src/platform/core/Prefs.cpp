@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/BrowserStorage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -119,6 +120,7 @@ bool Prefs::save() {
         _dirty = true;
         return false;
     }
+    browser::flushStorage();
     return true;
 }
 

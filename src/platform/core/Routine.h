@@ -13,7 +13,7 @@
 // A routine runs at once up to its first wait. Waits resume in the frame's routine phase (after the
 // after-animation ticks), except endOfFrame, which resumes in the end-of-frame phase. A wait never resumes
 // in the same phase it was entered in, so `waitSeconds(0)` and `nextFrame()` both take one frame.
-#include <coroutine>
+#include "platform/core/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -1,13 +1,16 @@
 #include "platform/render/DriverPin.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <string_view>
 
 namespace zt {
 
 void pinGraphicsDrivers() {
+#ifndef __EMSCRIPTEN__
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) -> int {
             if (!info->dlpi_name || !*info->dlpi_name) return 0;
@@ -22,6 +25,7 @@ void pinGraphicsDrivers() {
             return 0;
         },
         nullptr);
+#endif
 }
 
 }  // namespace zt

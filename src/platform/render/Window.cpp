@@ -1,7 +1,7 @@
 #include "platform/render/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -23,13 +23,26 @@ uint64_t Window::contextGeneration() {
 Window::Window(const WindowConfig& config) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("cannot start SDL video: ") + SDL_GetError());
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+#ifdef __EMSCRIPTEN__
+    // The canvas follows the page's size in CSS pixels: a phone's device pixels would multiply the
+    // fill cost for little gain.
+    Uint32 flags = SDL_WINDOW_OPENGL;
+#else
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -46,11 +59,15 @@ Window::Window(const WindowConfig& config) {
         const std::string why = SDL_GetError();
         SDL_DestroyWindow(_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("cannot create an OpenGL 3.3 core context: " + why);
+        throw WindowError("cannot create an OpenGL context: " + why);
     }
     SDL_GL_MakeCurrent(_window, _context);
     pinGraphicsDrivers();
+#ifndef __EMSCRIPTEN__
+    // In the browser the page presents on its animation frame; a swap interval there would replace the
+    // engine's frame loop timing.
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+#endif
     gContextGeneration = gNextGeneration++;
     // The offscreen driver draws into a pbuffer, whose swap does nothing: the driver then never ends a
     // frame, and the software rasterizer keeps every frame's commands and buffers queued (about 1 MB a

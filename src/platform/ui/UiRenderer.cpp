@@ -1,7 +1,7 @@
 #include "platform/ui/UiRenderer.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Window.h"
+#include "platform/render/gl/ShaderDialect.h"
 
 namespace zt::ui {
 
@@ -69,9 +70,11 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum type, const char* source) {
+unsigned compile(GLenum type, const char* desktopSource) {
+    const std::string source = gl::forContext(desktopSource);
+    const char* text = source.c_str();
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

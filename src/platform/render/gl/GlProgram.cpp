@@ -1,6 +1,6 @@
 #include "platform/render/gl/GlProgram.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
@@ -9,6 +9,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/render/Window.h"
+#include "platform/render/gl/ShaderDialect.h"
 
 namespace zt::gl {
 
@@ -23,7 +24,7 @@ std::string readFile(const std::string& path) {
 }
 
 GLuint compile(GLenum type, const std::string& path, const std::vector<std::string>& defines) {
-    std::string source = readFile(path);
+    std::string source = forContext(readFile(path));
     std::string block;
     for (const auto& d : defines)
         block += "#define " + d + " 1\n";
