@@ -2,6 +2,7 @@
 // with --headless it runs a fixed number of frames on the virtual clock and exits, which is how scripts
 // and CI check that the game starts. --map starts on a map (an offline match) instead of the lobby.
 #include <CLI/CLI.hpp>
+#include <memory>
 
 #include "app/Command.h"
 #include "app/ConnectionSettings.h"
@@ -79,7 +80,9 @@ int play(const PlayOptions& o) {
         log::warn("server settings: {}", warning);
     log::info("room server {}:{} (from {})", connection->net.host, connection->net.port, connection->source);
 
-    Engine engine(config);
+    // On the heap: in the browser the frames run after this function has given its stack back.
+    const auto ownedEngine = std::make_unique<Engine>(config);
+    Engine& engine = *ownedEngine;
     Window* window = nullptr;
     if (!config.headless) {
         try {

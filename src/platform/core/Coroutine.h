@@ -6,6 +6,9 @@
 #include <coroutine>
 #else
 #include <experimental/coroutine>
+// Its compiler warns at every coroutine that these names are deprecated, which is the point of this
+// header; the warning stays off for the rest of the file that included it.
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
 namespace std {
 using std::experimental::coroutine_handle;
 using std::experimental::coroutine_traits;

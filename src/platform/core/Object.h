@@ -73,6 +73,7 @@ private:
 template <>
 struct std::hash<zt::ObjectId> {
     std::size_t operator()(zt::ObjectId id) const noexcept {
-        return (static_cast<std::size_t>(id.generation) << 32) ^ id.index;
+        // Both halves in 64 bits first: std::size_t is 32 bits wide on WebAssembly.
+        return std::hash<std::uint64_t>{}((static_cast<std::uint64_t>(id.generation) << 32) ^ id.index);
     }
 };

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <msgpack.hpp>
 
-#include <bit>
+#include "platform/core/BitCast.h"
 #include <exception>
 #include <new>
 #include <type_traits>
@@ -42,12 +42,12 @@ uint32_t getBigEndian32(const char* p) {
 // receiver sees, so floats are written in their fixed-width forms here.
 void putFloat(Bytes& out, float f) {
     out.push_back(0xca);
-    putBigEndian32(out, std::bit_cast<uint32_t>(f));
+    putBigEndian32(out, bitCast<uint32_t>(f));
 }
 
 void putDouble(Bytes& out, double d) {
     out.push_back(0xcb);
-    const auto bits = std::bit_cast<uint64_t>(d);
+    const auto bits = bitCast<uint64_t>(d);
     putBigEndian32(out, static_cast<uint32_t>(bits >> 32));
     putBigEndian32(out, static_cast<uint32_t>(bits));
 }
@@ -74,9 +74,9 @@ void encode(const Value& value, Bytes& out, msgpack::packer<ByteSink>& pk) {
             pk.pack_str_body(v.data(), static_cast<uint32_t>(v.size()));
         } else if constexpr (std::is_same_v<T, Vec3>) {
             pk.pack_ext(12, kExtVec3);
-            putBigEndian32(out, std::bit_cast<uint32_t>(v.x));
-            putBigEndian32(out, std::bit_cast<uint32_t>(v.y));
-            putBigEndian32(out, std::bit_cast<uint32_t>(v.z));
+            putBigEndian32(out, bitCast<uint32_t>(v.x));
+            putBigEndian32(out, bitCast<uint32_t>(v.y));
+            putBigEndian32(out, bitCast<uint32_t>(v.z));
         } else if constexpr (std::is_same_v<T, ValueArray>) {
             pk.pack_array(static_cast<uint32_t>(v.size()));
             for (const Value& element : v)
@@ -126,9 +126,9 @@ Result<Value> convert(const msgpack::object& o, std::size_t depth, const DecodeL
             }
             if (ext.type() == kExtVec3 && ext.size == 12) {
                 const char* p = ext.data();
-                return Value(Vec3{std::bit_cast<float>(getBigEndian32(p)),
-                                  std::bit_cast<float>(getBigEndian32(p + 4)),
-                                  std::bit_cast<float>(getBigEndian32(p + 8))});
+                return Value(Vec3{bitCast<float>(getBigEndian32(p)),
+                                  bitCast<float>(getBigEndian32(p + 4)),
+                                  bitCast<float>(getBigEndian32(p + 8))});
             }
             return Fail::failure(fmt::format("unknown extension type {} of {} bytes", ext.type(), ext.size));
         }
