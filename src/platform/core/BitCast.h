@@ -12,7 +12,7 @@ To bitCast(const From& from) noexcept {
     static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
                   std::is_trivially_copyable_v<From>);
 #ifdef __cpp_lib_bit_cast
-    return bitCast<To>(from);
+    return std::bit_cast<To>(from);
 #else
     To to;
     std::memcpy(&to, &from, sizeof to);

@@ -21,7 +21,9 @@ namespace {
 Engine* gEngine = nullptr;
 using Clock = std::chrono::steady_clock;
 Clock::time_point gStart = Clock::now();
-double wallSeconds() { return std::chrono::duration<double>(Clock::now() - gStart).count(); }
+double wallSeconds() {
+    return std::chrono::duration<double>(Clock::now() - gStart).count();
+}
 constexpr double kStepEpsilon = 1e-9;
 }  // namespace
 
@@ -41,10 +43,12 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _random(_confi
     _world = std::make_unique<World>(_time);
     // Services hear about scene changes before game code does.
     _world->sceneUnloading.connect([this](Scene&) {
-        for (auto& s : _subsystems) s->sceneUnloading();
+        for (auto& s : _subsystems)
+            s->sceneUnloading();
     });
     _world->sceneLoaded.connect([this](Scene&) {
-        for (auto& s : _subsystems) s->sceneLoaded();
+        for (auto& s : _subsystems)
+            s->sceneLoaded();
     });
     _lastRealTime = wallSeconds();
 }
@@ -63,7 +67,9 @@ Engine& Engine::current() {
     assert(gEngine && "no Engine is running");
     return *gEngine;
 }
-bool Engine::exists() { return gEngine != nullptr; }
+bool Engine::exists() {
+    return gEngine != nullptr;
+}
 
 void Engine::step() {
     const double frameStart = wallSeconds();
@@ -74,7 +80,8 @@ void Engine::step() {
     }
     _lastRealTime = frameStart;
 
-    for (auto& s : _subsystems) s->beginFrame();
+    for (auto& s : _subsystems)
+        s->beginFrame();
     _world->flushStarts();
 
     const double fixed = _time.fixedDeltaTime();
@@ -83,20 +90,24 @@ void Engine::step() {
         _time.beginPhysicsStep(_fixedTime);
         _world->flushStarts();
         _world->physicsTick();
-        for (auto& s : _subsystems) s->physicsStep(static_cast<float>(fixed));
+        for (auto& s : _subsystems)
+            s->physicsStep(static_cast<float>(fixed));
         _time.endPhysicsStep();
     }
 
     _world->flushStarts();
     _world->frameTick();
-    for (auto& s : _subsystems) s->animationPass(_time.deltaTime());
+    for (auto& s : _subsystems)
+        s->animationPass(_time.deltaTime());
     _world->afterAnimationTick();
     _world->runRoutines();
-    for (auto& s : _subsystems) s->render();
+    for (auto& s : _subsystems)
+        s->render();
     _world->runEndOfFrameRoutines();
     _world->processDestruction();
     _world->performPendingLoad();
-    for (auto& s : _subsystems) s->endFrame();
+    for (auto& s : _subsystems)
+        s->endFrame();
     if (_prefs->dirty()) _prefs->save();
 
     if (!_config.headless && !_pacedByBrowser && _time.targetFrameRate() > 0) {
@@ -107,12 +118,14 @@ void Engine::step() {
 }
 
 void Engine::run(uint64_t frames) {
-    for (uint64_t i = 0; i < frames && !_quitRequested; ++i) step();
+    for (uint64_t i = 0; i < frames && !_quitRequested; ++i)
+        step();
 }
 
 void Engine::runFor(double seconds) {
     const double end = _time.time() + seconds - kStepEpsilon;
-    while (_time.time() < end && !_quitRequested) step();
+    while (_time.time() < end && !_quitRequested)
+        step();
 }
 
 void Engine::runUntilQuit() {
@@ -128,7 +141,8 @@ void Engine::runUntilQuit() {
         return;
     }
 #endif
-    while (!_quitRequested) step();
+    while (!_quitRequested)
+        step();
 }
 
 void Engine::animationFrame() {

@@ -19,7 +19,7 @@ struct ObjectId {
 };
 
 class Object {
-public:
+  public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object();
@@ -31,10 +31,10 @@ public:
     /// Number of live objects (diagnostics and leak tests).
     static std::size_t liveCount();
 
-protected:
+  protected:
     Object();
 
-private:
+  private:
     ObjectId _id;
 };
 
@@ -42,7 +42,7 @@ private:
 /// after its slot was reused. Cheap to copy (8 bytes); compare by identity.
 template <typename T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* object) : _id(object ? static_cast<const Object*>(object)->id() : ObjectId{}) {}
@@ -64,7 +64,7 @@ public:
     friend bool operator==(const Handle& a, const Handle& b) { return a._id == b._id; }
     friend bool operator==(const Handle& a, const T* b) { return a.get() == b; }
 
-private:
+  private:
     ObjectId _id;
 };
 

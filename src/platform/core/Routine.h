@@ -13,11 +13,11 @@
 // A routine runs at once up to its first wait. Waits resume in the frame's routine phase (after the
 // after-animation ticks), except endOfFrame, which resumes in the end-of-frame phase. A wait never resumes
 // in the same phase it was entered in, so `waitSeconds(0)` and `nextFrame()` both take one frame.
-#include "platform/core/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+#include "platform/core/Coroutine.h"
 
 namespace zt {
 
@@ -27,15 +27,17 @@ enum class WaitKind : uint8_t { none, nextFrame, gameSeconds, realSeconds, endOf
 
 struct WaitRequest {
     WaitKind kind = WaitKind::none;
-    double seconds = 0;              // for the timed waits: the duration
-    std::function<bool()> condition; // for `until`
+    double seconds = 0;               // for the timed waits: the duration
+    std::function<bool()> condition;  // for `until`
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitRequest wait;
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -67,7 +69,7 @@ public:
     }
     const WaitRequest& pendingWait() const { return _handle.promise().wait; }
 
-private:
+  private:
     void reset() {
         if (_handle) _handle.destroy();
         _handle = {};
@@ -84,13 +86,21 @@ struct WaitAwaiter {
 };
 
 /// Resumes in the next frame's routine phase.
-inline WaitAwaiter nextFrame() { return {{WaitKind::nextFrame, 0, {}}}; }
+inline WaitAwaiter nextFrame() {
+    return {{WaitKind::nextFrame, 0, {}}};
+}
 /// Resumes in the first routine phase at which `seconds` of scaled game time have passed.
-inline WaitAwaiter waitSeconds(double seconds) { return {{WaitKind::gameSeconds, seconds, {}}}; }
+inline WaitAwaiter waitSeconds(double seconds) {
+    return {{WaitKind::gameSeconds, seconds, {}}};
+}
 /// Like waitSeconds, but in real (unscaled) time.
-inline WaitAwaiter waitRealSeconds(double seconds) { return {{WaitKind::realSeconds, seconds, {}}}; }
+inline WaitAwaiter waitRealSeconds(double seconds) {
+    return {{WaitKind::realSeconds, seconds, {}}};
+}
 /// Resumes at the end of the current frame (or of the next one, if already in the end-of-frame phase).
-inline WaitAwaiter endOfFrame() { return {{WaitKind::endOfFrame, 0, {}}}; }
+inline WaitAwaiter endOfFrame() {
+    return {{WaitKind::endOfFrame, 0, {}}};
+}
 /// Resumes in the first routine phase (from the next frame on) in which `condition` returns true.
 inline WaitAwaiter waitUntil(std::function<bool()> condition) {
     return {{WaitKind::until, 0, std::move(condition)}};

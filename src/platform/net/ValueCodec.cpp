@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <msgpack.hpp>
 
-#include "platform/core/BitCast.h"
 #include <exception>
 #include <new>
 #include <type_traits>
+#include "platform/core/BitCast.h"
 
 namespace zt::net {
 
@@ -126,8 +126,7 @@ Result<Value> convert(const msgpack::object& o, std::size_t depth, const DecodeL
             }
             if (ext.type() == kExtVec3 && ext.size == 12) {
                 const char* p = ext.data();
-                return Value(Vec3{bitCast<float>(getBigEndian32(p)),
-                                  bitCast<float>(getBigEndian32(p + 4)),
+                return Value(Vec3{bitCast<float>(getBigEndian32(p)), bitCast<float>(getBigEndian32(p + 4)),
                                   bitCast<float>(getBigEndian32(p + 8))});
             }
             return Fail::failure(fmt::format("unknown extension type {} of {} bytes", ext.type(), ext.size));

@@ -7,8 +7,9 @@ namespace zt::gl {
 namespace {
 constexpr std::string_view kDesktopVersion = "#version 330 core";
 // highp in both stages: positions and fog distances span a whole arena.
-constexpr std::string_view kEsHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                       "precision highp sampler2D;";
+constexpr std::string_view kEsHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+    "precision highp sampler2D;";
 }  // namespace
 
 std::string toEssl300(std::string source) {
