@@ -19,7 +19,7 @@ endfunction()
 
 set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${host_headers})
-foreach(entry glm nlohmann fmt msgpack msgpack.hpp)
+foreach(entry glm nlohmann fmt msgpack msgpack.hpp CLI)
   if(NOT EXISTS ${host_headers}/${entry})
     file(CREATE_LINK /usr/include/${entry} ${host_headers}/${entry} SYMBOLIC)
   endif()
@@ -31,6 +31,7 @@ zintar_web_library(Freetype::Freetype INCLUDES ${web_src}/freetype/include LIBS 
 zintar_web_library(glm::glm INCLUDES ${host_headers})
 zintar_web_library(nlohmann_json::nlohmann_json INCLUDES ${host_headers})
 zintar_web_library(fmt::fmt INCLUDES ${host_headers} DEFINES FMT_HEADER_ONLY)
+zintar_web_library(CLI11::CLI11 INCLUDES ${host_headers})
 # WebGL comes with the browser: nothing to load GL functions from.
 zintar_web_library(PkgConfig::EPOXY OPTIONS -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)
 
