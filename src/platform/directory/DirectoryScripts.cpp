@@ -58,18 +58,18 @@ for _ = 1, nl do
   redis.call('ZREM', p .. 'claims:' .. rid(ARGV[i], ARGV[i + 1]), ARGV[i + 2])
   i = i + 3
 end
-local ids = redis.call('SMEMBERS', mine)
 if full then
-  for _, id in ipairs(ids) do
+  for _, id in ipairs(redis.call('SMEMBERS', mine)) do
     if not listed[id] then drop(id) end
   end
-  ids = redis.call('SMEMBERS', mine)
 end
--- Every room lives exactly as long as its node.
-for _, id in ipairs(ids) do redis.call('PEXPIRE', p .. 'room:' .. id, ttl) end
-redis.call('HSET', nodeKey, 'address', addr, 'load', load, 'rooms', #ids)
-redis.call('PEXPIRE', nodeKey, ttl)
-if #ids > 0 then redis.call('PEXPIRE', mine, ttl) end
+-- A heartbeat (a full publication) renews the node and all its rooms; a change between two
+-- heartbeats, the rooms it lists. A room never outlives its node: rooms are read through it.
+for id, _ in pairs(listed) do redis.call('PEXPIRE', p .. 'room:' .. id, ttl) end
+local count = redis.call('SCARD', mine)
+redis.call('HSET', nodeKey, 'address', addr, 'load', load, 'rooms', count)
+if full or redis.call('PTTL', nodeKey) < 0 then redis.call('PEXPIRE', nodeKey, ttl) end
+if count > 0 then redis.call('PEXPIRE', mine, ttl) end
 redis.call('ZADD', p .. 'nodes', load, node)
 return 1
 )lua";

@@ -39,11 +39,14 @@ uint32_t MemoryDirectory::space(const Room& room) {
 Result<bool> MemoryDirectory::publish(const NodePublish& update, double nowMs) {
     if (_down) return downError();
     expire(nowMs);
+    const bool known = _nodes.contains(update.node);
     Node& node = _nodes[update.node];
     node.address = update.address;
     node.load = update.load;
     node.chosen = 0;
-    node.expiresAt = nowMs + update.ttlMs;
+    // Only a heartbeat (a full publication) keeps a node alive; one that changes rooms between
+    // heartbeats does not outlive its silence.
+    if (update.full || !known) node.expiresAt = nowMs + update.ttlMs;
 
     std::set<RoomKey> listed;
     for (const DirectoryRoom& r : update.rooms) {
@@ -56,7 +59,7 @@ Result<bool> MemoryDirectory::publish(const NodePublish& update, double nowMs) {
         }
         room.record = r;
         room.node = update.node;
-        room.expiresAt = node.expiresAt;
+        room.expiresAt = nowMs + update.ttlMs;
         node.rooms.insert(key);
     }
     for (const DirectoryRoom& r : update.removed)
@@ -66,9 +69,6 @@ Result<bool> MemoryDirectory::publish(const NodePublish& update, double nowMs) {
             if (!listed.contains(key)) dropRoom(key);
         }
     }
-    // Rooms not listed in a partial publish live on with the node.
-    for (const RoomKey& key : node.rooms)
-        _rooms[key].expiresAt = node.expiresAt;
     for (const SeatRelease& s : update.released) {
         auto it = _rooms.find({s.appKey, s.room});
         if (it != _rooms.end()) it->second.claims.erase(s.ticket);

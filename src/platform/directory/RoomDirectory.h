@@ -29,8 +29,9 @@ struct SeatRelease {
     std::string ticket;
 };
 
-/// What one node writes. A full publish replaces the node's whole part of the directory (rooms not
-/// listed are removed); a partial one changes only the rooms it lists or removes.
+/// What one node writes. A full publish (the heartbeat) replaces the node's whole part of the
+/// directory (rooms not listed are removed) and keeps the node and its rooms listed for `ttlMs`; a
+/// partial one changes only the rooms it lists or removes.
 struct NodePublish {
     std::string node;     ///< the node's id, unique in the pool
     std::string address;  ///< HOST:PORT where clients reach the node

@@ -1,0 +1,254 @@
+// The room directory, measured on loopback against processes this program starts and stops:
+//   JoinLatency/alone        a connected member's random join on a single node (no Redis)
+//   JoinLatency/here         the same through the directory, the room on the node asked
+//   JoinLatency/elsewhere    through the directory, the room on another node: lookup, redirect,
+//                            a new connection and the join there
+//   DirectoryJoins/threads:N what one Redis serves for this workload: each join is a random claim and
+//                            the hosting node's publication that hands the claim back (two scripts),
+//                            from N nodes at once, each with its own connection
+//   Spread                   1000 members join at random through three nodes (room cores in process,
+//                            the real Redis directory): rooms and members per node
+// Median and p99 are reported as counters. Only 127.0.0.1 is a target; every run is bounded.
+#include "platform/directory/DirectoryNode.h"
+#include "platform/directory/RedisDirectory.h"
+#include "platform/net/EnetTransport.h"
+#include "platform/net/HostPort.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/RoomCore.h"
+#include "support/RedisProcess.h"
+#include "support/ServerProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace zt::net;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kApp = std::string("zintar") + '\0' + "1";
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    const auto k =
+        static_cast<std::ptrdiff_t>(std::min(v.size() - 1, static_cast<std::size_t>(p * double(v.size()))));
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[static_cast<std::size_t>(k)];
+}
+
+/// A member that only joins: the lobby's flow without a game.
+class Joiner final : public NetListener {
+  public:
+    explicit Joiner(uint16_t port) : client(std::make_unique<EnetTransport>()) {
+        client.gameVersion("1");
+        client.addListener(*this);
+        NetSettings s;
+        s.port = port;
+        client.connect(s);
+    }
+    void onJoinRandomFailed(const std::string&) override {
+        RoomOptions o;
+        o.maxMembers = 8;
+        client.createRoom({}, o);
+    }
+    template <typename F>
+    bool spinUntil(F done, std::chrono::milliseconds limit = 3000ms) {
+        const auto end = Clock::now() + limit;
+        while (!done() && Clock::now() < end)
+            client.service();
+        return done();
+    }
+    NetClient client;
+};
+
+std::string poolConfig(uint16_t redisPort) {
+    return R"({"log": {"level": "warning", "statsIntervalSeconds": 0}, "directory": {"redis": "127.0.0.1:)" +
+           std::to_string(redisPort) + R"(", "heartbeatMs": 200, "expiryMs": 1000}})";
+}
+
+/// range(0): 0 alone, 1 through the directory with the room here, 2 with the room elsewhere.
+void JoinLatency(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    std::optional<zt::test::RedisProcess> redis;
+    std::vector<std::unique_ptr<zt::test::ServerProcess>> nodes;
+    const std::string quiet = R"({"log": {"level": "warning", "statsIntervalSeconds": 0}})";
+    if (mode == 0) {
+        nodes.push_back(
+            std::make_unique<zt::test::ServerProcess>(zt::test::ServerProcess::Options{.config = quiet}));
+    } else {
+        redis.emplace();
+        for (int i = 0; i < 2; ++i)
+            nodes.push_back(std::make_unique<zt::test::ServerProcess>(
+                zt::test::ServerProcess::Options{.config = poolConfig(redis->port())}));
+        std::this_thread::sleep_for(400ms);  // both listed
+    }
+    for (auto& n : nodes)
+        if (!n->ok()) return state.SkipWithError(n->error().c_str());
+    // One member holds the room open; the measured members join it and leave again.
+    Joiner holder(nodes[0]->port());
+    holder.spinUntil([&] { return holder.client.state() == ConnectionState::connectedToMaster; });
+    holder.client.joinRandomRoom();
+    if (!holder.spinUntil([&] { return holder.client.inRoom(); })) return state.SkipWithError("no room");
+    std::this_thread::sleep_for(300ms);  // listed
+    uint16_t front = nodes[0]->port();
+    if (mode > 0) {
+        const uint16_t host = parseHostPort(holder.client.nodeAddress())->port;
+        const uint16_t other = host == nodes[0]->port() ? nodes[1]->port() : nodes[0]->port();
+        front = mode == 1 ? host : other;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<Joiner>(front);
+        m->spinUntil([&] { return m->client.state() == ConnectionState::connectedToMaster; });
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        m->client.joinRandomRoom();
+        if (!m->spinUntil([&] { return m->client.inRoom(); })) return state.SkipWithError("join lost");
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        state.PauseTiming();
+        m->client.disconnect();
+        m.reset();
+        holder.spinUntil([] { return false; }, 5ms);  // the leave reaches the host and the directory
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+BENCHMARK(JoinLatency)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// Rooms of three nodes as the directory lists them for the claims below: 120 rooms, all full but one
+/// per node, large enough that the claims in flight never fill it.
+void listRooms(RoomDirectory& dir, int nodes, int rooms) {
+    for (int n = 0; n < nodes; ++n) {
+        NodePublish p;
+        p.node = "node" + std::to_string(n);
+        p.address = "127.0.0.1:" + std::to_string(27015 + n);
+        p.ttlMs = 600000;
+        for (int r = 0; r < rooms / nodes; ++r)
+            p.rooms.push_back(r == 0
+                                  ? DirectoryRoom{kApp, p.node + "-open", 1, 255, true, true}  // never filled
+                                  : DirectoryRoom{kApp, p.node + "-" + std::to_string(r), 8, 8, true, true});
+        dir.publish(p, 0);
+    }
+}
+
+zt::test::RedisProcess* sharedRedis = nullptr;
+
+void DirectoryJoins(benchmark::State& state) {
+    if (state.thread_index() == 0) {
+        static zt::test::RedisProcess redis;
+        sharedRedis = &redis;
+        RedisDirectory setup(RedisDirectoryConfig{"127.0.0.1", redis.port(), "bench:", 250, 1000, 100});
+        listRooms(setup, 3, 120);
+    }
+    // Threads start together after the first one's set-up (Google Benchmark's barrier).
+    RedisDirectory dir(RedisDirectoryConfig{"127.0.0.1", sharedRedis->port(), "bench:", 250, 1000, 100});
+    uint64_t n = 0;
+    std::vector<double> us;
+    for (auto _ : state) {
+        const std::string ticket = "t" + std::to_string(state.thread_index()) + "/" + std::to_string(++n);
+        const auto t0 = Clock::now();
+        auto claim = dir.claimRandom(kApp, ticket, 10000, 0);
+        const auto t1 = Clock::now();
+        if (!claim || !claim.value()) return state.SkipWithError("no claim");
+        // The member "arrives": its node hands the claim back in a partial publication.
+        NodePublish arrival;
+        arrival.node = claim.value()->node;
+        arrival.address = claim.value()->address;
+        arrival.full = false;
+        arrival.ttlMs = 600000;
+        arrival.released.push_back(SeatRelease{kApp, claim.value()->room, ticket});
+        if (!dir.publish(arrival, 0)) return state.SkipWithError("publish failed");
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["lookups_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lookup_median_us"] = percentile(us, 0.5);
+    state.counters["lookup_p99_us"] = percentile(us, 0.99);
+}
+BENCHMARK(DirectoryJoins)->Threads(1)->Threads(4)->Threads(8)->Iterations(5000)->UseRealTime();
+
+/// Three room cores with their directory nodes on one real Redis; members are peers fed by hand.
+void Spread(benchmark::State& state) {
+    zt::test::RedisProcess redis;
+    for (auto _ : state) {
+        constexpr int kNodes = 3;
+        std::vector<std::unique_ptr<RedisDirectory>> dirs;
+        std::vector<std::unique_ptr<DirectoryNode>> nodes;
+        std::vector<std::unique_ptr<RoomCore>> cores;
+        std::map<std::string, int> byAddress;
+        for (int i = 0; i < kNodes; ++i) {
+            dirs.push_back(std::make_unique<RedisDirectory>(
+                RedisDirectoryConfig{"127.0.0.1", redis.port(),
+                                     "spread" + std::to_string(state.iterations()) + ":", 250, 1000, 100}));
+            const std::string address = "127.0.0.1:" + std::to_string(27015 + i);
+            nodes.push_back(std::make_unique<DirectoryNode>(
+                *dirs.back(), DirectoryNodeConfig{address, address, 1000, 3000, 10000, uint64_t(i + 1), {}}));
+            RoomCoreConfig config;
+            config.seed = 7 + i;
+            config.placement = nodes.back().get();
+            cores.push_back(std::make_unique<RoomCore>(config));
+            byAddress[address] = i;
+            nodes.back()->tick(0);
+        }
+        double now = 1;
+        std::vector<int> hops;
+        for (PeerId peer = 1; peer <= 1000; ++peer) {
+            int at = static_cast<int>(peer % kNodes);  // front doors in turn
+            Request request = JoinRandomRoomRequest{};
+            bool arriving = true;
+            for (int hop = 0; hop < 4; ++hop) {
+                RoomCore& core = *cores[at];
+                if (arriving) {
+                    core.peerConnected(peer, now);
+                    core.handle(peer, HelloRequest{kProtocolVersion, "zintar", "1", "m"}, now);
+                    arriving = false;
+                }
+                core.handle(peer, request, now);
+                std::optional<RedirectMessage> redirect;
+                bool joined = false, failed = false;
+                for (Outgoing& out : core.takeOutgoing()) {
+                    if (auto* r = std::get_if<RedirectMessage>(&out.message)) redirect = *r;
+                    if (std::holds_alternative<JoinedMessage>(out.message) &&
+                        out.to == std::vector<PeerId>{peer})
+                        joined = true;
+                    if (std::holds_alternative<OperationFailedMessage>(out.message)) failed = true;
+                }
+                for (auto& node : nodes)
+                    node->tick(now);
+                if (joined) break;
+                if (failed) {
+                    request = CreateRoomRequest{{}, 8};
+                    continue;
+                }
+                if (!redirect) break;
+                core.peerDisconnected(peer, now);
+                arriving = true;
+                at = byAddress.at(redirect->address);
+                if (redirect->operation == Operation::joinRoom)
+                    request = JoinRoomRequest{redirect->room, redirect->ticket};
+                else
+                    request = CreateRoomRequest{{}, 8, true, true, {}, redirect->ticket};
+            }
+            now += 1;
+        }
+        for (int i = 0; i < kNodes; ++i) {
+            std::size_t members = 0;
+            for (const auto& room : cores[i]->rooms())
+                members += room.actors.size();
+            state.counters["rooms_node" + std::to_string(i)] = double(cores[i]->rooms().size());
+            state.counters["members_node" + std::to_string(i)] = double(members);
+        }
+    }
+}
+BENCHMARK(Spread)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
