@@ -225,6 +225,11 @@ Character* OnlineDeathmatchManager::spawnCharacter(int id, int team, const std::
         log::warn("match: {} not spawned: no team {}", nickname, team);
         return nullptr;
     }
+    // Nobody joins a final scoreboard: not a refill for a departed member, not a late announcement.
+    if (isMatchEnded) {
+        log::info("match: {} not spawned: the match has ended", nickname);
+        return nullptr;
+    }
     PlayerStatUI* row = nullptr;
     if (team < static_cast<int>(playerStats.size()) && playerStatUIPrefab)
         if (GameObject* column = playerStats[team].get()) {
@@ -352,6 +357,8 @@ void OnlineDeathmatchManager::showKillerText(const std::string& killer, int kill
 // ---- The end ---------------------------------------------------------------------------------------
 
 void OnlineDeathmatchManager::endMatch() {
+    // Once: the winner, the scoreboard and the room's cache are final from here on.
+    if (isMatchEnded) return;
     MatchMaster::endMatch();
     isMatchEnded = true;
     net::NetClient& netClient = client();

@@ -321,6 +321,31 @@ INSTANTIATE_TEST_SUITE_P(Scores, MatchEnd,
                                            EndCase{{70, 12}, true, "Blue team won!", 0},
                                            EndCase{{12, 70}, true, "Red team won!", 1}));
 
+TEST(MatchFlow, AfterTheEndNothingSpawnsAndTheEndIsNotRunAgain) {
+    test::LogCapture quiet;
+    MatchTestWorld world;
+    world.loadMatch();
+    world.step();
+    OnlineDeathmatchManager* match = world.match();
+    setScore(world, {70, 12});
+    world.step();
+    ASSERT_TRUE(match->isMatchEnded);
+    const std::size_t rows = match->matchStats->stats[1].size();
+
+    // A member's departure shortens a team after the end: the refill it asks for spawns nobody.
+    match->teamCharacters[1].pop_back();
+    match->fillWithBot();
+    world.run(2);
+    EXPECT_TRUE(world.fighters(CharacterType::humanAI).empty()) << "a bot spawned after the end";
+    EXPECT_EQ(match->matchStats->stats[1].size(), rows) << "the final scoreboard changed";
+
+    // A late score change and a second end leave the announced winner alone.
+    setScore(world, {70, 75});
+    match->endMatch();
+    world.step();
+    EXPECT_EQ(match->teamWonMessage->getComponentInChildren<ui::Text>()->text(), "Blue team won!");
+}
+
 TEST(MatchFlow, TheClockRunningOutEndsTheMatchAndATieGoesToBlue) {
     MatchTestWorld world;
     world.loadMatch();
