@@ -51,6 +51,10 @@ Routine AdsManager::subscribeAfterThisLoad() {
     // The scene that created this manager is still being loaded: its own load notification is not a
     // return to the lobby.
     co_await nextFrame();
+    // The banner of the first enable is the lobby's. A run that starts straight on a map (zintar --map)
+    // made this manager before loading the map, whose load came before this subscription: no banner over
+    // that match either.
+    if (World::current().activeScene().buildIndex() != kLobbyBuildIndex) destroyBanner();
     Handle<AdsManager> self(this);
     _sceneLoaded = World::current().sceneLoaded.connect([self](Scene& scene) {
         if (AdsManager* manager = self.get()) manager->onSceneLoad(scene);

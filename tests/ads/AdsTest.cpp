@@ -277,6 +277,23 @@ TEST_F(AdsManagerTest, AReturnBeforeTheInterstitialHasLoadedShowsNoneAndWaitsFor
     EXPECT_TRUE(manager()->interstitial->isLoaded());
 }
 
+TEST_F(AdsManagerTest, AStartStraightOnAMapShowsNoBannerUntilTheLobby) {
+    {
+        ConstructionScope scope;  // as the game makes its globals before loading the map
+        auto* made = GameObject::create("Ads")->addComponent<AdsManager>();
+        made->bannerID = "banner-1";
+        made->interstitialID = "inter-1";
+        made->testDevice = "dev-1";
+    }
+    engine.world().loadSceneNow(1);
+    engine.runFor(1.0);
+    ASSERT_TRUE(manager());
+    EXPECT_FALSE(bannerOnScreen()) << "the first enable's banner shows over the match";
+    load(0);
+    engine.runFor(0.5);
+    EXPECT_TRUE(bannerOnScreen()) << "the lobby has its banner";
+}
+
 TEST_F(AdsManagerTest, ALaterManagerRemovesItself) {
     engine.world().loadSceneNow(0);
     AdsManager* first = manager();
