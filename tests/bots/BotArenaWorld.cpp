@@ -13,10 +13,9 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/Value.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/SmallArena.h"
 
 namespace zt::test {
 
@@ -37,17 +36,14 @@ BotArena::BotArena(uint64_t seed, TestGun gun)
 BotArena::~BotArena() = default;
 
 GameObject* BotArena::addBox(glm::vec3 center, glm::vec3 size) {
-    GameObject* o = GameObject::create("box");
-    o->position(center);
-    o->addComponent<BoxCollider>(size);
-    return o;
+    return test::addBox(center, size, "box");
 }
 
 void BotArena::buildWorld() {
     mainWaypoints = {{0, 0, 0}, {-15, 0, -15}, {15, 0, -15}, {15, 0, 15}, {-15, 0, 15}};
     rareWaypoints = {{0, 0, 0}, {0, 0, 12}, {0, 0, -12}};
     ConstructionScope scope;
-    addBox({0, -0.5f, 0}, {40, 1, 40})->name("floor");
+    addFloor(40, 40, "floor");
     master = GameObject::create("match")->addComponent<FixtureMaster>();
     GameObject* mapObject = GameObject::create("map");
     auto* map = mapObject->addComponent<MapInfo>();
@@ -82,8 +78,7 @@ Character* BotArena::spawnDummy(int team, glm::vec3 position) {
     GameObject* root = GameObject::create("Dummy");
     root->layer(layers::character);
     root->position(position);
-    auto* capsule = root->addComponent<CapsuleCollider>(BotBodySize::radius, BotBodySize::height);
-    capsule->center({0, BotBodySize::height * 0.5f, 0});
+    addCapsule(*root, BotBodySize::radius, BotBodySize::height);
     root->addComponent<HealthManager>();
     GameObject* points = GameObject::create("SpotPoints", root);
     for (glm::vec3 p : BotBodySize::aimPoints)

@@ -1,10 +1,9 @@
 // The match test world's physics and rendering parts.
 #include "match/MatchTestWorld.h"
 
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/SmallArena.h"
 
 namespace zt::test {
 
@@ -13,7 +12,7 @@ PhysicsWorld* addPhysics(Engine& engine) {
 }
 
 void addFighterBody(GameObject& root) {
-    root.addComponent<CapsuleCollider>(0.4f, 1.8f)->center({0, 0.9f, 0});
+    addCapsule(root);
 }
 
 void addFighterLooks(GameObject& root, Character& character) {
@@ -25,9 +24,7 @@ void addFighterLooks(GameObject& root, Character& character) {
 }
 
 void addFloor() {
-    GameObject* floor = GameObject::create("Floor");
-    floor->position({0, -0.5f, 0});
-    floor->addComponent<BoxCollider>(glm::vec3(80, 1, 80));
+    addFloor(80, 80);
 }
 
 }  // namespace zt::test

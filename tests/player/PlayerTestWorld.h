@@ -31,6 +31,7 @@
 #include "player/MobileInputSwitch.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerTemplate.h"
+#include "support/SmallArena.h"
 #include "support/StandInFighter.h"
 #include "ui/WaitAnimation.h"
 #include "weapons/GunTemplates.h"
@@ -64,28 +65,6 @@ inline void addPhysicsWorld(Engine& engine) {
     engine.addSubsystem<PhysicsWorld>();
 }
 
-/// A static box of `size` centred on `centre`.
-inline GameObject* addBox(glm::vec3 centre, glm::vec3 size) {
-    GameObject* box = GameObject::create("Box");
-    box->position(centre);
-    box->addComponent<BoxCollider>(size);
-    return box;
-}
-
-/// A loose box (a dynamic rigid body) of `size` and `mass` centred on `centre`.
-inline GameObject* addCrate(glm::vec3 centre, glm::vec3 size, float mass) {
-    GameObject* crate = addBox(centre, size);
-    crate->name("Crate");
-    crate->addComponent<RigidBody>(mass);
-    return crate;
-}
-
-/// A fighter's capsule (radius 0.4, height 1.8, feet at the object's origin).
-inline void addCapsule(GameObject& root) {
-    auto* mover = root.addComponent<CharacterMover>(0.4f, 1.8f);
-    mover->center({0, 0.9f, 0});
-}
-
 /// Whether the fighter's mover stood on something after its last move.
 inline bool grounded(const Component& onFighter) {
     const CharacterMover* mover = onFighter.getComponent<CharacterMover>();
@@ -110,7 +89,7 @@ class PlayerTestWorld : public ::testing::Test {
         engine.addSubsystem<AnimationSystem>();
         engine.addSubsystem<AudioSystem>(AudioSystem::Output::null);
         ui::installUi(engine);
-        addBox({0, -0.5f, 0}, {80, 1, 80});
+        addFloor(80, 80);
         // The hub does not tick: a test writes its fields as its frame tick would.
         GameObject* controls = GameObject::create("Controls");
         hub = controls->addComponent<MobileInputSwitch>();
@@ -143,7 +122,7 @@ class PlayerTestWorld : public ::testing::Test {
             root = GameObject::create(name);
             root->layer(layers::character);
             root->position(position);
-            addCapsule(*root);
+            addMover(*root);
             root->addComponent<HealthManager>();
             target = root->addComponent<StandInFighter>();
             target->type = CharacterType::humanAI;

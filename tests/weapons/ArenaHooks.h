@@ -1,7 +1,7 @@
 #pragma once
-// The physics pieces of the gun tests' arena (the world, colliders) are made in WeaponArena.cpp, which
-// sees the physics headers only: a file cannot include the physics and the render headers together yet.
-// Programs without that file get the same fighters and arena without colliders.
+// The physics pieces of the gun tests' arena (the world, colliders) are made in WeaponArena.cpp, from the
+// shared arena pieces (support/SmallArena.h). Programs without that file (the third-person body tests)
+// get the same fighters and arena without physics.
 #include <glm/glm.hpp>
 
 namespace zt {
@@ -13,7 +13,8 @@ namespace zt::test {
 
 struct ArenaHooks {
     void (*physicsWorld)(Engine&) = nullptr;
-    void (*capsule)(GameObject&, float radius, float height, glm::vec3 center) = nullptr;
+    /// A fighter's capsule, feet at the object's origin.
+    void (*capsule)(GameObject&, float radius, float height) = nullptr;
     void (*box)(GameObject&, glm::vec3 size) = nullptr;
 };
 

@@ -31,7 +31,7 @@ Body makeBody(int team, glm::vec3 position, const char* name) {
     GameObject* root = GameObject::create(name);
     root->layer(layers::character);
     root->position(position);
-    if (arenaHooks().capsule) arenaHooks().capsule(*root, 0.4f, 1.8f, {0, 0.9f, 0});
+    if (arenaHooks().capsule) arenaHooks().capsule(*root, 0.4f, 1.8f);
     b.character = root->addComponent<StandInFighter>();
     // At 0 health the body plays its death, as the bots' does.
     b.character->hitsWhileImmortal = true;

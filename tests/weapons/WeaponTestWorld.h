@@ -144,7 +144,7 @@ inline Fighter makeFighter(const FighterSpec& setup, const char* name = "Fighter
     GameObject* root = GameObject::create(name);
     root->layer(setup.layer);
     root->position(setup.position);
-    if (arenaHooks().capsule) arenaHooks().capsule(*root, 0.4f, 1.8f, {0, 0.9f, 0});
+    if (arenaHooks().capsule) arenaHooks().capsule(*root, 0.4f, 1.8f);
     auto* character = root->addComponent<StandInFighter>();
     character->type = setup.type;
     // Gun tests count hits and health: a fighter just built is hit, and it never dies.

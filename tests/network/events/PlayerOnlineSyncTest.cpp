@@ -24,6 +24,7 @@
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/LogCapture.h"
+#include "support/SmallArena.h"
 #include "support/StandInFighter.h"
 #include "weapons/GunTemplates.h"
 #include "weapons/Weapon.h"
@@ -99,8 +100,7 @@ class PlayerOnlineSyncTest : public ::testing::Test {
             ConstructionScope scope;
             root = GameObject::create("Fighter" + std::to_string(id));
             root->layer(layers::character);
-            auto* mover = root->addComponent<CharacterMover>(0.4f, 1.8f);
-            mover->center({0, 0.9f, 0});
+            test::addMover(*root);
             root->addComponent<HealthManager>();
             root->addComponent<NetworkView>();
             root->addComponent<TransformSync>();  // as on the game's templates: the pose leads the record

@@ -17,6 +17,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "support/SmallArena.h"
 #include "support/TempDir.h"
 
 namespace zt::test {
@@ -28,22 +29,9 @@ class NavFixture : public ::testing::Test {
     PhysicsWorld& physics = engine.addSubsystem<PhysicsWorld>();
 
     static GameObject* box(glm::vec3 center, glm::vec3 size, const char* name = "box") {
-        GameObject* o = GameObject::create(name);
-        o->position(center);
-        o->addComponent<BoxCollider>(size);
-        return o;
+        return addBox(center, size, name);
     }
-    static GameObject* ramp(glm::vec3 center, glm::vec3 size) {
-        const glm::vec3 h = size * 0.5f;
-        auto mesh = std::make_shared<TriangleMesh>();
-        mesh->vertices = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, h.z},
-                          {h.x, -h.y, h.z},   {-h.x, h.y, h.z},  {h.x, h.y, h.z}};
-        mesh->indices = {0, 4, 5, 0, 5, 1, 0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4, 1, 5, 3, 0, 2, 4};
-        GameObject* o = GameObject::create("ramp");
-        o->position(center);
-        o->addComponent<MeshCollider>(mesh);
-        return o;
-    }
+    static GameObject* ramp(glm::vec3 center, glm::vec3 size) { return addRamp(center, size); }
 
     /// The level and a surface seeded at the floor's south-west corner, built as a scene would be:
     /// everything goes live together when the construction scope ends, the surface last.
