@@ -7,7 +7,8 @@ function(zintar_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=96MB -sEXIT_RUNTIME=0
-    -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0 --profiling-funcs
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
+    --profiling-funcs  # function names in the browser's stack traces, for reports from players
     --js-library ${web}/library.js -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=zintar_sdl_runtime
     --shell-file ${web}/shell.html --pre-js ${web}/pre.js
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"

@@ -27,7 +27,6 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
-#include "platform/net/EnetTransport.h"
 #include "platform/net/NetClient.h"
 #include "player/PlayerAutopilot.h"
 
@@ -144,7 +143,7 @@ class HeadlessMember {
     explicit HeadlessMember(const ClientOptions& options) : _options(options) {
         _engine = std::make_unique<Engine>(
             EngineConfig{.headless = false, .seed = options.seed, .memoryPrefs = true});
-        addGameServices(*_engine, nullptr, true, std::make_unique<net::EnetTransport>());
+        addGameServices(*_engine, nullptr, true, gameTransport());
         _net = _engine->subsystem<net::NetClient>();
         if (!options.nickname.empty())
             Prefs::global().setString(ZintarLauncher::nicknameKey, options.nickname);

@@ -12,6 +12,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/net/NetClient.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/net/EnetTransport.h"
+#endif
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -31,6 +34,14 @@ std::unique_ptr<ads::AdBackend> adBackend() {
 }
 
 }  // namespace
+
+std::unique_ptr<net::NetTransport> gameTransport() {
+#ifdef __EMSCRIPTEN__
+    return nullptr;
+#else
+    return std::make_unique<net::EnetTransport>();
+#endif
+}
 
 Window& openGameWindow(Engine& engine, const WindowConfig& config) {
     try {

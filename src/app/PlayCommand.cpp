@@ -15,7 +15,6 @@
 #include "platform/core/Log.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshSurface.h"
-#include "platform/net/EnetTransport.h"
 #include "platform/render/Window.h"
 
 namespace zt::app {
@@ -92,7 +91,7 @@ int play(const PlayOptions& o) {
             return 1;
         }
     }
-    addGameServices(engine, window, config.headless, std::make_unique<net::EnetTransport>());
+    addGameServices(engine, window, config.headless, gameTransport());
 
     GameSceneOptions options = GameSceneOptions::standard();
     options.visuals = window != nullptr;
