@@ -33,8 +33,9 @@ NetSettings loopback(uint16_t port) {
     NetSettings s;
     s.host = "127.0.0.1";
     s.port = port;
-    s.connectTimeoutMs = 3000;
-    s.timeoutMs = 1500;
+    // Generous: a loaded machine running the tests under the sanitizers is slow to answer.
+    s.connectTimeoutMs = 5000;
+    s.timeoutMs = 5000;
     return s;
 }
 
@@ -59,9 +60,13 @@ class EnetTransportTest : public testing::Test {
   protected:
     zt::test::LogCapture logs;
 
-    void connect(zt::test::ServerProcess& server, std::initializer_list<Member*> members) {
-        for (Member* m : members)
-            ASSERT_TRUE(m->client.connect(loopback(server.port())));
+    void connect(zt::test::ServerProcess& server, std::initializer_list<Member*> members,
+                 double timeoutMs = loopback(0).timeoutMs) {
+        for (Member* m : members) {
+            NetSettings settings = loopback(server.port());
+            settings.timeoutMs = timeoutMs;
+            ASSERT_TRUE(m->client.connect(settings));
+        }
         ASSERT_TRUE(serviceUntil(members, [&] {
             return std::all_of(members.begin(), members.end(), [](Member* m) {
                 return m->client.state() == ConnectionState::connectedToMaster;
@@ -254,7 +259,7 @@ TEST_F(EnetTransportTest, TheEndOfTheServerReachesEveryMemberWithItsCause) {
         zt::test::ServerProcess server;
         ASSERT_TRUE(server.ok()) << server.error();
         Member ann("ann");
-        connect(server, {&ann});
+        connect(server, {&ann}, 1500);
         server.kill();
         ASSERT_TRUE(serviceUntil(
             {&ann}, [&] { return ann->state() == ConnectionState::disconnected; }, 6s));
