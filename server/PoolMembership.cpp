@@ -59,9 +59,10 @@ std::string PoolMembership::statsLine() const {
         calls += n;
     return fmt::format(
         "directory reachable={} nodesSeen={} roomsListed={} lookupsPerSec={:.1f} "
-        "lookupMsAvg={:.3f} lookups={} redirects={} failures={}",
+        "lookupMsAvg={:.3f} lookupMsP99AtMost={} lookups={} redirects={} failures={}",
         f.reachable ? 1 : 0, f.nodesSeen, f.roomsListed, f.lookupsPerSecond,
-        calls ? f.latencySumMs / double(calls) : 0.0, f.lookups, f.redirects, f.failures);
+        calls ? f.latencySumMs / double(calls) : 0.0, f.latencyAtMostMs(0.99), f.lookups, f.redirects,
+        f.failures);
 }
 
 }  // namespace zt::server

@@ -3,8 +3,23 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zt::net {
+
+double DirectoryFigures::latencyAtMostMs(double q) const {
+    uint64_t total = 0;
+    for (uint64_t n : latencyCounts)
+        total += n;
+    if (total == 0) return 0;
+    const double wanted = q * double(total);
+    uint64_t seen = 0;
+    for (std::size_t i = 0; i < kLatencyBucketsMs.size(); ++i) {
+        seen += latencyCounts[i];
+        if (double(seen) >= wanted) return kLatencyBucketsMs[i];
+    }
+    return std::numeric_limits<double>::infinity();
+}
 
 DirectoryNode::DirectoryNode(RoomDirectory& directory, DirectoryNodeConfig config)
     : _directory(directory), _config(std::move(config)), _ticketState(_config.seed) {

@@ -52,6 +52,10 @@ struct DirectoryFigures {
     static constexpr std::array<double, 8> kLatencyBucketsMs = {0.1, 0.25, 0.5, 1, 2.5, 5, 10, 50};
     std::array<uint64_t, kLatencyBucketsMs.size() + 1> latencyCounts{};
     double latencySumMs = 0;
+
+    /// The upper bound of the bucket holding quantile `q` (0 to 1) of the lookups, in milliseconds;
+    /// infinity when it falls among the slowest; 0 before the first lookup.
+    double latencyAtMostMs(double q) const;
 };
 
 class DirectoryNode final : public RoomPlacement {
