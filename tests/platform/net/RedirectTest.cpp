@@ -1,7 +1,7 @@
 // A client's side of redirects, against a scripted service: what it follows, and what it refuses.
 #include "NetTestSupport.h"
-#include "support/LogCapture.h"
 #include "platform/net/NetClient.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
