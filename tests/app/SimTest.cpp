@@ -1,7 +1,7 @@
 // `zintar sim` with the master's own player: the autopilot plays it through the game's touch layout in a
 // whole match, which ends by the rules with the player on Blue among nine bots and its kills and deaths
 // on the scoreboard, and the same seed plays the same match again; --bots-only keeps the bots-only roster;
-// bad options are refused.
+// --skill sets the bots' level; bad options are refused.
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
@@ -78,9 +78,12 @@ TEST(SimTest, BotsOnlyLeavesThePlayerOutAndBadOptionsAreRefused) {
     EXPECT_FALSE(botsOnly.extraMapContent);
     EXPECT_EQ(botsOnly.map, 2);
     EXPECT_TRUE(simConfigOf({}).playerPrefab);
+    EXPECT_EQ(simConfigOf({}).skill, BotSkill::normal) << "Normal without --skill";
+    EXPECT_EQ(simConfigOf({"--skill", "easy"}).skill, BotSkill::easy);
+    EXPECT_EQ(simConfigOf({"--skill", "Hard"}).skill, BotSkill::hard);
 
-    for (const auto& bad :
-         std::vector<std::vector<std::string>>{{"--map", "3"}, {"--seed", "-1"}, {"--map", "one"}})
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"--map", "3"}, {"--seed", "-1"}, {"--map", "one"}, {"--skill", "expert"}})
         EXPECT_THROW(simConfigOf(bad), CLI::ParseError) << bad[0] << " " << bad[1];
 }
 

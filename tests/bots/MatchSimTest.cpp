@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bots/AIHuman.h"
 #include "bots/sim/MatchSimulation.h"
 #include "match/GameConstants.h"
 #include "support/TempDir.h"
@@ -86,6 +87,17 @@ TEST(MatchSim, PerceptionAsWrittenPlaysTheSameMatchWithMoreRays) {
         EXPECT_EQ(withoutWallTime(literal).dump(), withoutWallTime(fast).dump()) << "map " << map;
         EXPECT_LT(fast.perception.rays, literal.perception.rays);
     }
+}
+
+TEST(MatchSim, TheSkillLevelReachesEveryBotAndTheReport) {
+    MatchSimulation sim({.map = 2, .seed = 4, .skill = BotSkill::hard, .maxSeconds = 5});
+    ASSERT_TRUE(sim.error().empty()) << sim.error();
+    for (int i = 0; i < 3; ++i)
+        sim.step();
+    ASSERT_EQ(sim.bots().size(), 10u);
+    for (AIHuman* bot : sim.bots())
+        EXPECT_EQ(bot->skill(), BotSkill::hard) << bot->nickname();
+    EXPECT_EQ(sim.finish().toJson()["skill"], "Hard");
 }
 
 TEST(MatchSim, TenthBotGetsAGeneratedName) {

@@ -10,6 +10,7 @@
 
 #include "match/GameConstants.h"
 #include "match/VariousPrefabs.h"
+#include "network/lobby/BotSkillPicker.h"
 #include "network/lobby/MainMenuManager.h"
 #include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Engine.h"
@@ -93,6 +94,7 @@ class LobbyWorld {
     }
 
     MainMenuManager* menu() const { return MainMenuManager::instance.get(); }
+    BotSkillPicker* skillPicker() const { return World::findObjectOfType<BotSkillPicker>(); }
     ZintarLauncher* launcher() const { return ZintarLauncher::instance.get(); }
     bool menuUnlocked() const {
         return menu() && menu()->mainMenuCanvas && menu()->mainMenuCanvas->interactable();
@@ -130,6 +132,7 @@ class LobbyWorld {
         GameObject* menuRoot = ui::createCanvas("Menu");
         auto* menuComponent = menuRoot->addComponent<MainMenuManager>();
         menuComponent->nicknameText = ui::createText(menuRoot, "Nickname", "");
+        menuRoot->addComponent<BotSkillPicker>();
         GameObject* screen = ui::createCanvas("Change Nickname", ui::RenderMode::screenSpaceOverlay, 30);
         screen->setActive(false);
         menuComponent->changeNicknameCanvas = screen;
@@ -469,6 +472,53 @@ TEST(LauncherTest, OfflineByChoiceOrWithoutANetworkPlayDoesNotRetry) {
     EXPECT_FALSE(ZintarLauncher::offlineAfterFailure());
     w.menu()->playClicked();
     EXPECT_TRUE(w.client->inRoom()) << "straight into the local room";
+}
+
+TEST_F(HubLobby, TheChosenBotSkillIsKeptAndTravelsWithTheRoomToEveryMember) {
+    {
+        LobbyWorld first(prefs.file(), &hub);
+        first.start();
+        ASSERT_TRUE(first.runUntil([&] { return first.menuUnlocked(); }));
+        ASSERT_TRUE(first.skillPicker());
+        EXPECT_EQ(first.skillPicker()->chosen(), BotSkill::normal) << "Normal until one is picked";
+        first.skillPicker()->choose(BotSkill::easy);
+        first.step();  // the preferences are written at the end of the frame
+    }
+    LobbyWorld w(prefs.file(), &hub);
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.menuUnlocked(); }));
+    EXPECT_EQ(w.skillPicker()->chosen(), BotSkill::easy) << "kept for the next start";
+    EXPECT_EQ(Prefs::global().getString(bot_skill::prefsKey), "Easy");
+
+    w.menu()->playClicked();  // a new room, with this member as master
+    ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
+    EXPECT_EQ(bot_skill::fromRoom(w.client->roomProperties()), BotSkill::easy);
+    auto joiner = hub.makeClient("Joiner");
+    joiner->gameVersion("1");
+    ASSERT_TRUE(joiner->connect({}));
+    w.peers.push_back(joiner.get());
+    ASSERT_TRUE(w.runUntil([&] { return joiner->state() == net::ConnectionState::connectedToMaster; }));
+    ASSERT_TRUE(joiner->joinRandomRoom());
+    ASSERT_TRUE(w.runUntil([&] { return joiner->inRoom(); }));
+    EXPECT_EQ(bot_skill::fromRoom(joiner->roomProperties()), BotSkill::easy) << "the joiner sees the level";
+}
+
+TEST(LauncherTest, AStoredBotSkillThatIsNoLevelPlaysNormalAndIsReported) {
+    test::LogCapture logs;
+    TempPrefs prefs("bad-skill");
+    {
+        Prefs store(prefs.file());
+        store.setString(bot_skill::prefsKey, "Impossible");
+        ASSERT_TRUE(store.save());
+    }
+    LobbyWorld w(prefs.file());
+    w.start();
+    ASSERT_TRUE(w.runUntil([&] { return w.menuUnlocked(); }));
+    EXPECT_EQ(w.skillPicker()->chosen(), BotSkill::normal);
+    EXPECT_TRUE(logs.contains("\"BotSkill\" is \"Impossible\""));
+    w.menu()->playClicked();
+    ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
+    EXPECT_EQ(bot_skill::fromRoom(w.client->roomProperties()), BotSkill::normal);
 }
 
 TEST(LauncherTest, TheMasterPicksEitherMapAboutEquallyOften) {
