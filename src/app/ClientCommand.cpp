@@ -109,6 +109,9 @@ struct Outcome {
     std::vector<Fighter> fighters;
     bool offline = false;
     std::string cause;
+    /// Received while in the match scene, and for how long: the steady traffic of a member.
+    uint64_t matchBytesIn = 0;
+    double matchSeconds = 0;
 };
 
 nlohmann::ordered_json toJson(const Outcome& o, const net::TransportStats& traffic, double seconds) {
@@ -132,6 +135,8 @@ nlohmann::ordered_json toJson(const Outcome& o, const net::TransportStats& traff
     j["bytesOut"] = traffic.bytesOut;
     j["rttMs"] = traffic.roundTripMs;
     j["seconds"] = seconds;
+    j["matchBytesIn"] = o.matchBytesIn;
+    j["matchSeconds"] = o.matchSeconds;
     j["offline"] = o.offline;
     j["cause"] = o.cause;
     return j;
@@ -196,6 +201,8 @@ class HeadlessMember {
             case Phase::joining:
                 if (match) {
                     _phase = Phase::playing;
+                    _matchStart = traffic();
+                    _matchStartSeconds = _seconds;
                     return;
                 }
                 if (_net->offlineMode()) return fail("the connection ended before a match began");
@@ -250,6 +257,8 @@ class HeadlessMember {
         if (const net::NetRoom* room = _net->room()) _outcome.room = room->name;
         _outcome.actor = _net->localActor();
         _outcome.master = _net->isMasterClient();
+        _outcome.matchBytesIn = traffic().bytesIn - _matchStart.bytesIn;
+        _outcome.matchSeconds = _seconds - _matchStartSeconds;
     }
 
     void fail(std::string why) {
@@ -267,6 +276,8 @@ class HeadlessMember {
     Outcome _outcome;
     Phase _phase = Phase::lobby;
     double _seconds = 0;
+    net::TransportStats _matchStart;
+    double _matchStartSeconds = 0;
     double _leaveAt = 0;
     double _leaveUntil = 0;
     double _fallBackUntil = 0;
