@@ -64,8 +64,9 @@ void EnetTransport::release() {
 
 void EnetTransport::close() {
     _pendingFailure = DisconnectCause::none;
-    if (_peer && _connected) {
-        // The server hears of it at once instead of waiting for the timeout.
+    if (_peer) {
+        // The server hears of it at once instead of waiting for the timeout, also when the connection
+        // was still being made (it may already stand on the server's side).
         enet_peer_disconnect_now(_peer, static_cast<uint32_t>(DisconnectCause::clientDisconnect));
     }
     release();
