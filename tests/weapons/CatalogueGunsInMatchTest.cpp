@@ -4,7 +4,6 @@
 // exactly as fast at 30 fps as the catalogue's README says.
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "network/bodies/ThirdPersonManager.h"
@@ -139,18 +138,53 @@ struct Documented {
     double headKillSeconds = 0;
 };
 
-/// The rows of the README's table of shipped guns, by gun name.
+/// The cells of a Markdown table row ("| a | b |" gives "a", "b"), trimmed.
+std::vector<std::string> cellsOf(const std::string& line) {
+    std::vector<std::string> cells;
+    std::stringstream in(line);
+    std::string cell;
+    std::getline(in, cell, '|');  // before the first bar
+    while (std::getline(in, cell, '|')) {
+        const auto first = cell.find_first_not_of(' ');
+        const auto last = cell.find_last_not_of(' ');
+        cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+    }
+    if (!cells.empty() && cells.back().empty()) cells.pop_back();  // after the last bar
+    return cells;
+}
+
+/// "12 hits, 1.10 s" or "1 hit, 0.00 s": the count and the seconds.
+bool readKill(const std::string& cell, int& hits, double& seconds) {
+    std::size_t used = 0;
+    try {
+        hits = std::stoi(cell, &used);
+        const auto comma = cell.find(", ", used);
+        if (comma == std::string::npos || cell.find(" hit", used) != used) return false;
+        seconds = std::stod(cell.substr(comma + 2));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+/// The rows of the README's table of shipped guns (Gun, Category, Damage, fireRate, Shot every,
+/// Magazine, Reload, Range, Spread, Recoil, Body-hit kill, Head-hit kill), by gun name.
 std::map<std::string, Documented> documentedGuns() {
     std::ifstream file("content/weapons/README.md");
     std::map<std::string, Documented> out;
-    const std::regex row(
-        R"(^\| (\w+) \|[^|]*\|[^|]*\|[^|]*\| (\d+) frames \([^|]*\|[^|]*\|[^|]*\|[^|]*\|[^|]*\|[^|]*\| )"
-        R"((\d+) hits?, ([\d.]+) s \| (\d+) hits?, ([\d.]+) s \|$)");
     std::string line;
-    std::smatch m;
-    while (std::getline(file, line))
-        if (std::regex_match(line, m, row))
-            out[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stod(m[4]), std::stoi(m[5]), std::stod(m[6])};
+    while (std::getline(file, line)) {
+        const std::vector<std::string> c = cellsOf(line);
+        if (c.size() != 12 || c[4].find(" frames (") == std::string::npos) continue;
+        Documented d;
+        try {
+            d.framesBetweenShots = std::stoi(c[4]);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (readKill(c[10], d.bodyHits, d.bodyKillSeconds) && readKill(c[11], d.headHits, d.headKillSeconds))
+            out[c[0]] = d;
+    }
     return out;
 }
 
