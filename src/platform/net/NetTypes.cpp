@@ -62,6 +62,10 @@ std::string_view toString(DisconnectCause cause) {
             return "serverFull";
         case DisconnectCause::versionMismatch:
             return "versionMismatch";
+        case DisconnectCause::overLimit:
+            return "overLimit";
+        case DisconnectCause::idleTimeout:
+            return "idleTimeout";
     }
     return "?";
 }

@@ -1,6 +1,7 @@
 #include "platform/net/RoomCore.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/CleanText.h"
 
 #include <algorithm>
 
@@ -28,6 +29,17 @@ MemberInfo infoOf(int32_t actor, const std::string& nickname, const ValueTable& 
     return MemberInfo{actor, nickname, properties};
 }
 
+std::size_t encodedSize(const ValueTable& table) {
+    return encodeValue(Value(table)).size();
+}
+
+/// `base` with `changes` merged in, as the room would hold it.
+ValueTable merged(const ValueTable& base, const ValueTable& changes) {
+    ValueTable out = base;
+    out.merge(changes);
+    return out;
+}
+
 }  // namespace
 
 RoomCore::Member* RoomCore::Room::member(int32_t actor) {
@@ -42,12 +54,19 @@ RoomCore::RoomCore(RoomCoreConfig config) : _config(config), _nameState(config.s
 
 RoomCore::~RoomCore() = default;
 
-void RoomCore::peerConnected(PeerId peer, double /*nowMs*/) {
+void RoomCore::peerConnected(PeerId peer, double nowMs) {
     if (_peers.contains(peer)) {
         log::warn("room service: peer {} connected twice; the old session ends", peer);
         peerDisconnected(peer, 0);
     }
-    _peers.emplace(peer, Peer{});
+    const RoomQuotas& q = _config.quotas;
+    Peer fresh;
+    fresh.connectedMs = nowMs;
+    fresh.lastHeardMs = nowMs;
+    fresh.messages = TokenBucket(q.messagesPerSecond, q.messageBurst, nowMs);
+    fresh.bytes = TokenBucket(q.bytesPerSecond, q.byteBurst, nowMs);
+    fresh.lastLoggedMs.fill(-1e18);
+    _peers.emplace(peer, std::move(fresh));
 }
 
 void RoomCore::peerDisconnected(PeerId peer, double nowMs) {
@@ -57,17 +76,91 @@ void RoomCore::peerDisconnected(PeerId peer, double nowMs) {
     _peers.erase(it);
 }
 
-void RoomCore::receive(PeerId peer, std::span<const uint8_t> bytes, double nowMs) {
-    if (!_peers.contains(peer)) {
-        log::warn("room service: {} bytes from unknown peer {} dropped", bytes.size(), peer);
+void RoomCore::receive(PeerId id, std::span<const uint8_t> bytes, double nowMs) {
+    auto it = _peers.find(id);
+    if (it == _peers.end()) {
+        log::warn("room service: {} bytes from unknown peer {} dropped", bytes.size(), id);
         return;
     }
+    Peer& peer = it->second;
+    peer.lastHeardMs = nowMs;
+    const RoomQuotas& q = _config.quotas;
+    if (bytes.size() > q.maxMessageBytes) {
+        refuse(id, peer, Refusal::tooLarge,
+               fmt::format("{} bytes, more than {}", bytes.size(), q.maxMessageBytes), nowMs);
+        return;
+    }
+    // Both buckets are charged only when both have room, so a refused message costs nothing.
+    TokenBucket messages = peer.messages;
+    TokenBucket volume = peer.bytes;
+    if (!messages.take(1, nowMs) || !volume.take(static_cast<double>(bytes.size()), nowMs)) {
+        refuse(id, peer, Refusal::rate, "more messages or bytes a second than allowed", nowMs);
+        return;
+    }
+    peer.messages = messages;
+    peer.bytes = volume;
     Result<Request> request = decodeRequest(bytes, _config.limits);
     if (!request) {
-        log::warn("room service: malformed message from peer {} dropped: {}", peer, request.error());
+        refuse(id, peer, Refusal::malformed, request.error(), nowMs);
         return;
     }
-    handle(peer, request.value(), nowMs);
+    handle(id, request.value(), nowMs);
+}
+
+void RoomCore::tick(double nowMs) {
+    const RoomQuotas& q = _config.quotas;
+    std::vector<std::pair<PeerId, const char*>> silent;
+    for (const auto& [id, peer] : _peers) {
+        if (!peer.greeted && nowMs - peer.connectedMs > q.handshakeTimeoutMs)
+            silent.emplace_back(id, "no hello in time");
+        else if (nowMs - peer.lastHeardMs > q.idleTimeoutMs)
+            silent.emplace_back(id, "silent for too long");
+    }
+    for (const auto& [id, why] : silent) {
+        log::warn("room service: peer {} disconnected: {}", id, why);
+        endSession(id, DisconnectCause::idleTimeout, nowMs);
+    }
+}
+
+bool RoomCore::refuse(PeerId id, Peer& peer, Refusal kind, std::string_view reason, double nowMs) {
+    static constexpr const char* kNames[kRefusalKinds] = {
+        "oversize",      "over-rate",    "malformed",  "cache-full", "oversize-properties",
+        "rule-breaking", "unauthorised", "out-of-turn"};
+    const auto k = static_cast<std::size_t>(kind);
+    if (nowMs - peer.lastLoggedMs[k] >= 1000) {
+        const std::string more = peer.unlogged[k] > 0
+                                     ? fmt::format(" ({} more since the last line)", peer.unlogged[k])
+                                     : std::string();
+        log::warn("room service: {} message from peer {} (actor {}) dropped: {}{}", kNames[k], id, peer.actor,
+                  reason.substr(0, 200), more);
+        peer.lastLoggedMs[k] = nowMs;
+        peer.unlogged[k] = 0;
+    } else {
+        ++peer.unlogged[k];
+    }
+    const bool overQuota = kind == Refusal::tooLarge || kind == Refusal::rate || kind == Refusal::malformed ||
+                           kind == Refusal::cacheFull || kind == Refusal::propertiesTooLarge;
+    if (!overQuota) return false;
+    if (peer.lastOverMs < 0 || nowMs - peer.lastOverMs > 1000) peer.overSinceMs = nowMs;
+    peer.lastOverMs = nowMs;
+    if (nowMs - peer.overSinceMs < _config.quotas.kickAfterMs) return false;
+    log::warn("room service: peer {} (actor {}) disconnected: over its quotas for {} ms, last {}", id,
+              peer.actor, nowMs - peer.overSinceMs, kNames[k]);
+    endSession(id, DisconnectCause::overLimit, nowMs);
+    return true;
+}
+
+void RoomCore::endSession(PeerId id, DisconnectCause cause, double nowMs) {
+    auto it = _peers.find(id);
+    if (it == _peers.end()) return;
+    removeFromRoom(it->second, nowMs);
+    _peers.erase(it);
+    send(id, DisconnectMessage{cause}, true);
+}
+
+std::size_t RoomCore::cachedBy(const Room& room, int32_t actor) const {
+    return static_cast<std::size_t>(std::count_if(
+        room.cache.begin(), room.cache.end(), [actor](const CachedEvent& e) { return e.sender == actor; }));
 }
 
 void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
@@ -87,7 +180,7 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
         return;
     }
     if (!peer.greeted) {
-        log::warn("room service: {} from peer {} before hello dropped", nameOf(request), id);
+        refuse(id, peer, Refusal::state, fmt::format("{} before hello", nameOf(request)), nowMs);
         return;
     }
 
@@ -111,26 +204,26 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
 
     // Operations inside a room.
     if (!peer.room) {
-        log::warn("room service: {} from peer {} outside a room dropped", nameOf(request), id);
+        refuse(id, peer, Refusal::state, fmt::format("{} outside a room", nameOf(request)), nowMs);
         return;
     }
     if (std::holds_alternative<LeaveRoomRequest>(request)) {
         removeFromRoom(peer, nowMs);
         send(id, LeftRoomMessage{});
     } else if (auto* props = std::get_if<SetRoomPropertiesRequest>(&request)) {
-        setRoomProperties(id, peer, *props);
+        setRoomProperties(id, peer, *props, nowMs);
     } else if (auto* memberProps = std::get_if<SetMemberPropertiesRequest>(&request)) {
-        setMemberProperties(peer, *memberProps);
+        setMemberProperties(id, peer, *memberProps, nowMs);
     } else if (auto* flags = std::get_if<SetRoomFlagsRequest>(&request)) {
-        setRoomFlags(peer, *flags, nowMs);
+        setRoomFlags(id, peer, *flags, nowMs);
     } else if (auto* event = std::get_if<RaiseEventRequest>(&request)) {
-        raiseEvent(peer, *event);
+        raiseEvent(id, peer, *event, nowMs);
     } else if (auto* records = std::get_if<ViewRecordsRequest>(&request)) {
-        viewRecords(peer, *records, nowMs);
+        viewRecords(id, peer, *records, nowMs);
     } else if (auto* call = std::get_if<RpcRequest>(&request)) {
-        rpc(peer, *call);
+        rpc(id, peer, *call, nowMs);
     } else if (auto* kick = std::get_if<DisconnectMemberRequest>(&request)) {
-        disconnectMember(peer, *kick, nowMs);
+        disconnectMember(id, peer, *kick, nowMs);
     }
 }
 
@@ -173,7 +266,7 @@ void RoomCore::hello(PeerId id, Peer& peer, const HelloRequest& r, double nowMs)
     peer.greeted = true;
     // The separator cannot be confused with text inside either part.
     peer.appKey = r.appId + '\0' + r.gameVersion;
-    peer.nickname = r.nickname;
+    peer.nickname = cleanText(r.nickname, _config.quotas.maxNicknameLength);
     send(id, WelcomeMessage{nowMs});
 }
 
@@ -233,6 +326,18 @@ void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double 
     if (r.name.size() > kMaxRoomNameLength) {
         fail(id, Operation::createRoom, "room name too long");
         return;
+    }
+    if (encodedSize(r.properties) > _config.quotas.maxRoomPropertiesBytes) {
+        fail(id, Operation::createRoom, "room properties too large");
+        return;
+    }
+    if (_config.rules) {
+        const ValueTable none;
+        std::string why = _config.rules->checkRoomProperties({none, r.properties, none, true, true});
+        if (!why.empty()) {
+            fail(id, Operation::createRoom, why);
+            return;
+        }
     }
     std::string name = r.name.empty() ? newRoomName(peer.appKey) : r.name;
     if (_roomsByName.contains({peer.appKey, name})) {
@@ -349,14 +454,23 @@ void RoomCore::removeFromRoom(Peer& peer, double nowMs) {
 }
 
 void RoomCore::setNickname(Peer& peer, const SetNicknameRequest& r) {
-    peer.nickname = r.nickname;
+    peer.nickname = cleanText(r.nickname, _config.quotas.maxNicknameLength);
     if (!peer.room) return;
-    if (Member* m = peer.room->member(peer.actor)) m->nickname = r.nickname;
-    sendTo(membersOf(*peer.room), MemberChangedMessage{peer.actor, r.nickname, {}});
+    if (Member* m = peer.room->member(peer.actor)) m->nickname = peer.nickname;
+    sendTo(membersOf(*peer.room), MemberChangedMessage{peer.actor, peer.nickname, {}});
 }
 
-void RoomCore::setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesRequest& r) {
+void RoomCore::setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesRequest& r, double nowMs) {
     Room& room = *peer.room;
+    if (_config.rules) {
+        std::string why = _config.rules->checkRoomProperties(
+            {room.properties, r.changes, r.expected, room.masterActor == peer.actor, false});
+        if (!why.empty()) {
+            refuse(id, peer, Refusal::rules, why, nowMs);
+            fail(id, Operation::setRoomProperties, why);
+            return;
+        }
+    }
     for (const auto& [key, value] : r.expected) {
         const Value* held = room.properties.find(key);
         const bool matches = value.isNil() ? held == nullptr : held != nullptr && *held == value;
@@ -367,21 +481,35 @@ void RoomCore::setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesR
         }
     }
     if (r.changes.empty()) return;
-    room.properties.merge(r.changes);
+    ValueTable next = merged(room.properties, r.changes);
+    if (encodedSize(next) > _config.quotas.maxRoomPropertiesBytes) {
+        if (refuse(id, peer, Refusal::propertiesTooLarge, "the room's properties would be too large", nowMs))
+            return;
+        fail(id, Operation::setRoomProperties, "the room's properties would be too large");
+        return;
+    }
+    room.properties = std::move(next);
     sendTo(membersOf(room), RoomPropertiesChangedMessage{r.changes, peer.actor});
 }
 
-void RoomCore::setMemberProperties(Peer& peer, const SetMemberPropertiesRequest& r) {
+void RoomCore::setMemberProperties(PeerId id, Peer& peer, const SetMemberPropertiesRequest& r, double nowMs) {
     if (r.changes.empty()) return;
     Room& room = *peer.room;
-    if (Member* m = room.member(peer.actor)) m->properties.merge(r.changes);
+    Member* m = room.member(peer.actor);
+    if (!m) return;
+    ValueTable next = merged(m->properties, r.changes);
+    if (encodedSize(next) > _config.quotas.maxMemberPropertiesBytes) {
+        refuse(id, peer, Refusal::propertiesTooLarge, "the member's properties would be too large", nowMs);
+        return;
+    }
+    m->properties = std::move(next);
     sendTo(membersOf(room), MemberChangedMessage{peer.actor, std::nullopt, r.changes});
 }
 
-void RoomCore::setRoomFlags(Peer& peer, const SetRoomFlagsRequest& r, double nowMs) {
+void RoomCore::setRoomFlags(PeerId id, Peer& peer, const SetRoomFlagsRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (room.masterActor != peer.actor) {
-        log::warn("room service: actor {} is not the master client and cannot change room flags", peer.actor);
+        refuse(id, peer, Refusal::authority, "room flags from a member that is not the master client", nowMs);
         return;
     }
     if (r.open) room.open = *r.open;
@@ -390,7 +518,7 @@ void RoomCore::setRoomFlags(Peer& peer, const SetRoomFlagsRequest& r, double now
     listed(room, nowMs);
 }
 
-void RoomCore::raiseEvent(Peer& peer, const RaiseEventRequest& r) {
+void RoomCore::raiseEvent(PeerId id, Peer& peer, const RaiseEventRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (r.caching == EventCaching::removeFromRoomCache) {
         // Any member may withdraw what it cached itself; only the master client edits everyone's.
@@ -401,8 +529,16 @@ void RoomCore::raiseEvent(Peer& peer, const RaiseEventRequest& r) {
         });
         return;
     }
-    if (r.caching == EventCaching::addToRoomCache)
+    if (r.caching == EventCaching::addToRoomCache) {
+        const RoomQuotas& q = _config.quotas;
+        if (room.cache.size() >= q.cachedEventsPerRoom ||
+            cachedBy(room, peer.actor) >= q.cachedEventsPerMember) {
+            refuse(id, peer, Refusal::cacheFull,
+                   fmt::format("event {} would not fit the room's cache", r.code), nowMs);
+            return;
+        }
         room.cache.push_back(CachedEvent{peer.actor, r.code, r.content});
+    }
 
     std::vector<PeerId> to;
     switch (r.receivers) {
@@ -419,25 +555,24 @@ void RoomCore::raiseEvent(Peer& peer, const RaiseEventRequest& r) {
     if (!to.empty()) sendTo(std::move(to), EventMessage{r.code, r.content, peer.actor});
 }
 
-void RoomCore::viewRecords(Peer& peer, ViewRecordsRequest r, double nowMs) {
+void RoomCore::viewRecords(PeerId id, Peer& peer, ViewRecordsRequest r, double nowMs) {
     const int32_t actor = peer.actor;
     const auto foreign = std::erase_if(r.records, [actor](const ViewRecord& record) {
         return !isValidViewId(record.viewId) || ownerOfViewId(record.viewId) != actor;
     });
-    if (foreign > 0) {
-        log::warn("room service: actor {} streamed {} record(s) for views it does not own; dropped", actor,
-                  foreign);
-    }
+    if (foreign > 0)
+        refuse(id, peer, Refusal::authority, fmt::format("{} record(s) for views it does not own", foreign),
+               nowMs);
     if (r.records.empty()) return;
     std::vector<PeerId> to = membersOf(*peer.room, actor);
     if (!to.empty()) sendTo(std::move(to), ViewRecordsMessage{actor, nowMs, std::move(r.records)});
 }
 
-void RoomCore::rpc(Peer& peer, const RpcRequest& r) {
+void RoomCore::rpc(PeerId id, Peer& peer, const RpcRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (!isValidViewId(r.viewId)) {
-        log::warn("room service: call \"{}\" from actor {} names no valid view", r.method.substr(0, 64),
-                  peer.actor);
+        refuse(id, peer, Refusal::authority,
+               fmt::format("call \"{}\" names no valid view", r.method.substr(0, 64)), nowMs);
         return;
     }
     const int32_t owner = ownerOfViewId(r.viewId);
@@ -447,33 +582,27 @@ void RoomCore::rpc(Peer& peer, const RpcRequest& r) {
         return;
     }
     if (owner != peer.actor) {
-        log::warn("room service: actor {} called others through view {} that it does not own; dropped",
-                  peer.actor, r.viewId);
+        refuse(id, peer, Refusal::authority,
+               fmt::format("call to others through view {}, not its own", r.viewId), nowMs);
         return;
     }
     std::vector<PeerId> to = membersOf(room, peer.actor);
     if (!to.empty()) sendTo(std::move(to), std::move(message));
 }
 
-void RoomCore::disconnectMember(Peer& peer, const DisconnectMemberRequest& r, double nowMs) {
+void RoomCore::disconnectMember(PeerId id, Peer& peer, const DisconnectMemberRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (room.masterActor != peer.actor) {
-        log::warn("room service: actor {} is not the master client and cannot disconnect members",
-                  peer.actor);
+        refuse(id, peer, Refusal::authority, "disconnecting a member, not being the master client", nowMs);
         return;
     }
     Member* target = room.member(r.actor);
     if (!target || r.actor == peer.actor) {
-        log::warn("room service: master client {} asked to disconnect actor {}, who is not another member",
-                  peer.actor, r.actor);
+        refuse(id, peer, Refusal::authority,
+               fmt::format("disconnecting actor {}, who is not another member", r.actor), nowMs);
         return;
     }
-    const PeerId targetPeer = target->peer;
-    auto it = _peers.find(targetPeer);
-    if (it == _peers.end()) return;
-    removeFromRoom(it->second, nowMs);
-    _peers.erase(it);
-    send(targetPeer, DisconnectMessage{DisconnectCause::kickedByMaster}, true);
+    endSession(target->peer, DisconnectCause::kickedByMaster, nowMs);
 }
 
 void RoomCore::send(PeerId to, ServerMessage message, bool closeAfter) {

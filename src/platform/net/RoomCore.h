@@ -5,11 +5,17 @@
 //
 // Authority lives here. Every message passed on carries the actor number of the member that really
 // sent it; a member can only stream and call others through the views it owns, and only the master
-// client can close the room, disconnect a member or edit other members' cached events.
+// client can close the room, disconnect a member or edit other members' cached events. The
+// application's own rules for room properties come in as `RoomRules`; the quotas of what a member may
+// send and keep are `RoomQuotas`. Refusals are logged with the member and the reason, at most one line a
+// second for each member and kind of refusal.
 #include "platform/net/PeerSink.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RoomPlacement.h"
+#include "platform/net/RoomQuotas.h"
+#include "platform/net/RoomRules.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +40,9 @@ struct RoomCoreConfig {
     /// Set when this core is one node of a pool that shares a room directory; not owned, and must
     /// outlive the core. Null: a service alone, every room here.
     RoomPlacement* placement = nullptr;
+    RoomQuotas quotas;
+    /// The application's rules for room properties; none: any write is allowed.
+    std::shared_ptr<const RoomRules> rules;
 };
 
 /// One message for one or more peers. `closeAfter`: the transport ends those connections once the
@@ -60,6 +69,8 @@ class RoomCore {
     void receive(PeerId peer, std::span<const uint8_t> bytes, double nowMs);
     /// An already decoded request from a peer.
     void handle(PeerId peer, const Request& request, double nowMs);
+    /// Ends connections that did not say hello in time or fell silent. Call it a few times a second.
+    void tick(double nowMs);
 
     /// Everything produced since the last call, in order.
     std::vector<Outgoing> takeOutgoing();
@@ -110,8 +121,29 @@ class RoomCore {
 
         Member* member(int32_t actor);
     };
+    /// Kinds of refusal, each logged at most once a second per member.
+    enum class Refusal : uint8_t {
+        tooLarge,
+        rate,
+        malformed,
+        cacheFull,
+        propertiesTooLarge,
+        rules,
+        authority,
+        state
+    };
+    static constexpr std::size_t kRefusalKinds = 8;
     struct Peer {
         bool greeted = false;
+        double connectedMs = 0;
+        double lastHeardMs = 0;
+        TokenBucket messages;
+        TokenBucket bytes;
+        /// The current run of over-quota refusals: its start and its latest, or negative for none.
+        double overSinceMs = -1;
+        double lastOverMs = -1;
+        std::array<double, kRefusalKinds> lastLoggedMs{};
+        std::array<uint32_t, kRefusalKinds> unlogged{};
         std::string appKey;  ///< application id and game version: rooms of other keys are invisible
         std::string nickname;
         Room* room = nullptr;
@@ -132,13 +164,20 @@ class RoomCore {
     /// Takes the peer's member out of its room: cache, master, notices, and the room itself when empty.
     void removeFromRoom(Peer& peer, double nowMs);
     void setNickname(Peer& peer, const SetNicknameRequest& r);
-    void setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesRequest& r);
-    void setMemberProperties(Peer& peer, const SetMemberPropertiesRequest& r);
-    void setRoomFlags(Peer& peer, const SetRoomFlagsRequest& r, double nowMs);
-    void raiseEvent(Peer& peer, const RaiseEventRequest& r);
-    void viewRecords(Peer& peer, ViewRecordsRequest r, double nowMs);
-    void rpc(Peer& peer, const RpcRequest& r);
-    void disconnectMember(Peer& peer, const DisconnectMemberRequest& r, double nowMs);
+    void setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesRequest& r, double nowMs);
+    void setMemberProperties(PeerId id, Peer& peer, const SetMemberPropertiesRequest& r, double nowMs);
+    void setRoomFlags(PeerId id, Peer& peer, const SetRoomFlagsRequest& r, double nowMs);
+    void raiseEvent(PeerId id, Peer& peer, const RaiseEventRequest& r, double nowMs);
+    void viewRecords(PeerId id, Peer& peer, ViewRecordsRequest r, double nowMs);
+    void rpc(PeerId id, Peer& peer, const RpcRequest& r, double nowMs);
+    void disconnectMember(PeerId id, Peer& peer, const DisconnectMemberRequest& r, double nowMs);
+
+    /// Drops a request with a log line (rate-limited). Refusals over a quota count toward a kick; a
+    /// member kicked here is gone when this returns true.
+    bool refuse(PeerId id, Peer& peer, Refusal kind, std::string_view reason, double nowMs);
+    /// Ends a peer's session: it leaves its room and hears why.
+    void endSession(PeerId id, DisconnectCause cause, double nowMs);
+    std::size_t cachedBy(const Room& room, int32_t actor) const;
 
     void send(PeerId to, ServerMessage message, bool closeAfter = false);
     void sendTo(std::vector<PeerId> to, ServerMessage message);

@@ -1,0 +1,34 @@
+#pragma once
+// The game's rules for what its members may write into a room's properties, configured into the room
+// service by the server. The game keeps three properties: "sceneIndex" (the map, an int) and "startTime"
+// (the match clock's start, a double), both the master client's alone; and "score" (one int per team),
+// which every member raises when a fighter of its own dies. A score write must name the score it
+// expects and raise exactly one team by exactly one, so every kill is one write and the score passes
+// through every value on its way to the kill target. Only the master client sets the score to zeros, and
+// only before any point. Any other key is refused.
+#include "platform/net/RoomRules.h"
+
+#include <memory>
+
+namespace zt::server {
+
+class GameRoomRules final : public net::RoomRules {
+  public:
+    static constexpr const char* sceneIndexKey = "sceneIndex";
+    static constexpr const char* startTimeKey = "startTime";
+    static constexpr const char* scoreKey = "score";
+
+    explicit GameRoomRules(int teams = 2) : _teams(teams) {}
+
+    std::string checkRoomProperties(const PropertyWrite& write) const override;
+
+  private:
+    std::string checkScore(const PropertyWrite& write, const net::Value& proposed) const;
+
+    int _teams;
+};
+
+/// The rules of the game's rooms, as the server configures them.
+std::shared_ptr<const net::RoomRules> gameRoomRules();
+
+}  // namespace zt::server

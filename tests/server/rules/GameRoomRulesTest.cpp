@@ -1,0 +1,103 @@
+// The game's room-property rules inside a real room core: what the master client, another member and
+// the room's creator may write, and the one-point score writes.
+#include "platform/net/CoreHarness.h"
+#include "platform/net/NetTestSupport.h"
+#include "rules/GameRoomRules.h"
+
+#include <gtest/gtest.h>
+
+namespace zt::server {
+namespace {
+
+using namespace net;
+
+Value score(int32_t blue, int32_t red) {
+    return Value(ValueArray{Value(blue), Value(red)});
+}
+
+class GameRoomRulesTest : public testing::Test {
+  protected:
+    GameRoomRulesTest() : room(config()) {
+        room.room({1, 2}, ValueTable{{"sceneIndex", Value(1)}});
+        // The master starts the match: clock and zero score in one write.
+        write(1, ValueTable{{"startTime", Value(12.5)}, {"score", score(0, 0)}});
+    }
+    static RoomCoreConfig config() {
+        RoomCoreConfig c;
+        c.rules = gameRoomRules();
+        return c;
+    }
+    /// Whether the write went through, as its sender learns it.
+    bool write(PeerId peer, ValueTable changes, ValueTable expected = {}) {
+        room.send(peer, SetRoomPropertiesRequest{std::move(changes), std::move(expected)});
+        const bool refused = !room.takeOf<OperationFailedMessage>(peer).empty();
+        room.inbox[1].clear();
+        room.inbox[2].clear();
+        return !refused;
+    }
+    /// The room's property as a joiner finds it.
+    Value held(const std::string& key) {
+        room.connect(99);
+        room.send(99, JoinRoomRequest{room.core.rooms()[0].name});
+        auto joined = room.takeOf<JoinedMessage>(99);
+        room.send(99, LeaveRoomRequest{});
+        room.core.peerDisconnected(99, room.now);
+        room.flush();
+        room.inbox[1].clear();
+        room.inbox[2].clear();
+        const Value* v = joined.empty() ? nullptr : joined[0].properties.find(key);
+        return v ? *v : Value();
+    }
+
+    test::LogCapture logs;
+    test::CoreHarness room;
+};
+
+TEST_F(GameRoomRulesTest, TheMasterOwnsTheMapAndTheClock) {
+    EXPECT_EQ(held("startTime"), Value(12.5));
+    EXPECT_FALSE(write(2, ValueTable{{"startTime", Value(0.0)}})) << "another member moves the clock";
+    EXPECT_FALSE(write(2, ValueTable{{"sceneIndex", Value(2)}}));
+    EXPECT_FALSE(write(1, ValueTable{{"startTime", Value(3)}})) << "an int where the clock is a double";
+    EXPECT_FALSE(write(1, ValueTable{{"motd", Value("hi")}})) << "a key the game never writes";
+    EXPECT_TRUE(write(1, ValueTable{{"startTime", Value(20.0)}}));
+    EXPECT_EQ(held("startTime"), Value(20.0));
+    EXPECT_TRUE(logs.warned("rule-breaking message from peer 2"));
+}
+
+TEST_F(GameRoomRulesTest, AScoreWriteRaisesOneTeamByOneFromTheScoreItExpects) {
+    struct Case {
+        const char* what;
+        Value next;
+        ValueTable expected;
+        bool allowed;
+    } cases[] = {
+        {"no expected value", score(1, 0), {}, false},
+        {"seventy at once", score(70, 0), ValueTable{{"score", score(0, 0)}}, false},
+        {"two points", score(1, 1), ValueTable{{"score", score(0, 0)}}, false},
+        {"a point taken away", score(-1, 1), ValueTable{{"score", score(0, 0)}}, false},
+        {"three teams", Value(ValueArray{Value(1), Value(0), Value(0)}), ValueTable{{"score", score(0, 0)}},
+         false},
+        {"not ints", Value(ValueArray{Value(1.0f), Value(0)}), ValueTable{{"score", score(0, 0)}}, false},
+        {"removed", Value(), ValueTable{{"score", score(0, 0)}}, false},
+        {"zeros again from a member", score(0, 0), {}, false},
+        {"one point", score(0, 1), ValueTable{{"score", score(0, 0)}}, true},
+        {"a stale expectation", score(1, 1), ValueTable{{"score", score(0, 0)}}, false},
+        {"the next point", score(1, 1), ValueTable{{"score", score(0, 1)}}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(write(2, ValueTable{{"score", c.next}}, c.expected), c.allowed) << c.what;
+    }
+    EXPECT_EQ(held("score"), score(1, 1));
+    EXPECT_FALSE(write(1, ValueTable{{"score", score(0, 0)}})) << "no reset once a team has scored";
+}
+
+TEST_F(GameRoomRulesTest, TheCreatorSetsTheMapAtCreationAndNoStrangeKeys) {
+    room.connect(5);
+    room.send(5, CreateRoomRequest{"", 8, true, true, ValueTable{{"sceneIndex", Value(2)}, {"x", Value(1)}}});
+    EXPECT_EQ(room.takeOf<OperationFailedMessage>(5).size(), 1u);
+    room.send(5, CreateRoomRequest{"", 8, true, true, ValueTable{{"sceneIndex", Value(2)}}});
+    EXPECT_EQ(room.takeOf<JoinedMessage>(5).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zt::server
