@@ -4,6 +4,7 @@
 #include "StatsLine.h"
 #include "platform/core/Log.h"
 #include "platform/net/EnetListener.h"
+#include "rules/GameRoomRules.h"
 
 #include <algorithm>
 #include <csignal>
@@ -31,6 +32,8 @@ void catchStopSignals() {
 
 /// Longest wait for traffic in one turn, so that a signal and the stats line are never far off.
 constexpr int kTurnMs = 20;
+/// How often silent connections are looked for.
+constexpr double kTimeoutCheckMs = 250;
 /// How long the members have to acknowledge "server shutdown" before their connections are dropped.
 constexpr double kShutdownGraceMs = 1200;
 
@@ -46,8 +49,14 @@ int runRoomServer(const ServerConfig& config) {
     coreConfig.gameVersions = config.gameVersions;
     std::unique_ptr<PoolMembership> pool = PoolMembership::fromConfig(config);
     if (pool) coreConfig.placement = pool->placement();
+    coreConfig.quotas = config.quotas;
+    coreConfig.quotas.maxMessageBytes = config.maxMessageBytes;
+    coreConfig.rules = gameRoomRules();
     const net::TimeSource clock = net::steadyTimeSource();
-    net::RoomHost host(coreConfig, net::RoomHostConfig{.maxConnections = config.maxConnections}, clock);
+    net::RoomHost host(coreConfig,
+                       net::RoomHostConfig{.maxConnections = config.maxConnections,
+                                           .connectionsPerAddress = config.connectionsPerAddress},
+                       clock);
 
     net::EnetListenerConfig listenerConfig;
     listenerConfig.bind = config.bind;
@@ -69,11 +78,17 @@ int runRoomServer(const ServerConfig& config) {
 
     const double statsEveryMs = config.statsIntervalSeconds * 1000.0;
     double lastStatsAt = clock();
+    double lastTickAt = lastStatsAt;
     net::RoomHostStats lastStats = host.stats();
     while (stopSignal == 0) {
         listener->service(kTurnMs);
         const double now = clock();
         if (pool) pool->tick(now);
+        if (now - lastTickAt >= kTimeoutCheckMs) {
+            host.core().tick(host.nowMs());
+            host.flush();
+            lastTickAt = now;
+        }
         if (statsEveryMs > 0 && now - lastStatsAt >= statsEveryMs) {
             const net::RoomHostStats stats = host.stats();
             log::info("{}", statsLine(stats, lastStats, (now - lastStatsAt) / 1000.0));

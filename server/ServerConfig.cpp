@@ -3,6 +3,7 @@
 #include "platform/net/HostPort.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -106,6 +107,25 @@ Result<ServerConfig> parseServerConfig(const std::string& text, const std::strin
     top.texts("gameVersions", c.gameVersions);
     top.integer("timeoutMs", c.timeoutMs, 1000, 120000);
     top.integer("maxMessageBytes", c.maxMessageBytes, 1024, 4 * 1024 * 1024);
+    top.integer("connectionsPerAddress", c.connectionsPerAddress, 1, 4000);
+    if (const json* limits = top.object("limits")) {
+        ObjectReader inner(*limits, source, "limits.");
+        net::RoomQuotas& q = c.quotas;
+        inner.integer("messagesPerSecond", q.messagesPerSecond, 1, 100000);
+        inner.integer("messageBurst", q.messageBurst, 1, 100000);
+        inner.integer("bytesPerSecond", q.bytesPerSecond, 1024, 64 * 1024 * 1024);
+        inner.integer("byteBurst", q.byteBurst, 1024, 256 * 1024 * 1024);
+        inner.integer("cachedEventsPerMember", q.cachedEventsPerMember, 0, 100000);
+        inner.integer("cachedEventsPerRoom", q.cachedEventsPerRoom, 0, 1000000);
+        inner.integer("roomPropertiesBytes", q.maxRoomPropertiesBytes, 64, 1024 * 1024);
+        inner.integer("memberPropertiesBytes", q.maxMemberPropertiesBytes, 64, 1024 * 1024);
+        inner.integer("nicknameLength", q.maxNicknameLength, 1, 256);
+        inner.integer("handshakeTimeoutMs", q.handshakeTimeoutMs, 100, 120000);
+        inner.integer("idleTimeoutMs", q.idleTimeoutMs, 1000, 600000);
+        inner.integer("kickAfterMs", q.kickAfterMs, 0, 600000);
+        inner.noOthers();
+        top.failWith(inner.error());
+    }
     if (const json* log = top.object("log")) {
         ObjectReader inner(*log, source, "log.");
         inner.text("level", c.logLevel);

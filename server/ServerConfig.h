@@ -4,6 +4,7 @@
 // of the wrong type or outside its range stops the server with a message naming the file and the key:
 // a server quietly running with a setting it did not understand is worse than one that does not start.
 #include "platform/core/Result.h"
+#include "platform/net/RoomQuotas.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,8 +30,15 @@ struct ServerConfig {
     std::vector<std::string> gameVersions;
     /// Silence after which a connection is lost, in milliseconds. Range 1000 to 120000.
     uint32_t timeoutMs = 10000;
-    /// Largest message accepted, in bytes. Range 1024 to 4194304.
-    uint32_t maxMessageBytes = 512 * 1024;
+    /// Largest message accepted, in bytes; larger ones are dropped before they are put together.
+    /// Range 1024 to 4194304.
+    uint32_t maxMessageBytes = 16 * 1024;
+    /// Connections at once from one address; generous, since phones behind a carrier's shared address
+    /// all come from one. Range 1 to 4000.
+    uint32_t connectionsPerAddress = 64;
+    /// What one connection, member and room may send and keep (the "limits" object of the file; units
+    /// at each field of RoomQuotas). Its message size is maxMessageBytes.
+    net::RoomQuotas quotas;
 
     /// Lowest level written: "info" or "warning".
     std::string logLevel = "info";

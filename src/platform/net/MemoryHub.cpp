@@ -32,7 +32,9 @@ struct InFlight {
 
 struct MemoryHub::State final : PeerSink {
     explicit State(RoomCoreConfig config)
-        : host(config, RoomHostConfig{.maxConnections = SIZE_MAX, .logConnections = false},
+        : host(config,
+               RoomHostConfig{
+                   .maxConnections = SIZE_MAX, .connectionsPerAddress = SIZE_MAX, .logConnections = false},
                [this] { return coreTime; }) {}
 
     double now = 0;

@@ -86,7 +86,7 @@ void RoomCore::receive(PeerId id, std::span<const uint8_t> bytes, double nowMs) 
     peer.lastHeardMs = nowMs;
     const RoomQuotas& q = _config.quotas;
     if (bytes.size() > q.maxMessageBytes) {
-        refuse(id, peer, Refusal::tooLarge,
+        refuse(id, peer, Refused::tooLarge,
                fmt::format("{} bytes, more than {}", bytes.size(), q.maxMessageBytes), nowMs);
         return;
     }
@@ -94,14 +94,14 @@ void RoomCore::receive(PeerId id, std::span<const uint8_t> bytes, double nowMs) 
     TokenBucket messages = peer.messages;
     TokenBucket volume = peer.bytes;
     if (!messages.take(1, nowMs) || !volume.take(static_cast<double>(bytes.size()), nowMs)) {
-        refuse(id, peer, Refusal::rate, "more messages or bytes a second than allowed", nowMs);
+        refuse(id, peer, Refused::rate, "more messages or bytes a second than allowed", nowMs);
         return;
     }
     peer.messages = messages;
     peer.bytes = volume;
     Result<Request> request = decodeRequest(bytes, _config.limits);
     if (!request) {
-        refuse(id, peer, Refusal::malformed, request.error(), nowMs);
+        refuse(id, peer, Refused::malformed, request.error(), nowMs);
         return;
     }
     handle(id, request.value(), nowMs);
@@ -122,7 +122,7 @@ void RoomCore::tick(double nowMs) {
     }
 }
 
-bool RoomCore::refuse(PeerId id, Peer& peer, Refusal kind, std::string_view reason, double nowMs) {
+bool RoomCore::refuse(PeerId id, Peer& peer, Refused kind, std::string_view reason, double nowMs) {
     static constexpr const char* kNames[kRefusalKinds] = {
         "oversize",      "over-rate",    "malformed",  "cache-full", "oversize-properties",
         "rule-breaking", "unauthorised", "out-of-turn"};
@@ -138,8 +138,8 @@ bool RoomCore::refuse(PeerId id, Peer& peer, Refusal kind, std::string_view reas
     } else {
         ++peer.unlogged[k];
     }
-    const bool overQuota = kind == Refusal::tooLarge || kind == Refusal::rate || kind == Refusal::malformed ||
-                           kind == Refusal::cacheFull || kind == Refusal::propertiesTooLarge;
+    const bool overQuota = kind == Refused::tooLarge || kind == Refused::rate || kind == Refused::malformed ||
+                           kind == Refused::cacheFull || kind == Refused::propertiesTooLarge;
     if (!overQuota) return false;
     if (peer.lastOverMs < 0 || nowMs - peer.lastOverMs > 1000) peer.overSinceMs = nowMs;
     peer.lastOverMs = nowMs;
@@ -180,7 +180,7 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
         return;
     }
     if (!peer.greeted) {
-        refuse(id, peer, Refusal::state, fmt::format("{} before hello", nameOf(request)), nowMs);
+        refuse(id, peer, Refused::state, fmt::format("{} before hello", nameOf(request)), nowMs);
         return;
     }
 
@@ -204,7 +204,7 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
 
     // Operations inside a room.
     if (!peer.room) {
-        refuse(id, peer, Refusal::state, fmt::format("{} outside a room", nameOf(request)), nowMs);
+        refuse(id, peer, Refused::state, fmt::format("{} outside a room", nameOf(request)), nowMs);
         return;
     }
     if (std::holds_alternative<LeaveRoomRequest>(request)) {
@@ -466,7 +466,7 @@ void RoomCore::setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesR
         std::string why = _config.rules->checkRoomProperties(
             {room.properties, r.changes, r.expected, room.masterActor == peer.actor, false});
         if (!why.empty()) {
-            refuse(id, peer, Refusal::rules, why, nowMs);
+            refuse(id, peer, Refused::rules, why, nowMs);
             fail(id, Operation::setRoomProperties, why);
             return;
         }
@@ -483,7 +483,7 @@ void RoomCore::setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesR
     if (r.changes.empty()) return;
     ValueTable next = merged(room.properties, r.changes);
     if (encodedSize(next) > _config.quotas.maxRoomPropertiesBytes) {
-        if (refuse(id, peer, Refusal::propertiesTooLarge, "the room's properties would be too large", nowMs))
+        if (refuse(id, peer, Refused::propertiesTooLarge, "the room's properties would be too large", nowMs))
             return;
         fail(id, Operation::setRoomProperties, "the room's properties would be too large");
         return;
@@ -499,7 +499,7 @@ void RoomCore::setMemberProperties(PeerId id, Peer& peer, const SetMemberPropert
     if (!m) return;
     ValueTable next = merged(m->properties, r.changes);
     if (encodedSize(next) > _config.quotas.maxMemberPropertiesBytes) {
-        refuse(id, peer, Refusal::propertiesTooLarge, "the member's properties would be too large", nowMs);
+        refuse(id, peer, Refused::propertiesTooLarge, "the member's properties would be too large", nowMs);
         return;
     }
     m->properties = std::move(next);
@@ -509,7 +509,7 @@ void RoomCore::setMemberProperties(PeerId id, Peer& peer, const SetMemberPropert
 void RoomCore::setRoomFlags(PeerId id, Peer& peer, const SetRoomFlagsRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (room.masterActor != peer.actor) {
-        refuse(id, peer, Refusal::authority, "room flags from a member that is not the master client", nowMs);
+        refuse(id, peer, Refused::authority, "room flags from a member that is not the master client", nowMs);
         return;
     }
     if (r.open) room.open = *r.open;
@@ -533,7 +533,7 @@ void RoomCore::raiseEvent(PeerId id, Peer& peer, const RaiseEventRequest& r, dou
         const RoomQuotas& q = _config.quotas;
         if (room.cache.size() >= q.cachedEventsPerRoom ||
             cachedBy(room, peer.actor) >= q.cachedEventsPerMember) {
-            refuse(id, peer, Refusal::cacheFull,
+            refuse(id, peer, Refused::cacheFull,
                    fmt::format("event {} would not fit the room's cache", r.code), nowMs);
             return;
         }
@@ -561,7 +561,7 @@ void RoomCore::viewRecords(PeerId id, Peer& peer, ViewRecordsRequest r, double n
         return !isValidViewId(record.viewId) || ownerOfViewId(record.viewId) != actor;
     });
     if (foreign > 0)
-        refuse(id, peer, Refusal::authority, fmt::format("{} record(s) for views it does not own", foreign),
+        refuse(id, peer, Refused::authority, fmt::format("{} record(s) for views it does not own", foreign),
                nowMs);
     if (r.records.empty()) return;
     std::vector<PeerId> to = membersOf(*peer.room, actor);
@@ -571,7 +571,7 @@ void RoomCore::viewRecords(PeerId id, Peer& peer, ViewRecordsRequest r, double n
 void RoomCore::rpc(PeerId id, Peer& peer, const RpcRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (!isValidViewId(r.viewId)) {
-        refuse(id, peer, Refusal::authority,
+        refuse(id, peer, Refused::authority,
                fmt::format("call \"{}\" names no valid view", r.method.substr(0, 64)), nowMs);
         return;
     }
@@ -582,7 +582,7 @@ void RoomCore::rpc(PeerId id, Peer& peer, const RpcRequest& r, double nowMs) {
         return;
     }
     if (owner != peer.actor) {
-        refuse(id, peer, Refusal::authority,
+        refuse(id, peer, Refused::authority,
                fmt::format("call to others through view {}, not its own", r.viewId), nowMs);
         return;
     }
@@ -593,12 +593,12 @@ void RoomCore::rpc(PeerId id, Peer& peer, const RpcRequest& r, double nowMs) {
 void RoomCore::disconnectMember(PeerId id, Peer& peer, const DisconnectMemberRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (room.masterActor != peer.actor) {
-        refuse(id, peer, Refusal::authority, "disconnecting a member, not being the master client", nowMs);
+        refuse(id, peer, Refused::authority, "disconnecting a member, not being the master client", nowMs);
         return;
     }
     Member* target = room.member(r.actor);
     if (!target || r.actor == peer.actor) {
-        refuse(id, peer, Refusal::authority,
+        refuse(id, peer, Refused::authority,
                fmt::format("disconnecting actor {}, who is not another member", r.actor), nowMs);
         return;
     }

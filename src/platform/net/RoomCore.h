@@ -122,7 +122,7 @@ class RoomCore {
         Member* member(int32_t actor);
     };
     /// Kinds of refusal, each logged at most once a second per member.
-    enum class Refusal : uint8_t {
+    enum class Refused : uint8_t {
         tooLarge,
         rate,
         malformed,
@@ -174,7 +174,7 @@ class RoomCore {
 
     /// Drops a request with a log line (rate-limited). Refusals over a quota count toward a kick; a
     /// member kicked here is gone when this returns true.
-    bool refuse(PeerId id, Peer& peer, Refusal kind, std::string_view reason, double nowMs);
+    bool refuse(PeerId id, Peer& peer, Refused kind, std::string_view reason, double nowMs);
     /// Ends a peer's session: it leaves its room and hears why.
     void endSession(PeerId id, DisconnectCause cause, double nowMs);
     std::size_t cachedBy(const Room& room, int32_t actor) const;

@@ -14,11 +14,19 @@ std::string_view toString(Refusal refusal) {
             return "protocolMismatch";
         case Refusal::versionMismatch:
             return "versionMismatch";
+        case Refusal::addressFull:
+            return "addressFull";
     }
     return "?";
 }
 
 namespace {
+
+/// "1.2.3.4:5678" without its port; the whole text when it has none.
+std::string_view addressOf(std::string_view from) {
+    const auto colon = from.rfind(':');
+    return colon == std::string_view::npos ? from : from.substr(0, colon);
+}
 
 /// The refusal that a core's closing message stands for, if it is one.
 std::optional<Refusal> refusalOf(DisconnectCause cause) {
@@ -39,6 +47,7 @@ std::optional<Refusal> refusalOf(DisconnectCause cause) {
 RoomHost::RoomHost(RoomCoreConfig coreConfig, RoomHostConfig config, TimeSource time)
     : _core(coreConfig), _config(config), _time(time ? std::move(time) : steadyTimeSource()) {
     if (_config.maxConnections == 0) _config.maxConnections = 1;
+    if (_config.connectionsPerAddress == 0) _config.connectionsPerAddress = 1;
     _lastNow = _time();
     _core.watchRooms([this](bool created, const std::string& room, PeerId by) {
         if (created) {
@@ -59,6 +68,14 @@ double RoomHost::nowMs() {
 PeerId RoomHost::admit(PeerSink& sink, std::string_view from) {
     if (_connections.size() >= _config.maxConnections) {
         refused(Refusal::serverFull, from);
+        return 0;
+    }
+    const std::string_view address = addressOf(from);
+    const auto sameAddress = std::count_if(_connections.begin(), _connections.end(), [&](const auto& c) {
+        return !c.second.closing && addressOf(c.second.from) == address;
+    });
+    if (static_cast<std::size_t>(sameAddress) >= _config.connectionsPerAddress) {
+        refused(Refusal::addressFull, from);
         return 0;
     }
     const PeerId peer = _nextPeer++;

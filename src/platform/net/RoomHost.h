@@ -20,13 +20,17 @@ enum class Refusal : uint8_t {
     serverFull,        ///< no room for another connection
     protocolMismatch,  ///< another protocol version
     versionMismatch,   ///< a game version this server does not serve
+    addressFull,       ///< the address has as many connections as it may have
 };
-inline constexpr std::size_t kRefusalCount = 3;
+inline constexpr std::size_t kRefusalCount = 4;
 std::string_view toString(Refusal refusal);
 
 struct RoomHostConfig {
     /// Connections at once, over every listener; one more is refused as "server full". Range 1 and up.
     std::size_t maxConnections = 4000;
+    /// Connections at once from one address (the host part of `from`); one more is refused. Generous:
+    /// phones behind a carrier's shared address all come from one.
+    std::size_t connectionsPerAddress = 64;
     /// One log line per connection, per end of one and per room created or closed. Off for the
     /// in-memory hub of tests.
     bool logConnections = true;
@@ -52,8 +56,9 @@ class RoomHost {
     RoomHost(const RoomHost&) = delete;
     RoomHost& operator=(const RoomHost&) = delete;
 
-    /// A listener accepted a connection from `from` (an address, for the log). Returns its new PeerId,
-    /// or 0 when the server is full: the listener then closes it with cause serverFull.
+    /// A listener accepted a connection from `from` ("address:port", for the log and the per-address
+    /// count). Returns its new PeerId, or 0 when the server or that address is full: the listener then
+    /// closes it with cause serverFull.
     PeerId admit(PeerSink& sink, std::string_view from);
     /// A listener turned a connection away before admitting it; counted and logged.
     void refused(Refusal refusal, std::string_view from);

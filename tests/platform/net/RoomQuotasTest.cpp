@@ -1,7 +1,7 @@
 // The room service's quotas: what one connection may send, what one member and one room may keep, and
 // what happens to a member that stays over them, with honest members in the same room.
 #include "platform/net/CoreHarness.h"
-#include "platform/net/NetTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ std::vector<int32_t> numbersOf(const std::vector<EventMessage>& events) {
 
 class RoomQuotasTest : public testing::Test {
   protected:
-    test::LogCapture logs;
+    zt::test::LogCapture logs;
     test::CoreHarness room{smallQuotas()};
 };
 

@@ -1,7 +1,7 @@
 // The game's room-property rules inside a real room core: what the master client, another member and
 // the room's creator may write, and the one-point score writes.
 #include "platform/net/CoreHarness.h"
-#include "platform/net/NetTestSupport.h"
+#include "support/LogCapture.h"
 #include "rules/GameRoomRules.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +49,8 @@ class GameRoomRulesTest : public testing::Test {
         return v ? *v : Value();
     }
 
-    test::LogCapture logs;
-    test::CoreHarness room;
+    zt::test::LogCapture logs;
+    net::test::CoreHarness room;
 };
 
 TEST_F(GameRoomRulesTest, TheMasterOwnsTheMapAndTheClock) {
