@@ -46,8 +46,8 @@ enum class DisconnectCause : uint8_t {
     transportError,
     serverFull,       ///< the server takes no more connections
     versionMismatch,  ///< the server does not serve this game version
-    overLimit,    ///< the service ended a member that kept sending over its quotas
-    idleTimeout,  ///< the service heard nothing from this client for too long, or no hello in time
+    overLimit,        ///< the service ended a member that kept sending over its quotas
+    idleTimeout,      ///< the service heard nothing from this client for too long, or no hello in time
 };
 inline constexpr uint8_t kDisconnectCauseCount = 13;
 
