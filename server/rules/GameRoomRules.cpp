@@ -38,6 +38,10 @@ std::string GameRoomRules::checkRoomProperties(const PropertyWrite& write) const
                 key == sceneIndexKey ? value.as<int32_t>() != nullptr : value.as<double>() != nullptr;
             if (!typed)
                 return fmt::format("\"{}\" must be {}", key, key == sceneIndexKey ? "an int" : "a double");
+        } else if (key == botSkillKey) {
+            if (!write.byMaster) return fmt::format("\"{}\" is the master client's to set", key);
+            const std::string* level = value.as<std::string>();
+            if (!level || level->size() > 32) return fmt::format("\"{}\" must be a short string", key);
         } else if (key == scoreKey) {
             if (std::string why = checkScore(write, value); !why.empty()) return why;
         } else {

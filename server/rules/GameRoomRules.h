@@ -1,7 +1,8 @@
 #pragma once
 // The game's rules for what its members may write into a room's properties, configured into the room
-// service by the server. The game keeps three properties: "sceneIndex" (the map, an int) and "startTime"
-// (the match clock's start, a double), both the master client's alone; and "score" (one int per team),
+// service by the server. The game keeps four properties: "sceneIndex" (the map, an int), "startTime"
+// (the match clock's start, a double) and "botSkill" (the bots' level, a short string), all the master
+// client's alone; and "score" (one int per team),
 // which every member raises when a fighter of its own dies. A score write must name the score it
 // expects and raise exactly one team by exactly one, so every kill is one write and the score passes
 // through every value on its way to the kill target. Only the master client sets the score to zeros, and
@@ -17,6 +18,7 @@ class GameRoomRules final : public net::RoomRules {
     static constexpr const char* sceneIndexKey = "sceneIndex";
     static constexpr const char* startTimeKey = "startTime";
     static constexpr const char* scoreKey = "score";
+    static constexpr const char* botSkillKey = "botSkill";
 
     explicit GameRoomRules(int teams = 2) : _teams(teams) {}
 

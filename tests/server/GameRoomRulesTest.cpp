@@ -59,6 +59,8 @@ TEST_F(GameRoomRulesTest, TheMasterOwnsTheMapAndTheClock) {
     EXPECT_FALSE(write(2, ValueTable{{"sceneIndex", Value(2)}}));
     EXPECT_FALSE(write(1, ValueTable{{"startTime", Value(3)}})) << "an int where the clock is a double";
     EXPECT_FALSE(write(1, ValueTable{{"motd", Value("hi")}})) << "a key the game never writes";
+    EXPECT_FALSE(write(2, ValueTable{{"botSkill", Value("hard")}}));
+    EXPECT_TRUE(write(1, ValueTable{{"botSkill", Value("hard")}}));
     EXPECT_TRUE(write(1, ValueTable{{"startTime", Value(20.0)}}));
     EXPECT_EQ(held("startTime"), Value(20.0));
     EXPECT_TRUE(logs.warned("rule-breaking message from peer 2"));
