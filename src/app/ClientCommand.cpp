@@ -2,7 +2,7 @@
 // server, presses Play (joining a random room or creating one), plays its fighter with the autopilot
 // through the touch controls as `zintar sim` does (or stands still without --autopilot), and stays until
 // the match ends or --seconds have passed. Then it leaves and prints what it saw: with --json one JSON
-// object (room, actor, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds).
+// object (room, node, actor, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds).
 //
 // It runs on the real clock at the game's frame rate, like a windowed game without the window.
 #include <CLI/CLI.hpp>
@@ -101,6 +101,7 @@ class Scoreboard {
 
 struct Outcome {
     std::string room;
+    std::string node;  ///< HOST:PORT of the server node that hosts the room
     int32_t actor = 0;
     bool master = false;
     std::string end = "left";
@@ -117,6 +118,7 @@ struct Outcome {
 nlohmann::ordered_json toJson(const Outcome& o, const net::TransportStats& traffic, double seconds) {
     nlohmann::ordered_json j;
     j["room"] = o.room;
+    j["node"] = o.node;
     j["actor"] = o.actor;
     j["master"] = o.master;
     j["end"] = o.end;
@@ -254,7 +256,10 @@ class HeadlessMember {
             _outcome.end = byKills ? "kills" : "clock";
         }
         if (match.matchStats) _outcome.fighters = _board.fighters(*match.matchStats);
-        if (const net::NetRoom* room = _net->room()) _outcome.room = room->name;
+        if (const net::NetRoom* room = _net->room()) {
+            _outcome.room = room->name;
+            _outcome.node = _net->nodeAddress();
+        }
         _outcome.actor = _net->localActor();
         _outcome.master = _net->isMasterClient();
         _outcome.matchBytesIn = traffic().bytesIn - _matchStart.bytesIn;

@@ -1,0 +1,55 @@
+// One match over a pool of two server nodes sharing a Redis directory: two headless game clients that
+// know different nodes meet in one room, and each reports the node that hosts it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/ClientProcess.h"
+#include "support/RedisProcess.h"
+#include "support/ServerProcess.h"
+
+namespace zt {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(OnlinePool, MembersAtDifferentNodesMeetInOneRoomOnTheNodeThatHostsIt) {
+    test::RedisProcess redis;
+    const std::string pool = R"({"directory": {"redis": "127.0.0.1:)" + std::to_string(redis.port()) +
+                             R"(", "heartbeatMs": 200, "expiryMs": 1000}})";
+    test::ServerProcess a({.config = pool}), b({.config = pool});
+    ASSERT_TRUE(a.ok() && b.ok()) << a.error() << b.error();
+    std::this_thread::sleep_for(500ms);  // both listed
+    auto member = [](const test::ServerProcess& front, const char* nickname, int seed) {
+        return std::vector<std::string>{"--server",
+                                        "127.0.0.1:" + std::to_string(front.port()),
+                                        "--autopilot",
+                                        "--nickname",
+                                        nickname,
+                                        "--seconds",
+                                        "40",
+                                        "--match-seconds",
+                                        "10",
+                                        "--seed",
+                                        std::to_string(seed)};
+    };
+    test::ClientProcess ann(member(a, "Ann", 1));
+    std::this_thread::sleep_for(2000ms);
+    test::ClientProcess bob(member(b, "Bob", 2));
+
+    const nlohmann::json ra = ann.finish(40s), rb = bob.finish(30s);
+    ASSERT_TRUE(ra.is_object() && rb.is_object()) << ann.log() << bob.log();
+    EXPECT_EQ(ra["room"], rb["room"]);
+    EXPECT_EQ(ra["end"], "clock");
+    EXPECT_EQ(rb["end"], "clock");
+    EXPECT_EQ(ra["fighters"], rb["fighters"]);
+    const std::string node = ra["node"].get<std::string>();
+    EXPECT_EQ(rb["node"], node);
+    EXPECT_TRUE(node == "127.0.0.1:" + std::to_string(a.port()) ||
+                node == "127.0.0.1:" + std::to_string(b.port()))
+        << node;
+}
+
+}  // namespace
+}  // namespace zt
