@@ -25,7 +25,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kQuietServer = R"({"log": {"level": "warning", "statsIntervalSeconds": 0}, "timeoutMs": 30000})";
+// The probe sends thousands of events a second, far above a member's quota: lifted for it.
+const char* kQuietServer = R"({"log": {"level": "warning", "statsIntervalSeconds": 0}, "timeoutMs": 30000,
+    "limits": {"messagesPerSecond": 100000, "messageBurst": 100000}})";
 
 ENetAddress loopback(uint16_t port) {
     ENetAddress a{};
@@ -198,6 +200,7 @@ class Swarm {
             }
             return true;
         };
+        // Every synthetic member comes from 127.0.0.1: the config lifts the per-address limit for them.
         // In waves: a burst of thousands of connection requests overflows the server's socket buffer.
         constexpr std::size_t kWave = 200;
         for (std::size_t first = 0; first < _members.size(); first += kWave) {
@@ -331,9 +334,10 @@ void ServerCpuPerMember(benchmark::State& state) {
     // for this many members.
     const bool sized = state.range(1) != 0;
     const double seconds = 5;
-    const std::string config = fmt::format(
-        R"({{"maxConnections": {}, "log": {{"level": "warning", "statsIntervalSeconds": 0}}, "timeoutMs": 30000}})",
-        sized ? members : 4000);
+    const std::string config =
+        fmt::format(R"({{"maxConnections": {}, "connectionsPerAddress": {}, "log": {{"level": "warning", )"
+                    R"("statsIntervalSeconds": 0}}, "timeoutMs": 30000}})",
+                    sized ? members : 4000, members);
     for (auto _ : state) {
         zt::test::ServerProcess server({.config = config});
         if (!server.ok()) return state.SkipWithError(server.error().c_str());
@@ -357,6 +361,8 @@ void ServerCpuPerMember(benchmark::State& state) {
         state.counters["members_per_core"] = perMember > 0 ? 1 / perMember : 0;
         state.counters["msgs_in_per_s"] = static_cast<double>(swarm.sent() - sent0) / wall;
         state.counters["deliveries_per_s"] = static_cast<double>(swarm.received() - received0) / wall;
+        const std::string log = server.log();
+        state.counters["server_log_lines"] = static_cast<double>(std::count(log.begin(), log.end(), '\n'));
         server.stop();
     }
 }
