@@ -90,6 +90,15 @@ AdsPlacements AdsPlacements::load(const std::filesystem::path& file) {
     }
 }
 
+namespace {
+std::string gCatalogueProblem;
+}
+
+const std::string& weaponCatalogueProblem() {
+    if (WeaponsPrefabs::instance) gCatalogueProblem.clear();
+    return gCatalogueProblem;
+}
+
 void ensureGlobals(const GameSceneOptions& options) {
     ConstructionScope scope;  // every field is set before the globals' hooks run
     if (!VariousPrefabs::instance) {
@@ -102,7 +111,11 @@ void ensureGlobals(const GameSceneOptions& options) {
     if (!WeaponsPrefabs::instance) {
         const auto file =
             options.weaponCatalogue.empty() ? WeaponCatalogue::defaultFile() : options.weaponCatalogue;
-        if (!loadWeaponsPrefabs(file)) log::error("the game has no weapon catalogue: no guns can be chosen");
+        // Without guns a match is nobody armed: the lobby shows why and Play stays off.
+        if (const Result<GameObject*> made = makeWeaponsPrefabs(file); !made) {
+            gCatalogueProblem = "No weapons, so no match: " + made.error();
+            log::error("{}", gCatalogueProblem);
+        }
     }
     if (!SettingsManager::instance) GameObject::create("SettingsManager")->addComponent<SettingsManager>();
     if (!DebugScript::instance) buildDiagnostics(options.startOffline);

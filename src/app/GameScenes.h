@@ -61,5 +61,7 @@ void registerGameScenes(World& world, const GameSceneOptions& options);
 /// Creates any of the five globals that does not exist yet (the lobby does this; a run that starts on
 /// a map calls it first).
 void ensureGlobals(const GameSceneOptions& options);
+/// Why the game has no weapon catalogue, for the lobby to show; empty while it has one.
+const std::string& weaponCatalogueProblem();
 
 }  // namespace zt::app

@@ -190,6 +190,12 @@ MainMenuManager* buildMainMenu() {
         text->getComponent<ui::Text>()->fontSize(80);
         text->getComponent<ui::Text>()->color(style::accentDark);
     }
+    if (const std::string& problem = weaponCatalogueProblem(); !problem.empty()) {
+        play->interactable(false);
+        style::label(root, "Catalogue Problem", problem, 34, TextAnchor::middleLeft, {0.05f, 0.1f},
+                     {0.95f, 0.2f}, {1.0f, 0.35f, 0.3f, 1.0f})
+            ->wrap(true);
+    }
     buildBotSkillPicker(column);
     style::button(column, "Quit", "Quit", {0, 0.1f}, {170, 0}, {340, 110}, [self] {
         if (MainMenuManager* m = self.get()) m->quitGame();

@@ -100,6 +100,7 @@ int play(const PlayOptions& o) {
     registerGameScenes(engine.world(), options);
     if (map != 0) {
         ensureGlobals(options);
+        if (!weaponCatalogueProblem().empty()) return 1;  // said in the log: a match needs guns
         engine.world().loadSceneNow(map);
         const NavMeshSurface* surface = arenaNavMesh();
         if (!surface || !surface->navMesh()) {

@@ -54,20 +54,24 @@ Result<CatalogueTemplates> defineCatalogueTemplates(const WeaponCatalogue& catal
     return out;
 }
 
-GameObject* loadWeaponsPrefabs(const std::filesystem::path& file) {
+Result<GameObject*> makeWeaponsPrefabs(const std::filesystem::path& file) {
     auto catalogue = WeaponCatalogue::load(file);
-    if (!catalogue) {
-        log::error("weapon catalogue not loaded: {}", catalogue.error());
-        return nullptr;
-    }
+    if (!catalogue) return Result<GameObject*>::failure(catalogue.error());
     auto templates = defineCatalogueTemplates(catalogue.value());
-    if (!templates) {
-        log::error("weapon catalogue not loaded: {}", templates.error());
+    if (!templates) return Result<GameObject*>::failure(templates.error());
+    const CatalogueTemplates& t = templates.value();
+    return Result<GameObject*>(
+        WeaponsPrefabs::create(t.of(WeaponCategory::assaultRifle), t.of(WeaponCategory::sniperRifle),
+                               t.of(WeaponCategory::smg), t.of(WeaponCategory::shotgun)));
+}
+
+GameObject* loadWeaponsPrefabs(const std::filesystem::path& file) {
+    Result<GameObject*> made = makeWeaponsPrefabs(file);
+    if (!made) {
+        log::error("weapon catalogue not loaded: {}", made.error());
         return nullptr;
     }
-    const CatalogueTemplates& t = templates.value();
-    return WeaponsPrefabs::create(t.of(WeaponCategory::assaultRifle), t.of(WeaponCategory::sniperRifle),
-                                  t.of(WeaponCategory::smg), t.of(WeaponCategory::shotgun));
+    return made.value();
 }
 
 }  // namespace zt

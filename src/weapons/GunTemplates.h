@@ -30,5 +30,7 @@ Result<CatalogueTemplates> defineCatalogueTemplates(const WeaponCatalogue& catal
 /// Reads the catalogue file and makes the global catalogue object from it. A bad file leaves no
 /// catalogue: one error line says what was wrong, and the result is null.
 GameObject* loadWeaponsPrefabs(const std::filesystem::path& file = WeaponCatalogue::defaultFile());
+/// The same, with what was wrong as the failure (for a message on the screen) instead of the log line.
+Result<GameObject*> makeWeaponsPrefabs(const std::filesystem::path& file = WeaponCatalogue::defaultFile());
 
 }  // namespace zt

@@ -92,10 +92,12 @@ class GunReader {
         const json& v = field(name);
         if (!v.is_number()) fail(name, "must be a number");
         const double d = v.get<double>();
-        const bool ok = std::isfinite(d) && (inclusive ? d >= minimum : d > minimum) && d < 1e6;
+        // The game keeps a float: the check is on the value it keeps (1e-50 is above 0 but becomes 0).
+        const float f = static_cast<float>(d);
+        const bool ok = std::isfinite(d) && (inclusive ? f >= minimum : f > minimum) && d < 1e6;
         if (!ok)
             fail(name, fmt::format("must be a number {} {}", inclusive ? "of at least" : "above", minimum));
-        return static_cast<float>(d);
+        return f;
     }
 
     bool boolean(const std::string& name) const {
@@ -217,6 +219,10 @@ WeaponEntry readGun(const json& v, WeaponCategory category, std::size_t index, c
     e.animationSetFP = r.animationSet("animationSetFP");
     e.animationSetTP = r.animationSet("animationSetTP");
     e.model = r.model();
+    // A head shot deals damage x multiplier as a whole number: keep it in the damage's own range.
+    if (static_cast<double>(e.damage) * e.headShotMultiplier > 1000000.0)
+        r.fail("headShotMultiplier", fmt::format("damage {} x headShotMultiplier {} must be at most 1000000",
+                                                 e.damage, e.headShotMultiplier));
     if (e.weaponIcon != "model" && std::filesystem::path(e.weaponIcon).extension() != ".png")
         r.fail("weaponIcon", "must be \"model\" or the path of a .png file");
     return e;

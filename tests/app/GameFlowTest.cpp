@@ -4,6 +4,10 @@
 // the settings panel, and a start on a map.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "ads/AdsManager.h"
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
@@ -14,10 +18,12 @@
 #include "network/lobby/ZintarLauncher.h"
 #include "platform/adservice/BannerView.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
 #include "platform/net/NetClient.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "player/MobileInputSwitch.h"
@@ -26,6 +32,7 @@
 #include "settings/SettingsInGameUI.h"
 #include "settings/SettingsManager.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "ui/SelectWeaponUI.h"
 #include "weapons/WeaponsPrefabs.h"
 
@@ -151,6 +158,37 @@ TEST_F(GameFlowTest, AStoredNicknameAndSettingsCarryIntoTheMatch) {
     PlayerManager* player = World::findObjectOfType<PlayerManager>();
     ASSERT_TRUE(player);
     EXPECT_EQ(player->nickname(), "Zo\u00eb \u2605") << "the fighter carries the service nickname";
+}
+
+TEST(GameFlowCatalogue, AnUnusableCatalogueIsShownInTheLobbyAndPlayStaysOff) {
+    test::LogCapture logs;
+    const test::TempDir dir("bad-catalogue");
+    nlohmann::json catalogue;
+    std::ifstream(paths::content("weapons/weapons.json")) >> catalogue;
+    catalogue["assaultRifles"][0]["fireRate"] = 1e-50;  // above 0, but 0 as the float a gun keeps
+    std::ofstream(dir / "weapons.json") << catalogue.dump();
+
+    Engine engine({.headless = true, .seed = 7, .memoryPrefs = true});
+    app::addGameServices(engine, nullptr, true);
+    app::GameSceneOptions options = app::GameSceneOptions::standard();
+    options.visuals = false;
+    options.weaponCatalogue = dir / "weapons.json";
+    app::registerGameScenes(engine.world(), options);
+    engine.world().loadSceneNow(0);
+    engine.runFor(2.0);
+
+    EXPECT_FALSE(WeaponsPrefabs::instance);
+    GameObject* shown = World::findObject("Catalogue Problem");
+    ASSERT_NE(shown, nullptr) << "the lobby does not say why nobody could be armed";
+    const std::string text = shown->getComponent<ui::Text>()->text();
+    EXPECT_NE(text.find("fireRate"), std::string::npos) << text;
+    EXPECT_TRUE(logs.contains("fireRate"));
+    MainMenuManager* menu = World::findObjectOfType<MainMenuManager>();
+    ASSERT_NE(menu, nullptr);
+    ui::Button* play = World::findObject("Play")->getComponent<ui::Button>();
+    EXPECT_FALSE(play->interactable());
+    engine.runFor(3.0);
+    EXPECT_EQ(engine.world().activeScene().buildIndex(), 0) << "no match without guns";
 }
 
 }  // namespace

@@ -97,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadField{"animationSetTP", "pistol", "no animation set is called \"pistol\""},
                       BadField{"weaponIcon", "icon.bmp", ".png"},
                       BadField{"model", json{{"base", "Cannon"}}, "Cannon"},
-                      BadField{"fireRat", 0.1, "unknown field"}));
+                      BadField{"fireRat", 0.1, "unknown field"},
+                      // Above 0 as written, 0 as the float the game keeps (the fire rate divides).
+                      BadField{"fireRate", 1e-50, "above 0"}, BadField{"spread", 1e-46, "above 0"},
+                      // Damage x head-shot multiplier past int's range.
+                      BadField{"headShotMultiplier", 999999.0, "at most 1000000"}));
 
 TEST(WeaponCatalogueTest, FileLevelProblemsAreReported) {
     struct Case {
