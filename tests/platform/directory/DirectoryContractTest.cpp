@@ -13,8 +13,9 @@
 namespace zt::net {
 namespace {
 
-constexpr double kTtl = 400;  // short, so that expiry tests on Redis wait little
-constexpr double kClaim = 400;
+constexpr double kTtl =
+    1000;  // short, so that expiry tests on Redis wait little, with room for a slow machine
+constexpr double kClaim = 800;
 const std::string kApp = std::string("zintar") + '\0' + "1";
 
 /// The twin keeps time by the test's clock; Redis by its own, so the test waits for real.
@@ -140,9 +141,9 @@ TYPED_TEST(DirectoryContract, ANodeThatStopsPublishingLeavesWithItsRooms) {
     EXPECT_EQ(counts->rooms, 3u);
     EXPECT_EQ(this->claim("t1"), "a1@a");
     // b keeps its heartbeat; a falls silent.
-    this->store.advance(kTtl * 0.6);
+    this->store.advance(kTtl * 0.55);
     this->publish("b", {this->room("b1", 5)});
-    this->store.advance(kTtl * 0.6);
+    this->store.advance(kTtl * 0.55);
     counts = this->dir().counts(this->store.now);
     ASSERT_TRUE(counts);
     EXPECT_EQ(counts->nodes, 1u);
@@ -189,23 +190,24 @@ TYPED_TEST(DirectoryContract, AFullPublishReplacesTheNodesRoomsAndWithdrawTakesT
 
 TEST(RedisDirectoryTest, AnUnreachableRedisFailsFastAndARestartedOneIsWholeAfterTheNextPublish) {
     test::RedisProcess redis;
-    RedisDirectory dir(RedisDirectoryConfig{"127.0.0.1", redis.port(), "t:", 250, 500, 50});
+    // A long pause between reconnection attempts: after a failure nothing is tried until it is over.
+    RedisDirectory patient(RedisDirectoryConfig{"127.0.0.1", redis.port(), "t:", 250, 500, 600000});
+    RedisDirectory eager(RedisDirectoryConfig{"127.0.0.1", redis.port(), "t:", 250, 500, 0});
     NodePublish p{"a", "a.test:1", 1, true, {DirectoryRoom{kApp, "r", 1, 8, true, true}}, {}, {}, 5000};
-    ASSERT_TRUE(dir.publish(p, 0));
+    ASSERT_TRUE(patient.publish(p, 0));
+    ASSERT_TRUE(eager.counts(0));
 
     redis.stop();
-    auto down = dir.claimRandom(kApp, "t", 1000, 0);
+    auto down = patient.claimRandom(kApp, "t", 1000, 0);
     ASSERT_FALSE(down);
     EXPECT_NE(down.error().find("Redis"), std::string::npos) << down.error();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(dir.counts(0));  // within the retry pause: no new connection attempt
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    ASSERT_FALSE(eager.counts(0));
 
     ASSERT_TRUE(redis.start());
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FALSE(patient.counts(0)) << "no new connection within the pause";
     // Empty after the restart, scripts forgotten: the next heartbeat brings it all back.
-    ASSERT_TRUE(dir.publish(p, 0));
-    auto back = dir.claimRandom(kApp, "t", 1000, 0);
+    ASSERT_TRUE(eager.publish(p, 0));
+    auto back = eager.claimRandom(kApp, "t", 1000, 0);
     ASSERT_TRUE(back && back.value()) << back.error();
     EXPECT_EQ(back.value()->room, "r");
 }
