@@ -3,6 +3,7 @@
 // the room logic, not only the decoder.
 #include "platform/core/Log.h"
 #include "platform/net/RoomCore.h"
+#include "rules/GameRoomRules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,14 @@ namespace {
 RoomCore& core() {
     static RoomCore* instance = [] {
         zt::log::setEcho(false);
-        auto* c = new RoomCore();
+        // The server's rules; rates high enough that most inputs reach the decoder and the room.
+        RoomCoreConfig config;
+        config.rules = zt::server::gameRoomRules();
+        config.quotas.messagesPerSecond = 1e6;
+        config.quotas.messageBurst = 1e6;
+        config.quotas.bytesPerSecond = 1e9;
+        config.quotas.byteBurst = 1e9;
+        auto* c = new RoomCore(config);
         for (PeerId p = 1; p <= 6; ++p) {
             c->peerConnected(p, 0);
             c->handle(p, HelloRequest{kProtocolVersion, "zintar", "1", "p"}, 0);
@@ -47,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         c.handle(peer, JoinRandomRoomRequest{}, now);
     }
     c.receive(peer, bytes, now);
+    if (static_cast<uint64_t>(now) % 64 == 0) c.tick(now);
     for (Outgoing& out : c.takeOutgoing())
         (void)encodeServerMessage(out.message);
     return 0;

@@ -34,12 +34,16 @@ namespace zt::test {
 class ClientProcess {
   public:
     /// Starts `zintar client --json` with `args`; `settingsFile` (if not empty) becomes the client's
-    /// server.json.
-    explicit ClientProcess(std::vector<std::string> args, const std::string& settingsFile = {})
+    /// server.json. With `program`, that executable runs with `args` instead (a test's own tool).
+    explicit ClientProcess(std::vector<std::string> args, const std::string& settingsFile = {},
+                           const char* program = nullptr)
         : _dir("client") {
         std::filesystem::create_directories(_dir / "config");
         if (!settingsFile.empty()) std::ofstream(_dir / "config" / "server.json") << settingsFile;
-        args.insert(args.begin(), {ZINTAR_GAME_PATH, "client", "--json"});
+        if (program)
+            args.insert(args.begin(), program);
+        else
+            args.insert(args.begin(), {ZINTAR_GAME_PATH, "client", "--json"});
         const std::string out = (_dir / "stdout").string();
         const std::string err = (_dir / "stderr").string();
         const std::string config = (_dir / "config").string();

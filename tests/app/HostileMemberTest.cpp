@@ -1,0 +1,121 @@
+// A modified client among honest ones, all real processes on a real server on a free loopback port: the
+// hostile member tries to set the score, move the clock, forge damage and spawns, and floods; the honest
+// members' match ends by its rules with the scores it really had, and the hostile member is refused or
+// ended. Every process is bounded in time and ended by the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "support/ClientProcess.h"
+#include "support/ServerProcess.h"
+
+namespace zt {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ClientProcess;
+using test::ServerProcess;
+
+std::vector<std::string> honest(const ServerProcess& server, const std::string& nickname, int matchSeconds,
+                                uint64_t seed) {
+    return {"--server",
+            "127.0.0.1:" + std::to_string(server.port()),
+            "--autopilot",
+            "--nickname",
+            nickname,
+            "--seconds",
+            "60",
+            "--match-seconds",
+            std::to_string(matchSeconds),
+            "--seed",
+            std::to_string(seed)};
+}
+
+ClientProcess hostile(const ServerProcess& server, std::vector<std::string> mode) {
+    mode.insert(mode.begin(), std::to_string(server.port()));
+    return ClientProcess(std::move(mode), {}, ZINTAR_HOSTILE_PATH);
+}
+
+/// The server's peak resident memory, in kB (0 when it cannot be read).
+long peakMemoryKb(const ServerProcess& server) {
+    std::ifstream status("/proc/" + std::to_string(server.pid()) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+    }
+    return 0;
+}
+
+TEST(HostileMember, CheatsAndFloodsAreRefusedAndTheHonestMatchEndsByItsRules) {
+    ServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    ClientProcess ann(honest(server, "Ann", 25, 21));
+    std::this_thread::sleep_for(1500ms);
+    ClientProcess bob(honest(server, "Bob", 25, 22));
+    std::this_thread::sleep_for(4000ms);
+    ClientProcess mallory = hostile(server, {"cheat"});
+
+    const nlohmann::json m = mallory.finish(40s);
+    ASSERT_TRUE(m.is_object()) << mallory.log();
+    EXPECT_TRUE(m["joined"].get<bool>());
+    EXPECT_EQ(m["refusedWrites"], 4) << "score twice, the clock, a key of its own";
+    EXPECT_EQ(m["cause"], "overLimit") << "the flood ends its connection";
+
+    const nlohmann::json a = ann.finish(60s);
+    const nlohmann::json b = bob.finish(30s);
+    ASSERT_TRUE(a.is_object() && b.is_object()) << ann.log();
+    for (const nlohmann::json& r : {a, b}) {
+        EXPECT_EQ(r["end"], "clock") << "neither 70 nor a moved clock ended it";
+        for (const auto& s : r["score"])
+            EXPECT_LT(s.get<int>(), 70);
+        std::vector<int> sizes(2, 0);
+        for (const auto& f : r["fighters"]) {
+            ++sizes.at(f["team"].get<std::size_t>());
+            EXPECT_NE(f["nickname"], "Clone") << "no forged spawn made a copy";
+        }
+        EXPECT_EQ(sizes, (std::vector<int>{5, 5}));
+    }
+    // The master refused the forged damage to its fighters, and both members the forged spawns.
+    EXPECT_NE(ann.log().find("damage 100000 by fighter"), std::string::npos) << ann.log();
+    EXPECT_NE(ann.log().find("refused: a member announces only its own player"), std::string::npos);
+    EXPECT_NE(bob.log().find("spawn of fighter"), std::string::npos);
+    EXPECT_EQ(a["score"], b["score"]);
+    EXPECT_EQ(a["fighters"], b["fighters"]);
+    EXPECT_GT(a["seconds"].get<double>(), 24.0) << "the clock ran its whole length";
+    const long peak = peakMemoryKb(server);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 200 * 1024) << "the server's memory stays bounded";
+    EXPECT_EQ(server.stop(), 0);
+}
+
+TEST(HostileMember, IdleConnectionsAreEndedAndAnAddressHasItsShare) {
+    ServerProcess server(
+        {.config = R"({"connectionsPerAddress": 6, "limits": {"handshakeTimeoutMs": 1000}})"});
+    ASSERT_TRUE(server.ok()) << server.error();
+    ClientProcess ann(honest(server, "Ann", 12, 31));
+    std::this_thread::sleep_for(2000ms);
+    ClientProcess idle = hostile(server, {"idle", "10"});
+
+    const nlohmann::json i = idle.finish(30s);
+    ASSERT_TRUE(i.is_object()) << idle.log();
+    int timedOut = 0, refused = 0;
+    for (const auto& end : i["ends"]) {
+        timedOut += end == "idleTimeout";
+        refused += end == "serverFull";
+    }
+    EXPECT_EQ(timedOut, 5) << i.dump();
+    EXPECT_EQ(refused, 5) << "six connections from one address, the honest member's among them";
+    const nlohmann::json a = ann.finish(40s);
+    ASSERT_TRUE(a.is_object()) << ann.log();
+    EXPECT_EQ(a["end"], "clock");
+    EXPECT_EQ(server.stop(), 0);
+}
+
+}  // namespace
+}  // namespace zt
