@@ -31,6 +31,23 @@ TEST(ServerConfig, ReadsEverySettingOverTheDefaults) {
         << "what the file leaves out keeps its default";
 }
 
+TEST(ServerConfig, TheShippedSampleListsTheDefaults) {
+    auto sample = readServerConfig("server/zintar-server.json");
+    ASSERT_TRUE(sample) << sample.error();
+    const ServerConfig defaults;
+    EXPECT_EQ(sample->bind, defaults.bind);
+    EXPECT_EQ(sample->port, defaults.port);
+    EXPECT_EQ(sample->maxConnections, defaults.maxConnections);
+    EXPECT_EQ(sample->maxMembersPerRoom, defaults.maxMembersPerRoom);
+    EXPECT_EQ(sample->timeoutMs, defaults.timeoutMs);
+    EXPECT_EQ(sample->maxMessageBytes, defaults.maxMessageBytes);
+    EXPECT_EQ(sample->connectionsPerAddress, defaults.connectionsPerAddress);
+    EXPECT_EQ(sample->quotas.messagesPerSecond, defaults.quotas.messagesPerSecond);
+    EXPECT_EQ(sample->quotas.idleTimeoutMs, defaults.quotas.idleTimeoutMs);
+    EXPECT_EQ(sample->quotas.kickAfterMs, defaults.quotas.kickAfterMs);
+    EXPECT_EQ(sample->statsIntervalSeconds, defaults.statsIntervalSeconds);
+}
+
 TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
     struct Case {
         const char* text;
