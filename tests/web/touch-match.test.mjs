@@ -1,7 +1,8 @@
 // The web build in headless Chromium, played the way a phone player plays it: a tap on Play, a tap
 // on a gun and on Confirm, the fire button held while a second finger drags the look field. The
 // screenshots and the page's log must show a running match whose HUD answers: the clock runs, the
-// magazine empties, the view turns, and the team scores move as the bots fight.
+// magazine empties, the view turns, and the team scores move as the bots fight. Before that, a reload
+// finds the preferences of the first visit in the browser's storage.
 //
 // ZINTAR_WEB_BUILD: the folder with zintar.html (default build-web/src/app); the screenshots go to
 // ZINTAR_WEB_SHOTS (default build-web/shots).
@@ -51,8 +52,17 @@ test('a match against nine bots, played by touch in the browser', { timeout: 240
   const waitForLog = (text, ms) =>
     page.waitForFunction((t) => (window.zintarLog || []).some((l) => l.includes(t)), text, { timeout: ms });
   try {
+    // The preferences (the nickname the first start made up among them) survive a reload.
+    const preferences = () => page.evaluate(() => new TextDecoder().decode(FS.readFile('/prefs/prefs.json')));
     await page.goto(server.url);
     await waitForLog('launcher: offline mode is ready', 60_000);
+    await sleep(1500);
+    const firstVisit = JSON.parse(await preferences()).values;
+    assert.ok(firstVisit.Nickname, 'the first start stores a nickname');
+    await page.reload();
+    await waitForLog('launcher: offline mode is ready', 60_000);
+    assert.equal(JSON.parse(await preferences()).values.Nickname, firstVisit.Nickname,
+                 'the nickname survives a reload');
     await sleep(1500);
     const lobby = await shot('1-lobby');
     assert.ok(orange(meanColour(lobby, region.playButton)), 'the lobby shows its Play button');
