@@ -54,7 +54,9 @@ Result<Prefs::Values> Prefs::read(const fs::path& file) {
     for (const auto& [key, v] : doc["values"].items()) {
         if (v.is_string())
             values[key] = v.get<std::string>();
-        else if (v.is_number() && std::isfinite(v.get<double>()))
+        // Checked as the float it is kept as: 1e39 is a finite double but an infinite float, which
+        // the next save would write as null.
+        else if (v.is_number() && std::isfinite(v.get<float>()))
             values[key] = v.get<float>();
         else
             log::warn("preferences: ignoring key '{}' of unexpected type in {}", key, file.string());

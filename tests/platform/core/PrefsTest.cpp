@@ -93,5 +93,22 @@ TEST_F(PrefsTest, ValuesOfAnUnexpectedTypeAreSkippedNotFatal) {
     EXPECT_TRUE(capture.contains("InputSmooth"));
 }
 
+TEST_F(PrefsTest, ANumberPastTheFloatRangeIsSkippedAndNeverSavedAsNull) {
+    write(R"({"version":1,"values":{"Nickname":"kept","InputSensitivity":1e39,"InputSmooth":-1e39}})");
+    test::LogCapture capture;
+    {
+        Prefs p(file);
+        EXPECT_FALSE(p.hasKey("InputSensitivity"));
+        EXPECT_FLOAT_EQ(p.getFloat("InputSensitivity", 1.5f), 1.5f);
+        EXPECT_TRUE(capture.contains("InputSensitivity"));
+        p.setString("Nickname", "kept too");
+        ASSERT_TRUE(p.save());
+    }
+    std::ifstream in(file);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved.find("null"), std::string::npos) << saved;
+    EXPECT_EQ(Prefs(file).getString("Nickname"), "kept too");
+}
+
 }  // namespace
 }  // namespace zt
