@@ -52,8 +52,7 @@ Result<Prefs::Values> Prefs::read(const fs::path& file) {
         return Result<Values>::failure("no \"values\" object");
     Values values;
     for (const auto& [key, v] : doc["values"].items()) {
-        if (v.is_string())
-            values[key] = v.get<std::string>();
+        if (v.is_string()) values[key] = v.get<std::string>();
         // Checked as the float it is kept as: 1e39 is a finite double but an infinite float, which
         // the next save would write as null.
         else if (v.is_number() && std::isfinite(v.get<float>()))
