@@ -2,6 +2,8 @@
 // score and the end, driven through the same calls the fighters and the network make.
 #include <gtest/gtest.h>
 
+#include "match/BotSkill.h"
+
 #include "match/GameConstants.h"
 #include "match/InputPause.h"
 #include "match/MatchTestWorld.h"
@@ -101,6 +103,17 @@ TEST(MatchFlow, ALoneMasterPlaysBlueAgainstAFullBotFill) {
     // The overlay that covered the scene change opens onto the new scene.
     ASSERT_FALSE(world.tween->plays.empty());
     EXPECT_TRUE(world.tween->plays.back());
+}
+
+TEST(MatchFlow, TheHudShowsTheRoomsBotSkill) {
+    for (const char* level : {"", "Hard", "Easy"}) {
+        SCOPED_TRACE(level);
+        MatchTestWorld world;
+        world.loadMatch();  // the match enters its offline room
+        if (*level) world.client->setRoomProperties(net::ValueTable{{bot_skill::roomKey, net::Value(level)}});
+        world.step();
+        EXPECT_EQ(textOf(world.match()->botSkillText), std::string("Bots: ") + (*level ? level : "Normal"));
+    }
 }
 
 TEST(MatchFlow, NextTeamAndNextIdAvailable) {
