@@ -2,9 +2,12 @@
 //   RelayLatency      the round trip of an event that the server relays back to its sender, against a
 //                     bare ENet echo in the same run; the difference is what the server adds.
 //   ServerCpuPerMember synthetic members in rooms of 8 at the game's rates (a fighter record every
-//                     100 ms each, the master's two bots too, a ping every 2 s, an event every 2 s);
+//                     100 ms each, the master's two bots too, a ping every 2 s, a numbered event every
+//                     500 ms);
 //                     the server's own CPU time from /proc gives the cost per member and how many
 //                     members one core carries.
+//   LoadRun           the same members with their events numbered: events lost, out of turn, relay
+//                     delay (median, 99th percentile), server CPU and peak memory.
 // Only 127.0.0.1 is ever a target, every run is bounded in time, and the server stops with it.
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/Protocol.h"
@@ -17,7 +20,9 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <span>
 #include <thread>
+#include <unordered_map>
 
 using namespace zt::net;
 using Clock = std::chrono::steady_clock;
@@ -240,6 +245,7 @@ class Swarm {
             // Spread over the period, as real members are.
             _members[i].nextRecordAt = start + std::chrono::microseconds(97 * i % 100000);
             _members[i].nextPingAt = start + std::chrono::microseconds(1931 * i % 2000000);
+            _members[i].nextEventAt = start + std::chrono::microseconds(4999 * i % 500000);
         }
         while (Clock::now() < endAt)
             turn(true);
@@ -247,14 +253,46 @@ class Swarm {
 
     uint64_t received() const { return _received; }
     uint64_t sent() const { return _sent; }
+    /// Numbered events sent, delivered, and delivered out of turn (a gap or a repeat).
+    uint64_t numberedSent() const { return _numberedSent; }
+    uint64_t numberedReceived() const { return _numberedReceived; }
+    uint64_t outOfTurn() const { return _outOfTurn; }
+    /// The relay delays seen so far, in microseconds, emptied.
+    std::vector<double> takeDelays() { return std::exchange(_delaysUs, {}); }
+    /// Keeps receiving without sending for `seconds`, so that everything sent can arrive.
+    void drain(double seconds) {
+        const auto endAt = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < endAt)
+            turn(false);
+    }
 
   private:
     struct Member {
         ENetPeer* peer = nullptr;
         int32_t actor = 0;
         bool master = false;
-        Clock::time_point nextRecordAt, nextPingAt;
+        Clock::time_point nextRecordAt, nextPingAt, nextEventAt;
+        int32_t nextSeq = 0;
+        std::unordered_map<int32_t, int32_t> expected;  ///< next number from each sender
     };
+
+    void numbered(Member& to, std::span<const uint8_t> bytes) {
+        auto message = decodeServerMessage(bytes);
+        if (!message) return;
+        auto* event = std::get_if<EventMessage>(&message.value());
+        const ValueArray* fields = event && event->code == 1 ? event->content.as<ValueArray>() : nullptr;
+        if (!fields || fields->size() != 3) return;
+        const int32_t from = *(*fields)[0].as<int32_t>();
+        const int32_t seq = *(*fields)[1].as<int32_t>();
+        const double sentUs = *(*fields)[2].as<double>();
+        int32_t& next = to.expected[from];
+        if (seq != next) ++_outOfTurn;
+        next = seq + 1;
+        ++_numberedReceived;
+        const double nowUs = static_cast<double>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - _epoch).count());
+        _delaysUs.push_back(nowUs - sentUs);
+    }
 
     void turn(bool playing) {
         if (playing) {
@@ -268,12 +306,22 @@ class Swarm {
                 if (now >= m.nextPingAt) {
                     m.nextPingAt += 2s;
                     sendOn(m.peer, encodeRequest(PingRequest{1}), Delivery::reliable);
-                    sendOn(
-                        m.peer,
-                        encodeRequest(RaiseEventRequest{104, Value(ValueArray{Value(m.actor), Value(1001)}),
-                                                        Receivers::all, EventCaching::doNotCache}),
-                        Delivery::reliable);
-                    _sent += 2;
+                    ++_sent;
+                }
+                if (now >= m.nextEventAt) {
+                    // A reliable event to the others, numbered and stamped, so loss, order and delay show.
+                    m.nextEventAt += 500ms;
+                    const auto sentUs =
+                        std::chrono::duration_cast<std::chrono::microseconds>(now - _epoch).count();
+                    sendOn(m.peer,
+                           encodeRequest(RaiseEventRequest{
+                               1,
+                               Value(ValueArray{Value(static_cast<int32_t>(&m - _members.data())),
+                                                Value(m.nextSeq++), Value(static_cast<double>(sentUs))}),
+                               Receivers::others, EventCaching::doNotCache}),
+                           Delivery::reliable);
+                    ++_sent;
+                    ++_numberedSent;
                 }
             }
         }
@@ -295,6 +343,8 @@ class Swarm {
                             ++_joined;
                         }
                     }
+                } else if (e.channelID == 0) {
+                    numbered(*m, {e.packet->data, e.packet->dataLength});
                 }
                 enet_packet_destroy(e.packet);
             }
@@ -325,6 +375,11 @@ class Swarm {
     std::size_t _joined = 0;
     uint64_t _received = 0;
     uint64_t _sent = 0;
+    Clock::time_point _epoch = Clock::now();
+    uint64_t _numberedSent = 0;
+    uint64_t _numberedReceived = 0;
+    uint64_t _outOfTurn = 0;
+    std::vector<double> _delaysUs;
 };
 
 void ServerCpuPerMember(benchmark::State& state) {
@@ -373,6 +428,68 @@ BENCHMARK(ServerCpuPerMember)
     ->Args({512, 1})
     ->Args({2000, 1})
     ->Args({4000, 0})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+long peakMemoryKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key)
+        if (key == "VmHWM:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+    return 0;
+}
+
+/// The load run: members in rooms of 8 at the game's rates for a while, each member's reliable events
+/// numbered. Events lost (every event reaches the seven others), delivered out of turn, the relay
+/// delay's median and 99th percentile, the server's CPU and its peak memory. The long run (1000 members,
+/// ten minutes) is run by hand; a short one is in the CI.
+void LoadRun(benchmark::State& state) {
+    auto library = enet::acquireLibrary();
+    const int members = static_cast<int>(state.range(0));
+    const double seconds = static_cast<double>(state.range(1));
+    const std::string config =
+        fmt::format(R"({{"maxConnections": {}, "connectionsPerAddress": {}, "log": {{"level": "warning", )"
+                    R"("statsIntervalSeconds": 0}}, "timeoutMs": 30000}})",
+                    members, members);
+    for (auto _ : state) {
+        zt::test::ServerProcess server({.config = config});
+        if (!server.ok()) return state.SkipWithError(server.error().c_str());
+        Swarm swarm(server.port(), members);
+        if (!swarm.enter(120s)) return state.SkipWithError("the members did not all get into their rooms");
+        const CpuTimes cpu0 = cpuTimes(server.pid());
+        const auto t0 = Clock::now();
+        swarm.play(seconds);
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const CpuTimes cpu1 = cpuTimes(server.pid());
+        swarm.drain(2);
+        std::vector<double> delays = swarm.takeDelays();
+        std::sort(delays.begin(), delays.end());
+        const auto at = [&](double q) {
+            return delays.empty()
+                       ? 0.0
+                       : delays[static_cast<std::size_t>(q * static_cast<double>(delays.size() - 1))];
+        };
+        const double expected = static_cast<double>(swarm.numberedSent()) * (Swarm::kRoomSize - 1);
+        state.counters["events_sent"] = static_cast<double>(swarm.numberedSent());
+        state.counters["events_lost"] = expected - static_cast<double>(swarm.numberedReceived());
+        state.counters["events_out_of_turn"] = static_cast<double>(swarm.outOfTurn());
+        state.counters["relay_p50_ms"] = at(0.5) / 1000;
+        state.counters["relay_p99_ms"] = at(0.99) / 1000;
+        state.counters["server_core_pct"] = 100 * (cpu1.total() - cpu0.total()) / wall;
+        state.counters["server_peak_mb"] = static_cast<double>(peakMemoryKb(server.pid())) / 1024;
+        server.stop();
+    }
+}
+BENCHMARK(LoadRun)
+    ->ArgNames({"members", "seconds"})
+    ->Args({64, 5})
+    ->Args({1000, 60})
+    ->Args({1000, 600})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
