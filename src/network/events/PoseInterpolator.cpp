@@ -27,7 +27,14 @@ void PoseInterpolator::add(double timeMs, const Pose& pose) {
             return;
         }
         const double seconds = (timeMs - last.timeMs) / 1000.0;
-        if (glm::distance(last.pose.position, pose.position) > teleportSpeed * seconds) _poses.clear();
+        if (glm::distance(last.pose.position, pose.position) > teleportSpeed * seconds) {
+            _poses.clear();
+        } else if (timeMs - last.timeMs > 2.5 * recordIntervalMs) {
+            // The owner sends nothing while it stands still: it stood there until one record before
+            // this one, and only then moved.
+            const Pose held = last.pose;
+            _poses.push_back(Stamped{timeMs - recordIntervalMs, held});
+        }
     }
     _poses.push_back(Stamped{timeMs, pose});
     if (_poses.size() > kMaxHeld) _poses.pop_front();

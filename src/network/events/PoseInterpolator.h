@@ -4,6 +4,8 @@
 // nearly always a received pose on each side of the moment shown and the body glides between them. When
 // the records stop, the last movement goes on for at most `maxExtrapolationMs`, then the copy stands.
 // A jump faster than any fighter runs (a respawn, a record lost across a birth) is not glided: it snaps.
+// A fighter standing still sends nothing new, so after a long gap the copy stays put until one record
+// interval before the next pose, then moves.
 #include <glm/glm.hpp>
 
 #include <deque>
@@ -20,6 +22,8 @@ class PoseInterpolator {
   public:
     static constexpr double delayMs = 100;
     static constexpr double maxExtrapolationMs = 200;
+    /// The time between two records of a moving fighter (the service's rate).
+    static constexpr double recordIntervalMs = 100;
     /// Faster than this between two records (metres per second) is a teleport, not movement.
     static constexpr float teleportSpeed = 25;
 

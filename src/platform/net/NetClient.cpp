@@ -623,6 +623,7 @@ void NetClient::onJoined(JoinedMessage& m) {
     _state = ConnectionState::inRoom;
     _nextViewNumber = 1;
     _nextSerializeAt = 0;
+    _sentRecords.clear();
     notify([](NetListener& l) { l.onJoinedRoom(); });
 }
 
@@ -633,6 +634,7 @@ void NetClient::onMemberEntered(MemberEnteredMessage& m) {
     auto at = std::upper_bound(list.begin(), list.end(), member.actorNumber,
                                [](int32_t actor, const NetMember& x) { return actor < x.actorNumber; });
     list.insert(at, member);
+    _sentRecords.clear();  // the newcomer has heard nothing yet: the next records all go
     notify([&](NetListener& l) { l.onMemberEntered(member); });
 }
 

@@ -276,6 +276,14 @@ class NetClient : public Subsystem {
     std::vector<NetListener*> _listeners;
     int _notifyDepth = 0;
 
+    /// The last record sent for each owned view, so that one saying nothing new can be left out.
+    struct SentRecord {
+        ValueArray values;
+        bool repeated = false;  ///< the same values went twice in a row: the readers have seen them settle
+        double sentAtMs = 0;
+    };
+    std::unordered_map<int32_t, SentRecord> _sentRecords;
+
     std::vector<NetView*> _views;
     std::unordered_map<int32_t, NetView*> _viewsById;
     int32_t _nextViewNumber = 1;

@@ -11,6 +11,9 @@ namespace zt::net {
 namespace {
 
 constexpr std::size_t kClockSamplesKept = 8;
+/// A record equal to the last two sent for its view is left out, but one goes at least this often (the
+/// stream may lose records, and a reader may have missed the last ones).
+constexpr double kUnchangedRecordRefreshMs = 1000;
 
 }  // namespace
 
@@ -26,6 +29,7 @@ void NetClient::unregisterView(NetView& view) {
     if (view._client != this) return;
     std::erase(_views, &view);
     const int32_t id = view.viewId();
+    _sentRecords.erase(id);
     view._client = nullptr;
     // Drop the id's entry, falling back to an older view that holds the same id.
     auto it = _viewsById.find(id);
@@ -156,7 +160,16 @@ void NetClient::writeViewRecords(double nowMs) {
         const int32_t id = view->viewId();
         NetStreamWriter writer;
         view->writeStream(writer);
-        if (!writer.values().empty()) request.records.push_back(ViewRecord{id, writer.take()});
+        if (writer.values().empty()) continue;
+        // A fighter that stands still or lies dead says the same thing ten times a second: after
+        // twice (so that readers see it has stopped) it is said again only now and then.
+        SentRecord& last = _sentRecords[id];
+        const bool same = last.sentAtMs > 0 && writer.values() == last.values;
+        if (same && last.repeated && nowMs - last.sentAtMs < kUnchangedRecordRefreshMs) continue;
+        last.repeated = same;
+        last.values = writer.values();
+        last.sentAtMs = nowMs;
+        request.records.push_back(ViewRecord{id, writer.take()});
     }
     if (!request.records.empty()) send(request);
 }

@@ -55,6 +55,22 @@ TEST(PoseInterpolator, AJumpNoFighterCanRunIsShownAtOnceAndStaleRecordsAreDroppe
     EXPECT_FALSE(poses.sample(2000));
 }
 
+TEST(PoseInterpolator, AfterAQuietSpellTheCopyStaysPutUntilOneIntervalBeforeTheNextPose) {
+    PoseInterpolator poses;
+    poses.add(1000, at(0));
+    poses.add(1100, at(0));  // it stopped; nothing comes while it stands
+    poses.add(2100, at(0.4f));
+    struct Case {
+        double shown;
+        float x;
+    } cases[] = {{1500, 0}, {1990, 0}, {2050, 0.2f}, {2100, 0.4f}};
+    for (const Case& c : cases) {
+        const auto p = poses.sample(c.shown + kDelay);
+        ASSERT_TRUE(p);
+        EXPECT_NEAR(p->position.x, c.x, 1e-4f) << "at " << c.shown;
+    }
+}
+
 TEST(TransformSyncPacking, APoseCrossesToTheCentimetreAndOutOfRangeValuesAreHeld) {
     struct Case {
         Pose in;

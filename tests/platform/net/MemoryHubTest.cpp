@@ -253,6 +253,48 @@ TEST_F(MemoryHubTest, ThreeMembersStreamToEachOtherAndEventsAndCallsKeepTheirOrd
                                                "damage 7 by actor 3"}));
 }
 
+TEST_F(MemoryHubTest, ARecordThatSaysNothingNewGoesTwiceThenOnlyNowAndThenAndAtOnceToANewcomer) {
+    Member& a = add("ann");
+    Member& b = add("bob");
+    for (Member* m : {&a, &b})
+        enterRoom(*m);
+    NetView own, copyAtB;
+    StateStream state, seenByB;
+    ASSERT_TRUE(a->allocateViewId(own));
+    own.addObserver(state);
+    b->registerView(copyAtB);
+    copyAtB.viewId(own.viewId());
+    copyAtB.addObserver(seenByB);
+
+    // Ten serialisations a second; the state never changes: two records, then one a second.
+    for (int i = 0; i < 25; ++i)
+        settle(100, 1);
+    settle(0, 2);
+    EXPECT_EQ(seenByB.received.size(), 4u) << "at 0 and 0.1 s, then 1.1 and 2.1 s";
+    // A change goes at once.
+    seenByB.received.clear();
+    state.health = 42;
+    settle(100, 1);
+    settle(0, 2);
+    ASSERT_EQ(seenByB.received.size(), 1u);
+    EXPECT_EQ(seenByB.received[0], "0 false 42 from 1");
+
+    // Someone joins: the next record goes, unchanged as it is, without waiting for the second's turn.
+    settle(100, 3);
+    seenByB.received.clear();
+    Member& c = add("cid");
+    enterRoom(c);
+    NetView copyAtC;
+    StateStream seenByC;
+    c->registerView(copyAtC);
+    copyAtC.viewId(own.viewId());
+    copyAtC.addObserver(seenByC);
+    settle(100, 2);
+    settle(0, 2);
+    ASSERT_FALSE(seenByC.received.empty());
+    EXPECT_EQ(seenByC.received[0], "0 false 42 from 1");
+}
+
 TEST_F(MemoryHubTest, MasterLeavingSwitchesMasterBeforeTheLeaveNotice) {
     Member& a = add("ann");
     Member& b = add("bob");
