@@ -219,7 +219,8 @@ class HeadlessMember {
                     return;
                 }
                 if (match->isMatchEnded || timeUp) {
-                    capture(*match, match->isMatchEnded);
+                    _endedByRules = match->isMatchEnded;
+                    capture(*match, _endedByRules);
                     // Like a player on the end screen, it stays a moment before it leaves, so that the
                     // others see the end of the match before they see it go.
                     _phase = Phase::lingering;
@@ -228,6 +229,8 @@ class HeadlessMember {
                 return;
             case Phase::lingering:
                 if (_seconds < _leaveAt) return;
+                // Read again now: the kills announced just before the end have all arrived.
+                if (match) capture(*match, _endedByRules);
                 _net->leaveRoom();
                 _phase = Phase::leaving;
                 _leaveUntil = _seconds + 3.0;
@@ -284,6 +287,7 @@ class HeadlessMember {
     net::TransportStats _matchStart;
     double _matchStartSeconds = 0;
     double _leaveAt = 0;
+    bool _endedByRules = false;
     double _leaveUntil = 0;
     double _fallBackUntil = 0;
     bool _done = false;

@@ -75,6 +75,13 @@ PlayerStat* MatchStats::findPlayerStat(int characterID) const {
     return nullptr;
 }
 
+PlayerStat* MatchStats::findRowOf(int characterID) const {
+    for (const auto& team : stats)
+        for (const auto& row : team)
+            if (row->characterId == characterID) return row.get();
+    return nullptr;
+}
+
 std::vector<std::size_t> MatchStats::ascendingOrder(const std::vector<int>& kills) {
     std::vector<std::size_t> order(kills.size());
     std::iota(order.begin(), order.end(), std::size_t{0});

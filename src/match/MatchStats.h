@@ -28,6 +28,8 @@ class MatchStats {
     PlayerStat* findPlayerStat(Character* character) const;
     /// The first row, in the same order, whose fighter (still present) has this id; null if none.
     PlayerStat* findPlayerStat(int characterID) const;
+    /// The first row, in the same order, kept for this fighter id, whether the fighter is present or gone.
+    PlayerStat* findRowOf(int characterID) const;
     /// Re-sorts every team by kills, most first, and puts the elements in that order on screen.
     /// Rows with equal kills swap places on every re-sort (the sort is ascending and then reversed).
     void orderUI();

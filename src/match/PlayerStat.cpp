@@ -7,7 +7,7 @@
 namespace zt {
 
 PlayerStat::PlayerStat(Character* character_, int kills_, int deaths_, PlayerStatUI* ui_)
-    : character(character_), ui(ui_) {
+    : character(character_), characterId(character_ ? character_->id : 0), ui(ui_) {
     if (ui_ && character_)
         if (ui::Text* text = ui_->nickname.get()) text->text(character_->nickname());
     deaths(deaths_);

@@ -16,6 +16,8 @@ class PlayerStat {
     PlayerStat(Character* character, int kills, int deaths, PlayerStatUI* ui);
 
     Handle<Character> character;
+    /// The fighter's id, kept when the fighter is gone (the master's bots go when the match ends).
+    int characterId = 0;
     /// The row's element; its scene object is destroyed when the row is removed.
     Handle<PlayerStatUI> ui;
 

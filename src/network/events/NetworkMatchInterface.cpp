@@ -282,6 +282,28 @@ void NetworkMatchInterface::onSpawn(const net::NetEvent& event, MatchMaster& mas
     master.teamCharacters[e->team].push_back(copy);
 }
 
+bool NetworkMatchInterface::countOnRowsAfterTheEnd(const matchevents::KillerInfo& e,
+                                                   const net::NetEvent& event, MatchMaster& master,
+                                                   const std::vector<Character*>& characters) {
+    // The master's bots leave the arena the moment its match ends, while its own announcements of their
+    // last deaths are still on their way back through the service; every other member counts those on
+    // its copies. So that every scoreboard ends alike, they count here on the rows the bots left.
+    MatchStats* stats = master.matchStats.get();
+    if (!master.isMatchEnded || !stats || event.senderActor != client().localActor()) return false;
+    PlayerStat* deadRow = stats->findRowOf(e.deathId);
+    if (!deadRow || deadRow->character) return false;
+    deadRow->deaths(deadRow->deaths() + 1);
+    const auto shooter = std::find_if(characters.begin(), characters.end(),
+                                      [&](const Character* c) { return c->id == e.shooterId; });
+    if (shooter != characters.end()) {
+        if (const PlayerStat* row = stats->findPlayerStat(*shooter))
+            stats->updateKills(*shooter, row->kills() + 1);
+    } else if (PlayerStat* row = stats->findRowOf(e.shooterId)) {
+        row->kills(row->kills() + 1);
+    }
+    return true;
+}
+
 void NetworkMatchInterface::onKillerInfo(const net::NetEvent& event, MatchMaster& master) {
     const auto e = matchevents::decodeKillerInfo(event.content);
     if (!decoded(e, event)) return;
@@ -289,6 +311,7 @@ void NetworkMatchInterface::onKillerInfo(const net::NetEvent& event, MatchMaster
     const auto dead = std::find_if(characters.begin(), characters.end(),
                                    [&](const Character* c) { return c->id == e->deathId; });
     if (dead == characters.end()) {
+        if (countOnRowsAfterTheEnd(e.value(), event, master, characters)) return;
         log::warn("match events: kill of fighter {} from actor {} ignored: no such fighter here", e->deathId,
                   event.senderActor);
         return;

@@ -83,6 +83,9 @@ class NetworkMatchInterface : public Component,
     static const char* refusedSpawn(const net::NetEvent& event, const matchevents::Spawn& spawn,
                                     const MatchMaster& master);
     void onKillerInfo(const net::NetEvent& event, MatchMaster& master);
+    /// A late announcement of one of this master's own bots' deaths after the end: counted on the rows.
+    bool countOnRowsAfterTheEnd(const matchevents::KillerInfo& e, const net::NetEvent& event,
+                                MatchMaster& master, const std::vector<Character*>& characters);
     void onSetKD(const net::NetEvent& event, MatchMaster& master);
     void onDestroyEvent(const net::NetEvent& event, MatchMaster& master);
     void onInitializeWeapon(const net::NetEvent& event, MatchMaster& master);

@@ -437,6 +437,31 @@ TEST_F(MatchEvents, WhenTheMasterLeavesItsFightersGoAndTheNewMasterFillsBothTeam
     EXPECT_EQ(match().knownScore(), (std::vector<int32_t>{12, 9}));
 }
 
+TEST_F(MatchEvents, TheMastersLastKillsStillCountAfterItsBotsHaveGone) {
+    startAsMaster();
+    Peer& bob = addPeer("Bob");
+    join(bob);
+    match().endMatch();  // the clock ran out
+    world->run(2);
+    ASSERT_EQ(byId(1000), nullptr) << "the bots went at the end";
+    const PlayerStat* tornik = match().matchStats->findRowOf(1000);
+    const PlayerStat* orvo = match().matchStats->findRowOf(996);
+    ASSERT_TRUE(tornik && orvo);
+    const int deaths = tornik->deaths(), kills = orvo->kills();
+    // The master's own announcement of a death just before the end comes back after it; Bob counted it
+    // on his copies, so it counts here too, on the rows the bots left.
+    world->client->raiseEvent(ev::killerInfoCode, ev::encode(ev::KillerInfo{996, 1000}),
+                              net::RaiseEventOptions{Receivers::all});
+    world->run(3);
+    EXPECT_EQ(tornik->deaths(), deaths + 1);
+    EXPECT_EQ(orvo->kills(), kills + 1);
+    // Nobody else speaks for the master's fighters.
+    test::LogCapture log;
+    bob.send(ev::killerInfoCode, ev::encode(ev::KillerInfo{996, 1000}), Receivers::all);
+    world->run(3);
+    EXPECT_EQ(tornik->deaths(), deaths + 1);
+}
+
 TEST_F(MatchEvents, DeathsOnSeveralMembersInOneFrameAllReachTheTeamScore) {
     startAsMaster();
     Peer& bob = addPeer("Bob");
