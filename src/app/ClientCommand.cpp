@@ -186,6 +186,7 @@ class HeadlessMember {
   private:
     enum class Phase { lobby, joining, playing, lingering, leaving, fallingBack };
     static constexpr double kLingerSeconds = 2.0;
+    static constexpr double kSettleSeconds = 0.5;
 
     void frame() {
         auto* match = World::findObjectOfType<OnlineDeathmatchManager>();
@@ -228,9 +229,13 @@ class HeadlessMember {
                 }
                 return;
             case Phase::lingering:
+                // Read again once the kills announced just before the end have all arrived, and before
+                // anyone has left (a member leaving takes its fighters' rows with it).
+                if (!_settled && _seconds >= _leaveAt - kLingerSeconds + kSettleSeconds) {
+                    _settled = true;
+                    if (match) capture(*match, _endedByRules);
+                }
                 if (_seconds < _leaveAt) return;
-                // Read again now: the kills announced just before the end have all arrived.
-                if (match) capture(*match, _endedByRules);
                 _net->leaveRoom();
                 _phase = Phase::leaving;
                 _leaveUntil = _seconds + 3.0;
@@ -288,6 +293,7 @@ class HeadlessMember {
     double _matchStartSeconds = 0;
     double _leaveAt = 0;
     bool _endedByRules = false;
+    bool _settled = false;
     double _leaveUntil = 0;
     double _fallBackUntil = 0;
     bool _done = false;
