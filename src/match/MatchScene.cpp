@@ -121,9 +121,10 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
     ui::placeAt(info, {1, 1}, {-40, -40}, {720, 500}, {1, 1});
     match.infoTable = info;
 
-    // The respawn countdown, shown only while the local player waits.
+    // The respawn countdown, shown only while the local player waits: above the scoreboard, which a
+    // dead player may hold open, and below the clock and the target.
     GameObject* respawnPanel = ui::createImage(hud, "Respawn Panel", kPanel)->gameObject();
-    ui::placeAt(respawnPanel, {0.5f, 0.5f}, {0, 120}, {520, 120});
+    ui::placeAt(respawnPanel, {0.5f, 0.5f}, {0, 300}, {520, 100});
     match.respawnText =
         textAt(respawnPanel, "Respawn Text", "", 60, TextAnchor::middleCenter, {0, 0}, {1, 1});
     respawnPanel->setActive(false);

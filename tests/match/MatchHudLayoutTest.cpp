@@ -94,6 +94,16 @@ TEST_P(MatchHudLayoutTest, TheEndPanelIsOnScreenAndClearOfTheClockAndScores) {
     }
 }
 
+TEST_P(MatchHudLayoutTest, TheRespawnCountdownStaysReadableOverAHeldScoreboard) {
+    OnlineDeathmatchManager* match = matchWithScore(3, 4);
+    GameObject* hud = match->timerText->gameObject()->parent();
+    const Box panel = boxOf(match->respawnText->gameObject()->parent());
+    const Box board = boxOf(match->StatsUI.get());
+    EXPECT_FALSE(panel.overlaps(board)) << "the scoreboard covers the countdown";
+    for (const char* name : {"Timer", "Target", "Score 0", "Score 1"})
+        EXPECT_FALSE(panel.overlaps(boxOf(hud->find(name)))) << name;
+}
+
 TEST_P(MatchHudLayoutTest, TeamScoresStandClearOfTheirBarsAndTheClock) {
     const Box screen{"screen", {0, 0}, {GetParam().width, GetParam().height}};
     OnlineDeathmatchManager* match = matchWithScore(69, 48);
