@@ -1,9 +1,15 @@
 // The per-fighter state stream and remote calls between two and three members on the in-memory hub. One
 // engine holds every member's scene objects; each object's networked view is served by the client of the
-// member it belongs to, so every record and call crosses the real room core and its wire format.
+// member it belongs to, so every record and call crosses the real room core and its wire format. The
+// network variant puts the same members on a real room server process over the network transport, on
+// the real clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "match/Character.h"
@@ -19,11 +25,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/MathUtil.h"
+#include "platform/net/EnetTransport.h"
 #include "platform/net/MemoryHub.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/LogCapture.h"
+#include "support/ServerProcess.h"
 #include "support/SmallArena.h"
 #include "support/StandInFighter.h"
 #include "weapons/GunTemplates.h"
@@ -50,21 +58,35 @@ WeaponTemplate testGun() {
 
 class PlayerOnlineSyncTest : public ::testing::Test {
   protected:
-    PlayerOnlineSyncTest() : engine({.headless = true, .seed = 7, .memoryPrefs = true}) {
+    /// Where the members meet: the in-memory hub on a virtual clock, or a real server process.
+    enum class Service { memoryHub, serverProcess };
+
+    explicit PlayerOnlineSyncTest(Service service = Service::memoryHub)
+        : engine({.headless = true, .seed = 7, .memoryPrefs = true}) {
         engine.addSubsystem<PhysicsWorld>();
         engine.addSubsystem<AnimationSystem>();
         engine.addSubsystem<AudioSystem>(AudioSystem::Output::null);
-        members.push_back(&engine.addSubsystem<net::NetClient>(hub.makeTransport(), hub.clock()));
+        if (service == Service::serverProcess) {
+            server.emplace();
+            settings.port = server->port();
+            members.push_back(&engine.addSubsystem<net::NetClient>(std::make_unique<net::EnetTransport>()));
+        } else {
+            members.push_back(&engine.addSubsystem<net::NetClient>(hub.makeTransport(), hub.clock()));
+        }
     }
+    bool overNetwork() const { return server.has_value(); }
 
     /// Connects `count` members (the engine's client first) and puts them in one room.
     void room(int count) {
         for (int i = 1; i < count; ++i) {
-            peers.push_back(hub.makeClient("Peer" + std::to_string(i)));
+            if (overNetwork())
+                peers.push_back(std::make_unique<net::NetClient>(std::make_unique<net::EnetTransport>()));
+            else
+                peers.push_back(hub.makeClient("Peer" + std::to_string(i)));
             members.push_back(peers.back().get());
         }
         for (net::NetClient* m : members)
-            ASSERT_TRUE(m->connect(net::NetSettings{}));
+            ASSERT_TRUE(m->connect(settings));
         runUntil([&] {
             for (net::NetClient* m : members)
                 if (m->state() != net::ConnectionState::connectedToMaster) return false;
@@ -80,7 +102,10 @@ class PlayerOnlineSyncTest : public ::testing::Test {
     }
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
-            hub.advance(engine.config().frameTime * 1000.0);
+            if (overNetwork())  // the members' clocks are real: a frame lasts as long as it says
+                std::this_thread::sleep_for(std::chrono::duration<double>(engine.config().frameTime));
+            else
+                hub.advance(engine.config().frameTime * 1000.0);
             engine.step();
             for (auto& p : peers)
                 p->service();
@@ -151,6 +176,8 @@ class PlayerOnlineSyncTest : public ::testing::Test {
     static HealthManager& health(Character& c) { return *c.healthManager; }
 
     net::MemoryHub hub;
+    std::optional<test::ServerProcess> server;
+    net::NetSettings settings;
     Engine engine;
     std::vector<net::NetClient*> members;
     std::vector<std::unique_ptr<net::NetClient>> peers;
@@ -315,6 +342,41 @@ TEST_F(PlayerOnlineSyncTest, ACopyGlidesAfterItsFighterAndSnapsOnlyOnAJump) {
         EXPECT_TRUE(z < 0.01f || z > 29.99f) << "frame " << frame << ": z " << z;
     }
     EXPECT_GT(seen->position().z - from.z, 29.99f);
+}
+
+class PlayerOnlineSyncOverNetworkTest : public PlayerOnlineSyncTest {
+  protected:
+    PlayerOnlineSyncOverNetworkTest() : PlayerOnlineSyncTest(Service::serverProcess) {}
+};
+
+TEST_F(PlayerOnlineSyncOverNetworkTest, ACopyFollowsItsFighterThroughARealServer) {
+    ASSERT_TRUE(server->ok()) << server->error();
+    room(2);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    OnlinePlayerManager* copy = copyOf(*bot, 1);
+    step(10);
+    GameObject* owner = bot->gameObject();
+    GameObject* seen = copy->gameObject();
+
+    // Four metres a second for three seconds: the copy keeps within the stream's interval and the
+    // glide's delay of its fighter, and it never jumps.
+    float worst = 0;
+    float largestStep = 0;
+    glm::vec3 last = seen->position();
+    for (int frame = 0; frame < 90; ++frame) {
+        owner->position(owner->position() + glm::vec3(4.0f / 30.0f, 0, 0));
+        step();
+        if (frame > 20) worst = std::max(worst, glm::distance(owner->position(), seen->position()));
+        largestStep = std::max(largestStep, glm::distance(last, seen->position()));
+        last = seen->position();
+    }
+    EXPECT_GT(seen->position().x, 8.0f) << "the copy moved with its fighter";
+    EXPECT_LT(worst, 1.6f)
+        << "largest distance";  // 0.1 s between records + 0.1 s behind + the machine's jitter, at 4 m/s
+    EXPECT_LT(largestStep, 0.6f);
+    std::printf("copy over the network: largest distance %.2f m, largest step %.2f m\n", worst, largestStep);
+    step(30);  // it stopped: the copy arrives, to the centimetre
+    EXPECT_LT(glm::distance(owner->position(), seen->position()), 0.011f);
 }
 
 TEST_F(PlayerOnlineSyncTest, ALateJoinerTakesDeathFromTheStreamOnly) {
