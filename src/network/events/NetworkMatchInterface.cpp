@@ -343,6 +343,10 @@ void NetworkMatchInterface::onKillerInfo(const net::NetEvent& event, MatchMaster
                     stats->updateDeaths(c, row->deaths() + 1);
         }
     }
+    // A shooter that left the arena with the end of the match (a master's bot) still has its row: the
+    // members whose copy of it was still there counted the kill, so it counts here too.
+    if (!killerFound && master.isMatchEnded && stats)
+        if (PlayerStat* row = stats->findRowOf(e->shooterId)) row->kills(row->kills() + 1);
     master.showKillerText(killerName, killerTeam, deadName, deadTeam);
     // The dead fighter's owner scored the point for the shooter's team. A shooter that is gone here (its
     // member just left) was on the other team: guns hurt only the other team.

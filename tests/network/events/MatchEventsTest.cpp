@@ -462,6 +462,29 @@ TEST_F(MatchEvents, TheMastersLastKillsStillCountAfterItsBotsHaveGone) {
     EXPECT_EQ(tornik->deaths(), deaths + 1);
 }
 
+TEST_F(MatchEvents, AKillByABotGoneWithTheEndStillCountsOnItsRow) {
+    startAsMaster();
+    Peer& bob = addPeer("Bob");
+    join(bob);
+    const int32_t bobsFighter = bob.actor();
+    bob.announce(bobsFighter, 1, "Bob");
+    world->run(3);
+    ASSERT_NE(byId(bobsFighter), nullptr);
+    match().endMatch();  // the clock ran out: the bots go, Bob's copy stays until Bob leaves
+    world->run(2);
+    ASSERT_EQ(byId(996), nullptr);
+    const PlayerStat* orvo = match().matchStats->findRowOf(996);
+    const PlayerStat* bobRow = match().matchStats->findRowOf(bobsFighter);
+    ASSERT_TRUE(orvo && bobRow);
+    const int kills = orvo->kills(), deaths = bobRow->deaths();
+    // Bob's fighter fell to Orvo just before the end; Bob's word arrives after the bot has gone. Other
+    // members, whose copy of Orvo was still there, counted the kill: so does the master, on the row.
+    bob.send(ev::killerInfoCode, ev::encode(ev::KillerInfo{996, bobsFighter}), Receivers::all);
+    world->run(3);
+    EXPECT_EQ(bobRow->deaths(), deaths + 1);
+    EXPECT_EQ(orvo->kills(), kills + 1);
+}
+
 TEST_F(MatchEvents, DeathsOnSeveralMembersInOneFrameAllReachTheTeamScore) {
     startAsMaster();
     Peer& bob = addPeer("Bob");
