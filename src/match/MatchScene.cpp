@@ -29,6 +29,10 @@ constexpr float kScoreBarInnerEdge = 260;
 constexpr float kScoreBarOuterEdge = 510;
 constexpr float kScoreBarLength = kScoreBarOuterEdge - kScoreBarInnerEdge;
 constexpr float kScoreBarCentre = (kScoreBarInnerEdge + kScoreBarOuterEdge) / 2;
+// The right thumb's buttons of the touch controls reach this far in from the screen's right edge; the
+// scoreboard keeps a margin from them and from the left edge.
+constexpr float kThumbClusterWidth = 750;
+constexpr float kBoardSideMargin = 40;
 
 ui::Text* textAt(GameObject* parent, const std::string& name, const std::string& text, float size,
                  TextAnchor align, glm::vec2 anchorMin, glm::vec2 anchorMax) {
@@ -136,16 +140,28 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
     match.blurImage = blur->gameObject();
 
     // The scoreboard: a column per team with a header in the team colour, between the winner message
-    // below the clock and the lobby button at the bottom edge. A column holds eight rows.
+    // below the clock and the lobby button at the bottom edge. A column holds eight rows. It spans the
+    // screen's width but for the right thumb's buttons (they reach kThumbClusterWidth in from the right
+    // edge), so a player holding it open, dead or alive, still sees and reaches them all.
     GameObject* stats = ui::createImage(hud, "Scoreboard", kPanel)->gameObject();
-    ui::placeAt(stats, {0.5f, 0.5f}, {0, -60}, {1640, 600});
+    auto* statsRect = ui::RectTransform::of(stats);
+    statsRect->anchors({0, 0.5f}, {1, 0.5f});
+    statsRect->offsetMin({kBoardSideMargin, -360});
+    statsRect->offsetMax({-(kThumbClusterWidth + kBoardSideMargin), 240});
     match.StatsUI = stats;
     match.playerStats.clear();
     match.playerStatsLabel.clear();
     for (int t = 0; t < teams; ++t) {
-        const float x = t == 0 ? -410.0f : 410.0f;
+        // Each team takes its half, 30 units in from either side.
+        const float left = t == 0 ? 0.0f : 0.5f;
+        const auto half = [left](GameObject* o, float top, float bottom) {
+            auto* rect = ui::RectTransform::of(o);
+            rect->anchors({left, 1}, {left + 0.5f, 1});
+            rect->offsetMin({30, bottom});
+            rect->offsetMax({-30, top});
+        };
         ui::Image* label = ui::createImage(stats, "Header " + std::to_string(t), kWhite);
-        ui::placeAt(label->gameObject(), {0.5f, 1}, {x, -50}, {760, 64});
+        half(label->gameObject(), -18, -82);
         const std::string teamName = t < static_cast<int>(GameConstants::teamName.size())
                                          ? GameConstants::teamName[t]
                                          : "Team " + std::to_string(t);
@@ -154,7 +170,7 @@ GameObject* buildMatchHud(OnlineDeathmatchManager& match) {
         textAt(label->gameObject(), "D", "D", 40, TextAnchor::middleCenter, {0.8f, 0}, {1, 1});
         match.playerStatsLabel.emplace_back(label);
         GameObject* column = verticalList(stats, "Column " + std::to_string(t), 4);
-        ui::placeAt(column, {0.5f, 1}, {x, -100}, {760, 480}, {0.5f, 1});
+        half(column, -100, -580);
         match.playerStats.emplace_back(column);
     }
     stats->setActive(false);

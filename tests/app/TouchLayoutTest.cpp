@@ -2,6 +2,7 @@
 // sits on the screen, big enough for a thumb, where a thumb reaches, and clear of the HUD (health,
 // clock, scores, kill lines, minimap, ammunition) and of each other. In the lobby the nickname row has
 // a dark card of its own, and a long nickname shrinks to stay clear of the change button.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,16 +11,20 @@
 
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
+#include "match/OnlineDeathmatchManager.h"
 #include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "player/FixedButton.h"
+#include "player/MobileInputSwitch.h"
 #include "player/PlayerManager.h"
 #include "support/LogCapture.h"
 #include "support/ScreenBox.h"
@@ -134,6 +139,57 @@ TEST_P(TouchLayoutTest, ControlsAreOnScreenReachableAndClearOfTheHud) {
         if (h.name != "Ammo") {
             EXPECT_FALSE(stickArea.overlaps(h)) << "the stick's area covers " << h.name;
         }
+}
+
+// A player holding the scoreboard open (Tab here, a thumb on the Scores button on a phone), typically
+// while waiting to respawn, still sees and reaches the right thumb's buttons: a finger on SWITCH changes
+// the gun with the board open. The board stays clear of the respawn countdown and the kill lines, and
+// both teams' columns and rows fit on it.
+TEST_P(TouchLayoutTest, AHeldScoreboardLeavesTheThumbButtonsInSightAndReach) {
+    const Box screen{"screen", {0, 0}, {GetParam().width, GetParam().height}};
+    engine.world().loadSceneNow(1);
+    for (int i = 0; i < 120 && !World::findObjectOfType<PlayerManager>(); ++i)
+        engine.step();
+    ASSERT_NE(World::findObjectOfType<SelectWeaponUI>(), nullptr);
+    World::findObjectOfType<SelectWeaponUI>()->confirm();
+    engine.run(3);
+    auto* input = engine.subsystem<InputSystem>();
+    ASSERT_NE(input, nullptr);
+    SDL_Event tab{};
+    tab.type = SDL_KEYDOWN;
+    tab.key.keysym.scancode = SDL_SCANCODE_TAB;
+    input->inject(tab);
+    engine.run(2);
+
+    const Box board = boxOf("Scoreboard");
+    EXPECT_TRUE(board.inside(screen));
+    for (const char* name : {"Fire", "Aim", "Jump", "Reload", "Switch", "Info Table", "Timer", "Target"})
+        EXPECT_FALSE(board.overlaps(boxOf(name))) << "the scoreboard covers " << name;
+    auto* match = World::findObjectOfType<OnlineDeathmatchManager>();
+    ASSERT_NE(match, nullptr);
+    EXPECT_FALSE(board.overlaps(test::screenBox(match->respawnText->gameObject()->parent(), "Respawn")));
+    for (const Handle<GameObject>& column : match->playerStats) {
+        ASSERT_TRUE(column);
+        const Box box = test::screenBox(column.get(), column->name());
+        EXPECT_TRUE(box.inside(board)) << column->name();
+        EXPECT_GE(column->childCount(), 1u);
+        for (std::size_t i = 0; i < column->childCount(); ++i)
+            EXPECT_TRUE(test::screenBox(column->child(i), "row").inside(box))
+                << column->name() << " row " << i;
+    }
+
+    // A thumb on SWITCH while the board is held, once the scene's fade-in has cleared.
+    for (int i = 0; i < 300 && active("Cover", "Scene Change"); ++i)
+        engine.step();
+    auto* hub = World::findObjectOfType<MobileInputSwitch>();
+    ASSERT_NE(hub, nullptr);
+    const Box button = boxOf("Switch");
+    input->injectTouches(
+        {Touch{7, (button.min + button.max) / 2.0f, glm::vec2(0), TouchPhase::began, false}});
+    engine.step();
+    ASSERT_TRUE(hub->changeWeaponButton);
+    EXPECT_TRUE(hub->changeWeaponButton->pressed()) << "the scoreboard takes the thumb meant for SWITCH";
+    EXPECT_TRUE(active("Scoreboard")) << "still held";
 }
 
 TEST_P(TouchLayoutTest, TheLobbyNicknameReadsOnItsOwnCard) {
