@@ -74,9 +74,9 @@ struct Fixture {
 TEST(Redirect, TheClientFollowsToTheHostingNodeAndTheGameSeesOneJoin) {
     Fixture f([](const Request& r, const NetSettings& at) -> ServerMessage {
         if (at.port == 27015 && std::holds_alternative<JoinRandomRoomRequest>(r))
-            return RedirectMessage{Operation::joinRoom, "10.0.0.7:27016", "far", "tk"};
+            return RedirectMessage{Operation::joinRoom, "127.0.0.7:27016", "far", "tk"};
         if (auto* join = std::get_if<JoinRoomRequest>(&r)) {
-            if (at.host == "10.0.0.7" && join->name == "far" && join->ticket == "tk") return joined("far");
+            if (at.host == "127.0.0.7" && join->name == "far" && join->ticket == "tk") return joined("far");
         }
         return OperationFailedMessage{Operation::joinRoom, "unexpected"};
     });
@@ -85,8 +85,8 @@ TEST(Redirect, TheClientFollowsToTheHostingNodeAndTheGameSeesOneJoin) {
     f.run();
     ASSERT_TRUE(f.client->inRoom()) << ::testing::PrintToString(f.recorder.lines);
     EXPECT_EQ(f.recorder.take(), std::vector<std::string>{"joined"});
-    EXPECT_EQ(f.client->nodeAddress(), "10.0.0.7:27016");
-    EXPECT_EQ(f.service->opened, (std::vector<std::string>{"127.0.0.1:27015", "10.0.0.7:27016"}));
+    EXPECT_EQ(f.client->nodeAddress(), "127.0.0.7:27016");
+    EXPECT_EQ(f.service->opened, (std::vector<std::string>{"127.0.0.1:27015", "127.0.0.7:27016"}));
 }
 
 TEST(Redirect, AHostileOrBrokenServiceFailsTheRequestAndTheClientStaysConnected) {
@@ -97,15 +97,15 @@ TEST(Redirect, AHostileOrBrokenServiceFailsTheRequestAndTheClientStaysConnected)
     };
     const Case cases[] = {
         {"no port",
-         {Operation::joinRoom, "10.0.0.7", "r", "t"},
+         {Operation::joinRoom, "127.0.0.7", "r", "t"},
          "join random failed: the service sent a malformed redirect"},
         {"no room",
-         {Operation::joinRoom, "10.0.0.7:1", "", "t"},
+         {Operation::joinRoom, "127.0.0.7:1", "", "t"},
          "join random failed: the service sent a malformed redirect"},
         {"creation for a join",
-         {Operation::createRoom, "10.0.0.7:1", "", "t"},
+         {Operation::createRoom, "127.0.0.7:1", "", "t"},
          "join random failed: the service sent a malformed redirect"},
-        {"endless", {Operation::joinRoom, "10.0.0.7:1", "r", "t"}, "join random failed: too many redirects"},
+        {"endless", {Operation::joinRoom, "127.0.0.7:1", "r", "t"}, "join random failed: too many redirects"},
     };
     for (const Case& c : cases) {
         Fixture f([&](const Request&, const NetSettings&) -> ServerMessage { return c.redirect; });

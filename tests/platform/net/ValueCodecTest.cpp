@@ -197,7 +197,7 @@ TEST(Protocol, EveryServerMessageRoundTrips) {
         ViewRecordsMessage{2, 1000, {ViewRecord{2001, {Value(1.0f)}}}},
         RpcMessage{2001, "dieReceived", {}, 3},
         DisconnectMessage{DisconnectCause::kickedByMaster},
-        RedirectMessage{Operation::joinRoom, "10.0.0.2:27015", "room", "node/ticket"},
+        RedirectMessage{Operation::joinRoom, "127.0.0.2:27015", "room", "node/ticket"},
     };
     for (const ServerMessage& m : messages) {
         Result<ServerMessage> back = decodeServerMessage(encodeServerMessage(m));
