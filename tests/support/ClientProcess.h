@@ -8,21 +8,14 @@
 //   nlohmann::json report = a.finish(30s);            // waits, then the parsed JSON (null if none)
 //
 // A test target that uses it calls zintar_uses_game(<target>) in its CMakeLists.txt.
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifndef ZINTAR_GAME_PATH
@@ -44,36 +37,17 @@ class ClientProcess {
             args.insert(args.begin(), program);
         else
             args.insert(args.begin(), {ZINTAR_GAME_PATH, "client", "--json"});
-        const std::string out = (_dir / "stdout").string();
-        const std::string err = (_dir / "stderr").string();
         const std::string config = (_dir / "config").string();
-        const pid_t parent = getpid();
-        _pid = fork();
-        if (_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-            setenv("ZINTAR_CONFIG_DIR", config.c_str(), 1);
-            setenv("ZINTAR_CACHE_DIR", config.c_str(), 1);
-            unsetenv("ZINTAR_SERVER");
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (o >= 0) dup2(o, STDOUT_FILENO);
-            if (e >= 0) dup2(e, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        _process.start({.argv = std::move(args),
+                        .stdoutFile = (_dir / "stdout").string(),
+                        .stderrFile = (_dir / "stderr").string(),
+                        .setEnv = {{"ZINTAR_CONFIG_DIR", config}, {"ZINTAR_CACHE_DIR", config}},
+                        .unsetEnv = {"ZINTAR_SERVER"}});
     }
-    ~ClientProcess() { kill(); }
-    ClientProcess(const ClientProcess&) = delete;
-    ClientProcess& operator=(const ClientProcess&) = delete;
 
     /// Waits up to `timeout` for the process to end (then kills it) and parses what it printed.
     nlohmann::json finish(std::chrono::milliseconds timeout) {
-        _status = waitFor(timeout);
+        _status = _process.waitFor(timeout);
         if (!_status) kill();
         std::ifstream in(_dir / "stdout");
         std::string line, last;
@@ -82,39 +56,14 @@ class ClientProcess {
         return nlohmann::json::parse(last, nullptr, false);
     }
     /// SIGKILL: the client vanishes without a word to anyone.
-    void kill() {
-        if (_pid <= 0) return;
-        ::kill(_pid, SIGKILL);
-        waitFor(std::chrono::milliseconds(5000));
-    }
+    void kill() { _process.kill(); }
     /// Its exit status after finish() (nothing when it had to be killed).
     std::optional<int> status() const { return _status; }
-    std::string log() const {
-        std::ifstream in(_dir / "stderr");
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string log() const { return readWholeFile(_dir / "stderr"); }
 
   private:
-    std::optional<int> waitFor(std::chrono::milliseconds timeout) {
-        const auto giveUpAt = std::chrono::steady_clock::now() + timeout;
-        while (_pid > 0) {
-            int status = 0;
-            const pid_t done = waitpid(_pid, &status, WNOHANG);
-            if (done == _pid) {
-                _pid = -1;
-                if (WIFEXITED(status)) return WEXITSTATUS(status);
-                return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-            }
-            if (done < 0 || std::chrono::steady_clock::now() >= giveUpAt) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
-    }
-
     TempDir _dir;
-    pid_t _pid = -1;
+    ChildProcess _process;
     std::optional<int> _status;
 };
 

@@ -2,12 +2,11 @@
 // A redis-server of a test's own, on a free loopback port, without persistence. Started by the
 // constructor (ready to answer when it returns), stopped by the destructor; stop() and start() in
 // between play a Redis that goes away and comes back on the same port, empty.
+#include "support/ChildProcess.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -53,29 +52,24 @@ class RedisProcess {
   public:
     RedisProcess() {
         // Another test may take the probed port between the probe and the bind: try a few.
-        for (int attempt = 0; attempt < 5 && _pid <= 0; ++attempt) {
+        for (int attempt = 0; attempt < 5 && !_process.running(); ++attempt) {
             _port = freeLoopbackPort();
             if (!launch()) stop();
         }
-        if (_pid <= 0) throw std::runtime_error("redis-server did not start (is it installed?)");
+        if (!_process.running()) throw std::runtime_error("redis-server did not start (is it installed?)");
     }
     ~RedisProcess() { stop(); }
     RedisProcess(const RedisProcess&) = delete;
     RedisProcess& operator=(const RedisProcess&) = delete;
 
     uint16_t port() const { return _port; }
-    bool running() const { return _pid > 0; }
+    bool running() const { return _process.running(); }
 
     /// Ends the server at once (SIGKILL: nothing is saved, as in a crash) and waits for it.
-    void stop() {
-        if (_pid <= 0) return;
-        ::kill(_pid, SIGKILL);
-        ::waitpid(_pid, nullptr, 0);
-        _pid = 0;
-    }
+    void stop() { _process.kill(); }
     /// Starts it again on the same port, empty. False if it does not come up.
     bool start() {
-        if (_pid > 0) return true;
+        if (_process.running()) return true;
         if (!launch()) {
             stop();
             return false;
@@ -85,24 +79,14 @@ class RedisProcess {
 
   private:
     bool launch() {
-        const std::string port = std::to_string(_port);
-        _pid = ::fork();
-        if (_pid < 0) return false;
-        if (_pid == 0) {
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
-            if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
-            ::execlp("redis-server", "redis-server", "--port", port.c_str(), "--bind", "127.0.0.1", "--save",
-                     "", "--appendonly", "no", "--protected-mode", "yes", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        if (!_process.start({.argv = {"redis-server", "--port", std::to_string(_port), "--bind", "127.0.0.1",
+                                      "--save", "", "--appendonly", "no", "--protected-mode", "yes"},
+                             .stdoutFile = "/dev/null"}))
+            return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(_pid, &status, WNOHANG) == _pid) {  // exited: the port was taken, or no binary
-                _pid = 0;
+            if (_process.waitFor(std::chrono::milliseconds(0)))  // ended: the port was taken, or no binary
                 return false;
-            }
             if (loopbackPortAnswers(_port)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -110,7 +94,7 @@ class RedisProcess {
     }
 
     uint16_t _port = 0;
-    pid_t _pid = 0;
+    ChildProcess _process;
 };
 
 }  // namespace zt::test

@@ -11,22 +11,18 @@
 //   EXPECT_EQ(server.stop(), 0);                            // SIGTERM, then SIGKILL after the timeout
 //
 // A test target that uses it calls zintar_uses_server(<target>) in its CMakeLists.txt.
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifndef ZINTAR_SERVER_PATH
@@ -56,40 +52,27 @@ class ServerProcess {
     bool ok() const { return _port != 0; }
     const std::string& error() const { return _error; }
     uint16_t port() const { return _port; }
-    pid_t pid() const { return _pid; }
-    bool running() const { return _pid > 0; }
+    pid_t pid() const { return _process.pid(); }
+    bool running() const { return _process.running(); }
 
     /// SIGTERM, then SIGKILL when it has not ended within `timeout`. Returns its exit status, 128 + the
     /// signal when a signal ended it, or -1 when it was not running.
     int stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) {
-        if (_pid <= 0) return -1;
-        ::kill(_pid, SIGTERM);
-        if (auto status = waitFor(timeout)) return *status;
-        ::kill(_pid, SIGKILL);
-        return waitFor(std::chrono::milliseconds(5000)).value_or(-1);
+        if (!_process.running()) return -1;
+        if (auto status = _process.signalAndWait(SIGTERM, timeout)) return *status;
+        return _process.signalAndWait(SIGKILL, std::chrono::milliseconds(5000)).value_or(-1);
     }
 
     /// SIGKILL: the server vanishes without a word to anyone.
-    void kill() {
-        if (_pid <= 0) return;
-        ::kill(_pid, SIGKILL);
-        waitFor(std::chrono::milliseconds(5000));
-    }
+    void kill() { _process.kill(); }
 
     /// Sends a signal and waits up to `timeout` for the process to end; its status as for stop().
     std::optional<int> signalAndWait(int signal, std::chrono::milliseconds timeout) {
-        if (_pid <= 0) return std::nullopt;
-        ::kill(_pid, signal);
-        return waitFor(timeout);
+        return _process.signalAndWait(signal, timeout);
     }
 
     /// Everything the server has logged so far.
-    std::string log() const {
-        std::ifstream in(_dir / "server.log");
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string log() const { return readWholeFile(_dir / "server.log"); }
 
   private:
     void start(Options options) {
@@ -106,25 +89,10 @@ class ServerProcess {
             _error = "no pipe";
             return;
         }
-        const std::string logPath = (_dir / "server.log").string();
-        const pid_t parent = getpid();
-        _pid = fork();
-        if (_pid == 0) {
-            // The server goes when the test process goes, however it ends.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-            dup2(out[1], STDOUT_FILENO);
-            const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (logFd >= 0) dup2(logFd, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        const bool started = _process.start(
+            {.argv = std::move(args), .stdoutFd = out[1], .stderrFile = (_dir / "server.log").string()});
         close(out[1]);
-        if (_pid < 0) {
+        if (!started) {
             close(out[0]);
             _error = "fork failed";
             return;
@@ -160,24 +128,8 @@ class ServerProcess {
         }
     }
 
-    std::optional<int> waitFor(std::chrono::milliseconds timeout) {
-        const auto giveUpAt = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            int status = 0;
-            const pid_t done = waitpid(_pid, &status, WNOHANG);
-            if (done == _pid) {
-                _pid = -1;
-                if (WIFEXITED(status)) return WEXITSTATUS(status);
-                if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-                return -1;
-            }
-            if (done < 0 || std::chrono::steady_clock::now() >= giveUpAt) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
     TempDir _dir;
-    pid_t _pid = -1;
+    ChildProcess _process;
     uint16_t _port = 0;
     std::string _error;
 };
