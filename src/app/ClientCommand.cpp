@@ -8,7 +8,6 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -19,6 +18,7 @@
 #include "match/Character.h"
 #include "match/NetworkView.h"
 #include "match/OnlineDeathmatchManager.h"
+#include "match/ScoreboardRoster.h"
 #include "network/lobby/MainMenuManager.h"
 #include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Engine.h"
@@ -44,15 +44,6 @@ struct ClientOptions {
     std::string nickname;
 };
 
-struct Fighter {
-    int id = 0;
-    std::string nickname;
-    int team = 0;
-    int kills = 0;
-    int deaths = 0;
-    std::string type;
-};
-
 /// "player" for a human's fighter, "humanAI" for a bot, on every member: a copy is a human's when its
 /// id is the actor number of the member that owns it.
 std::string kindOf(const Character& c) {
@@ -68,37 +59,6 @@ std::string kindOf(const Character& c) {
     return view && view->ownerActor() == c.id ? "player" : "humanAI";
 }
 
-/// The scoreboard as this member sees it. Rows outlive their fighters (the master's bots go when the
-/// match ends), so who each row counts for is noted while the fighter is there.
-class Scoreboard {
-  public:
-    void observe(const MatchStats& stats) {
-        for (const auto& team : stats.stats)
-            for (const auto& row : team)
-                if (const Character* c = row->character.get())
-                    _known[row.get()] = Fighter{c->id, c->nickname(), c->team(), 0, 0, kindOf(*c)};
-    }
-    std::vector<Fighter> fighters(const MatchStats& stats) const {
-        std::vector<Fighter> out;
-        for (const auto& team : stats.stats)
-            for (const auto& row : team) {
-                auto it = _known.find(row.get());
-                if (it == _known.end()) continue;
-                Fighter f = it->second;
-                f.kills = row->kills();
-                f.deaths = row->deaths();
-                out.push_back(f);
-            }
-        std::sort(out.begin(), out.end(), [](const Fighter& a, const Fighter& b) {
-            return a.team != b.team ? a.team < b.team : a.id > b.id;
-        });
-        return out;
-    }
-
-  private:
-    std::map<const PlayerStat*, Fighter> _known;
-};
-
 struct Outcome {
     std::string room;
     std::string node;  ///< HOST:PORT of the server node that hosts the room
@@ -107,7 +67,7 @@ struct Outcome {
     std::string end = "left";
     std::vector<int32_t> score{0, 0};
     int winner = 0;
-    std::vector<Fighter> fighters;
+    std::vector<FighterScore> fighters;
     bool offline = false;
     std::string cause;
     /// Received while in the match scene, and for how long: the steady traffic of a member.
@@ -125,7 +85,7 @@ nlohmann::ordered_json toJson(const Outcome& o, const net::TransportStats& traff
     j["score"] = o.score;
     j["winner"] = o.winner;
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Fighter& f : o.fighters)
+    for (const FighterScore& f : o.fighters)
         list.push_back({{"id", f.id},
                         {"nickname", f.nickname},
                         {"team", f.team},
@@ -285,7 +245,7 @@ class HeadlessMember {
     ClientOptions _options;
     std::unique_ptr<Engine> _engine;
     net::NetClient* _net = nullptr;
-    Scoreboard _board;
+    ScoreboardRoster _board{kindOf};  ///< the scoreboard as this member sees it
     Outcome _outcome;
     Phase _phase = Phase::lobby;
     double _seconds = 0;
@@ -359,7 +319,7 @@ int client(const ClientCommandLine& line) {
         std::printf("room %s, actor %d%s: %s, Blue %d : Red %d\n", o.room.c_str(), o.actor,
                     o.master ? " (master)" : "", o.end.c_str(), o.score.size() > 0 ? o.score[0] : 0,
                     o.score.size() > 1 ? o.score[1] : 0);
-        for (const Fighter& f : o.fighters)
+        for (const FighterScore& f : o.fighters)
             std::printf("  %-4s %-10s id %4d  kills %3d  deaths %3d  %s\n", f.team == 0 ? "Blue" : "Red",
                         f.nickname.c_str(), f.id, f.kills, f.deaths, f.type.c_str());
         const net::TransportStats t = member.traffic();

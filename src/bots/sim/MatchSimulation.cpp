@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 
 #include "bots/AIHuman.h"
 #include "bots/BotTemplate.h"
@@ -42,37 +41,6 @@ const char* typeName(CharacterType type) {
     }
     return "unknown";
 }
-
-/// Who each scoreboard row counts for, kept while the fighters exist (the match destroys its bots when
-/// it ends; the rows and their counts stay).
-class RowNamesImpl {
-  public:
-    void refresh(const MatchStats& stats) {
-        for (const auto& team : stats.stats)
-            for (const auto& row : team)
-                if (Character* c = row->character.get())
-                    _known[row.get()] = {c->id, c->nickname(), c->team(), 0, 0, typeName(c->type)};
-    }
-    std::vector<SimFighter> fighters(const MatchStats& stats) const {
-        std::vector<SimFighter> out;
-        for (const auto& team : stats.stats)
-            for (const auto& row : team) {
-                auto it = _known.find(row.get());
-                if (it == _known.end()) continue;
-                SimFighter f = it->second;
-                f.kills = row->kills();
-                f.deaths = row->deaths();
-                out.push_back(f);
-            }
-        std::sort(out.begin(), out.end(), [](const SimFighter& a, const SimFighter& b) {
-            return a.team != b.team ? a.team < b.team : a.id > b.id;
-        });
-        return out;
-    }
-
-  private:
-    std::map<const PlayerStat*, SimFighter> _known;
-};
 
 /// The roster adapter: the match fills each team from the nine table names; a team still short gets
 /// bots with generated names, so the fill never waits for a name that cannot become free.
@@ -156,11 +124,9 @@ nlohmann::ordered_json SimResult::toJson() const {
     return j;
 }
 
-class MatchSimulation::Rows : public RowNamesImpl {};
-
 MatchSimulation::MatchSimulation(const SimConfig& config)
     : _config(config),
-      _rows(std::make_unique<Rows>()),
+      _rows([](const Character& c) { return std::string(typeName(c.type)); }),
       _stuck(std::make_unique<StuckWatch>(config.stuckSeconds)),
       _wallStart(std::chrono::steady_clock::now()) {
     _result.map = config.map;
@@ -243,7 +209,7 @@ bool MatchSimulation::step() {
         topUpRoster(*m);
         _toppedUp = true;
     }
-    if (m->matchStats) _rows->refresh(*m->matchStats);
+    if (m->matchStats) _rows.observe(*m->matchStats);
     _stuck->observe(*m, _engine->time().time());
     countStates(*m, _engine->config().frameTime, _result.stateSeconds);
     return true;
@@ -270,7 +236,7 @@ SimResult MatchSimulation::finish() {
     _result.seconds = OnlineDeathmatchManager::matchDuration - m.timer;
     if (GameObject* message = m.teamWonMessage.get())
         if (auto* text = message->getComponentInChildren<ui::Text>(true)) _result.winnerText = text->text();
-    if (m.matchStats) _result.fighters = _rows->fighters(*m.matchStats);
+    if (m.matchStats) _result.fighters = _rows.fighters(*m.matchStats);
     const CombatStats& combat = AIActions::combatStats();
     _result.shots = combat.shots;
     _result.hits = combat.hits;

@@ -15,6 +15,7 @@
 
 #include "bots/AIActions.h"
 #include "match/BotSkill.h"
+#include "match/ScoreboardRoster.h"
 #include "platform/core/Object.h"
 #include "platform/core/Templates.h"
 
@@ -42,14 +43,7 @@ struct SimConfig {
     std::function<void(Scene&)> extraMapContent;
 };
 
-struct SimFighter {
-    int id = 0;
-    std::string nickname;
-    int team = 0;
-    int kills = 0;
-    int deaths = 0;
-    std::string type;
-};
+using SimFighter = FighterScore;
 
 /// A walking bot that made no progress for a while.
 struct SimStuck {
@@ -122,11 +116,10 @@ class MatchSimulation {
     std::vector<AIHuman*> bots() const;
 
   private:
-    class Rows;
     SimConfig _config;
     SimResult _result;
     std::unique_ptr<Engine> _engine;
-    std::unique_ptr<Rows> _rows;
+    ScoreboardRoster _rows;
     std::unique_ptr<StuckWatch> _stuck;
     bool _toppedUp = false;
     Handle<OnlineDeathmatchManager> _match;
