@@ -1,5 +1,33 @@
-// Runs in the page before the game starts: where the game finds its content and keeps its files, and
-// the preferences read back from the browser's storage (IndexedDB) so they survive a reload.
+// Runs in the page before the game starts: which room server the game connects to, where the game
+// finds its content and keeps its files, and the preferences read back from the browser's storage
+// (IndexedDB) so they survive a reload.
+
+// The room server comes from the page's address: zintar.html?server=HOST[:PORT] names one (without a
+// port, the server's WebSocket port), zintar.html?offline plays without one, and by default the game
+// connects to the host that served the page. A server that cannot be reached leaves the game in
+// offline mode, as on the desktop. The game gets it the way the desktop's does, as --server.
+Module.arguments = Module.arguments || (function () {
+  const webSocketPort = 27016;
+  const query = new URLSearchParams(location.search);
+  if (query.has('offline')) return ['--offline'];
+  // HOST, HOST:PORT, [IPV6] or [IPV6]:PORT as HOST:PORT; a bare IPv6 address gets its brackets. Null
+  // for anything else.
+  const address = (text) => {
+    const m = text.match(/^\[([0-9A-Fa-f:.]+)\](?::(\d+))?$/) || text.match(/^([^:[\]]+)(?::(\d+))?$/) ||
+              text.match(/^([0-9A-Fa-f.]*:[0-9A-Fa-f.]*:[0-9A-Fa-f:.]*)()$/);
+    if (!m) return null;
+    const host = m[1];
+    const port = m[2] ? Number(m[2]) : webSocketPort;
+    if (!/^[A-Za-z0-9._:-]{1,253}$/.test(host) || !(port >= 1 && port <= 65535)) return null;
+    return (host.includes(':') ? '[' + host + ']' : host) + ':' + port;
+  };
+  const ownHost = address(location.hostname) || '127.0.0.1:' + webSocketPort;
+  const asked = (query.get('server') || '').trim();
+  const chosen = asked ? address(asked) : ownHost;
+  if (!chosen) console.warn('server: "' + asked + '" in the page address is not HOST[:PORT]; using ' + ownHost);
+  return ['--server', chosen || ownHost];
+})();
+
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   ENV.ZINTAR_CONTENT = '/content';

@@ -12,7 +12,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/net/NetClient.h"
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "platform/net/BrowserWebSocketTransport.h"
+#else
 #include "platform/net/EnetTransport.h"
 #endif
 #include "platform/physics/PhysicsWorld.h"
@@ -37,7 +39,7 @@ std::unique_ptr<ads::AdBackend> adBackend() {
 
 std::unique_ptr<net::NetTransport> gameTransport() {
 #ifdef __EMSCRIPTEN__
-    return nullptr;
+    return std::make_unique<net::BrowserWebSocketTransport>();
 #else
     return std::make_unique<net::EnetTransport>();
 #endif

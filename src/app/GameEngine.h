@@ -23,8 +23,8 @@ struct GameServices {
 /// WindowError when neither works.
 Window& openGameWindow(Engine& engine, const WindowConfig& config);
 
-/// The network transport of this build: ENet on the desktop. A browser page can open no UDP socket,
-/// so there it is null for now and the lobby plays offline.
+/// The network transport of this build: ENet on the desktop; in the browser, which can open no UDP
+/// socket, a WebSocket.
 std::unique_ptr<net::NetTransport> gameTransport();
 
 /// Adds every service after `window` (which the caller added first, or null for no drawing).

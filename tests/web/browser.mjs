@@ -1,6 +1,7 @@
 // Shared by the browser test and the browser benchmark: the page's server on a free loopback port,
 // headless Chromium with WebGL 2 on the software rasterizer, and a touch screen on the page.
 import { spawn, execFileSync } from 'node:child_process';
+import { createServer } from 'node:net';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
 
@@ -13,6 +14,18 @@ export function chromiumPath() {
     } catch {}
   }
   throw new Error('no Chromium on PATH (install chromium, or set ZINTAR_CHROMIUM)');
+}
+
+/** A loopback TCP port that nobody listens on (it was free a moment ago). */
+export function unusedPort() {
+  const probe = createServer();
+  return new Promise((resolve, reject) => {
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
 }
 
 /** Serves `folder` with web/serve.py on 127.0.0.1 and a free port; resolves to { url, stop }. */

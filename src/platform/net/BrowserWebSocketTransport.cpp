@@ -1,0 +1,159 @@
+#include "platform/net/BrowserWebSocketTransport.h"
+
+#include "platform/core/Log.h"
+#include "platform/net/WebSocketClose.h"
+
+#include <algorithm>
+#include <string>
+
+// The page's socket library (web/library.js). A socket is a number above 0; what happens to it waits
+// in the page until zintar_socket_next() hands it over, so nothing calls into the program from the
+// browser's events.
+extern "C" {
+int zintar_socket_open(const char* host, int port, const char* path);
+int zintar_socket_send(int socket, const uint8_t* data, uint32_t size);
+double zintar_socket_buffered(int socket);
+int zintar_socket_next(int socket, uint32_t* value);
+void zintar_socket_read(int socket, uint8_t* into);
+void zintar_socket_close(int socket, int status);
+}
+
+namespace zt::net {
+
+namespace {
+
+/// What zintar_socket_next() reports; `value` is a size or a close status.
+enum SocketEvent : int { nothing = 0, opened = 1, binary = 2, text = 3, closed = 4 };
+
+/// A gap between two polls longer than this is the game not running (a page in the background, a
+/// long load), not the server falling silent.
+constexpr double kPausedMs = 1000;
+
+/// A message's size on the wire: the frame header is 2 bytes, 2 or 8 more for a long payload, and 4
+/// more for the mask that every frame from a client carries.
+uint64_t frameBytes(std::size_t payload, bool fromClient) {
+    const std::size_t length = payload < 126 ? 0 : payload <= 0xFFFF ? 2 : 8;
+    return payload + 2 + length + (fromClient ? 4 : 0);
+}
+
+}  // namespace
+
+BrowserWebSocketTransport::~BrowserWebSocketTransport() {
+    close();
+}
+
+void BrowserWebSocketTransport::open(const NetSettings& settings) {
+    close();
+    _timeoutMs = std::clamp(settings.timeoutMs, 100.0, 600000.0);
+    const std::string path = "/zintar/" + std::to_string(kProtocolVersion);
+    _socket = zintar_socket_open(settings.host.c_str(), settings.port, path.c_str());
+    // The page has said why (an address the browser refuses, a plain connection from a secure page).
+    if (_socket <= 0) {
+        _socket = 0;
+        _pendingFailure = DisconnectCause::connectFailed;
+    }
+    _lastPollMs = 0;
+}
+
+void BrowserWebSocketTransport::close() {
+    _pendingFailure = DisconnectCause::none;
+    if (_socket) zintar_socket_close(_socket, kCloseNormal);
+    if (_backlog.superseded() > 0)
+        log::info("net: {} stream records were replaced by newer ones while the connection was backed up",
+                  _backlog.superseded());
+    _socket = 0;
+    _open = false;
+    _backlog = StreamBacklog{};
+    _stats.roundTripMs = 0;
+}
+
+void BrowserWebSocketTransport::end(DisconnectCause cause, std::vector<TransportEvent>& out) {
+    close();
+    out.push_back(TransportEvent{TransportEvent::Kind::disconnected, {}, cause});
+}
+
+bool BrowserWebSocketTransport::backedUp() const {
+    return _socket && zintar_socket_buffered(_socket) > kBackedUpBytes;
+}
+
+void BrowserWebSocketTransport::send(const Request& request) {
+    if (!_socket || !_open) return;
+    if (const auto* records = std::get_if<ViewRecordsRequest>(&request)) {
+        if (!_backlog.empty() || backedUp()) {
+            _backlog.hold(records->records);
+            if (!backedUp()) sendBacklog();
+            return;
+        }
+    }
+    sendBytes(encodeRequest(request));
+}
+
+void BrowserWebSocketTransport::sendBytes(const Bytes& bytes) {
+    if (!zintar_socket_send(_socket, bytes.data(), static_cast<uint32_t>(bytes.size()))) return;
+    _stats.bytesOut += frameBytes(bytes.size(), true);
+}
+
+void BrowserWebSocketTransport::sendBacklog() {
+    ViewRecordsRequest request;
+    request.records = _backlog.take();
+    if (!request.records.empty()) sendBytes(encodeRequest(request));
+}
+
+void BrowserWebSocketTransport::poll(std::vector<TransportEvent>& out) {
+    if (_pendingFailure != DisconnectCause::none) {
+        out.push_back(TransportEvent{TransportEvent::Kind::disconnected, {}, _pendingFailure});
+        _pendingFailure = DisconnectCause::none;
+        return;
+    }
+    if (!_socket) return;
+    const double now = steadyTimeSource()();
+    if (_lastPollMs > 0 && now - _lastPollMs > kPausedMs) _lastHeardMs += now - _lastPollMs;
+    _lastPollMs = now;
+    uint32_t value = 0;
+    for (int event; (event = zintar_socket_next(_socket, &value)) != nothing;) {
+        switch (event) {
+            case opened:
+                _open = true;
+                _lastHeardMs = now;
+                out.push_back(TransportEvent{TransportEvent::Kind::connected, {}, DisconnectCause::none});
+                break;
+            case binary: {
+                _lastHeardMs = now;
+                _stats.bytesIn += frameBytes(value, false);
+                if (value > _limits.maxBytes) {
+                    log::warn("net: a message of {} bytes from the room server dropped: over {} bytes", value,
+                              _limits.maxBytes);
+                    break;
+                }
+                Bytes bytes(value);
+                zintar_socket_read(_socket, bytes.data());
+                Result<ServerMessage> message = decodeServerMessage(bytes, _limits);
+                if (!message) {
+                    log::warn("net: malformed message from the room server dropped: {}", message.error());
+                    break;
+                }
+                out.push_back(TransportEvent{TransportEvent::Kind::message, std::move(message).value(),
+                                             DisconnectCause::none});
+                break;
+            }
+            case text:
+                _stats.bytesIn += frameBytes(value, false);
+                log::warn("net: a text message of {} bytes from the room server dropped", value);
+                break;
+            case closed:
+                end(causeOfCloseStatus(static_cast<uint16_t>(std::min<uint32_t>(value, 65535)), _open), out);
+                return;
+            default:
+                break;
+        }
+    }
+    if (_open && now - _lastHeardMs > _timeoutMs) {
+        log::warn("net: nothing heard from the room server for {:.0f} ms; the connection is lost",
+                  now - _lastHeardMs);
+        end(DisconnectCause::timeout, out);
+        return;
+    }
+    if (_open && !_backlog.empty() && !backedUp()) sendBacklog();
+}
+
+}  // namespace zt::net

@@ -1,0 +1,51 @@
+#pragma once
+// The browser page's connection to a room server: a WebSocket (the page can open no UDP socket),
+// through the page's small socket library (web/library.js). Every binary WebSocket message carries one
+// encoded message. The server's close status names the cause of an ending; a connection that the
+// server never opened, or that ended without a cause, fails as the ENet transport's would
+// (connectFailed before the open, timeout after), and so does one that hears nothing from the server
+// for `NetSettings::timeoutMs` while the game runs.
+//
+// The connection runs over TCP: one lost segment holds up everything behind it. While the browser
+// still has more than kBackedUpBytes waiting to go out, observed-stream records are held back, newest
+// of each view kept, and sent when the socket drains; reliable requests always go out at once, in order.
+#include "platform/net/NetTransport.h"
+#include "platform/net/StreamBacklog.h"
+
+namespace zt::net {
+
+class BrowserWebSocketTransport final : public NetTransport {
+  public:
+    /// Bytes waiting in the browser's send buffer above which the connection counts as backed up: a
+    /// member writes a few kilobytes of stream records a second, so this is seconds of them.
+    static constexpr double kBackedUpBytes = 8 * 1024;
+
+    BrowserWebSocketTransport() = default;
+    ~BrowserWebSocketTransport() override;
+    BrowserWebSocketTransport(const BrowserWebSocketTransport&) = delete;
+    BrowserWebSocketTransport& operator=(const BrowserWebSocketTransport&) = delete;
+
+    void open(const NetSettings& settings) override;
+    void close() override;
+    void send(const Request& request) override;
+    void poll(std::vector<TransportEvent>& out) override;
+    TransportStats stats() const override { return _stats; }
+
+  private:
+    void end(DisconnectCause cause, std::vector<TransportEvent>& out);
+    bool backedUp() const;
+    void sendBytes(const Bytes& bytes);
+    void sendBacklog();
+
+    int _socket = 0;  ///< the page library's number for the socket; 0: none
+    bool _open = false;
+    DisconnectCause _pendingFailure = DisconnectCause::none;
+    double _timeoutMs = 10000;
+    double _lastHeardMs = 0;
+    double _lastPollMs = 0;
+    DecodeLimits _limits;
+    StreamBacklog _backlog;
+    TransportStats _stats;
+};
+
+}  // namespace zt::net

@@ -1,0 +1,86 @@
+// The steps of a phone player's match that both browser tests take: Play, a gun, Confirm, then the
+// fire button held while a second finger drags the look field, with the screenshots that show the
+// lobby, the weapon selection and a HUD that answers.
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { tap, touch } from './browser.mjs';
+import { decodePng, meanColour, difference } from './png.mjs';
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Places on the 1280x720 page (the game lays its UI out on a 1920x1080 canvas scaled by 2/3).
+const at = {
+  play: { x: 253, y: 488 },
+  firstGun: { x: 440, y: 320 },
+  confirm: { x: 1087, y: 574 },
+  fire: { x: 1050, y: 453 },
+  look: { x: 690, y: 200 },
+};
+export const region = {
+  playButton: { x: 100, y: 450, w: 300, h: 70 },
+  confirmButton: { x: 980, y: 550, w: 200, h: 45 },
+  healthBar: { x: 30, y: 28, w: 60, h: 22 },
+  clock: { x: 585, y: 15, w: 110, h: 42 },
+  ammo: { x: 985, y: 630, w: 70, h: 50 },
+  scores: { x: 332, y: 30, w: 600, h: 45 },  // both team bars and numbers (the clock is not in it)
+  view: { x: 300, y: 150, w: 450, h: 150 },
+};
+const orange = ([r, g, b]) => r > 200 && g > 120 && g < 200 && b < 90;
+const green = ([r, g, b]) => g > 180 && r < 120 && b < 120;
+
+/** Helpers on an open page: screenshots into `shots`, the game's log. */
+export function onPage(page, log, shots) {
+  return {
+    shot: async (name) => {
+      const png = await page.screenshot();
+      writeFileSync(`${shots}/${name}.png`, png);
+      return decodePng(png);
+    },
+    logged: (text) => log.some((line) => line.includes(text)),
+    waitForLog: (text, ms) =>
+      page.waitForFunction((t) => (window.zintarLog || []).some((l) => l.includes(t)), text, { timeout: ms }),
+    preferences: async () =>
+      JSON.parse(await page.evaluate(() => new TextDecoder().decode(FS.readFile('/prefs/prefs.json')))).values,
+    errors: () => log.filter((line) => line.startsWith('error:') || line.startsWith('pageerror')),
+  };
+}
+
+/** From the lobby: Play, a gun and Confirm, then fire and look. Returns the HUD's screenshot before. */
+export async function playAndFight(cdp, p, name) {
+  const lobby = await p.shot(`${name}-1-lobby`);
+  assert.ok(orange(meanColour(lobby, region.playButton)), 'the lobby shows its Play button');
+
+  await tap(cdp, at.play.x, at.play.y);
+  await p.waitForLog('launcher: joined a room', 20_000);
+  await sleep(2500);
+  const selection = await p.shot(`${name}-2-weapon-selection`);
+  assert.ok(orange(meanColour(selection, region.confirmButton)), 'the weapon selection offers Confirm');
+
+  await tap(cdp, at.firstGun.x, at.firstGun.y);
+  await sleep(400);
+  await tap(cdp, at.confirm.x, at.confirm.y);
+  await sleep(1500);
+  const before = await p.shot(`${name}-3-match`);
+  assert.ok(green(meanColour(before, region.healthBar)), 'the HUD shows full health');
+
+  // Fire held by the right thumb, then a second finger drags the look field while it still fires.
+  const fire = { ...at.fire, id: 1 };
+  await touch(cdp, 'touchStart', [fire]);
+  await sleep(1200);
+  let look = { ...at.look, id: 2 };
+  await touch(cdp, 'touchStart', [fire, look]);
+  for (let i = 1; i <= 12; ++i) {
+    await sleep(50);
+    look = { ...look, x: at.look.x + i * 12, y: at.look.y + i * 3 };
+    await touch(cdp, 'touchMove', [fire, look]);
+  }
+  await touch(cdp, 'touchEnd', [fire]);
+  await sleep(300);
+  await touch(cdp, 'touchEnd', []);
+  await sleep(300);
+  const after = await p.shot(`${name}-4-after-fire-and-look`);
+  assert.ok(difference(before, after, region.ammo) > 4, 'the ammunition count answers the fire button');
+  assert.ok(difference(before, after, region.view) > 8, 'the view turns with the look drag');
+  assert.ok(difference(before, after, region.clock) > 2, 'the match clock runs');
+  return before;
+}
