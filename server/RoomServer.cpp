@@ -4,12 +4,16 @@
 #include "StatsLine.h"
 #include "platform/core/Log.h"
 #include "platform/net/EnetListener.h"
+#include "platform/net/WebSocketListener.h"
 #include "rules/GameRoomRules.h"
 
+#include <poll.h>
 #include <algorithm>
+
 #include <csignal>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace zt::server {
 
@@ -36,6 +40,50 @@ constexpr int kTurnMs = 20;
 constexpr double kTimeoutCheckMs = 250;
 /// How long the members have to acknowledge "server shutdown" before their connections are dropped.
 constexpr double kShutdownGraceMs = 1200;
+
+/// Both listeners in one loop: one wait on every socket of both, then each handles what is ready. Each
+/// listener's replies to the other's connections go out in the same turn.
+class Listeners {
+  public:
+    Listeners(std::unique_ptr<net::EnetListener> enet, std::unique_ptr<net::WebSocketListener> ws)
+        : _enet(std::move(enet)), _ws(std::move(ws)) {}
+
+    /// Waits up to `waitMs` for traffic on any socket and handles everything that arrived.
+    void turn(int waitMs) {
+        if (!_ws) return _enet->service(waitMs);
+        _fds.clear();
+        _fds.push_back(pollfd{_enet->socketHandle(), POLLIN, 0});
+        _ws->pollSet(_fds);
+        poll(_fds.data(), _fds.size(), _ws->waitMs(waitMs));  // a signal ends the wait early
+        _enet->service(0);
+        _ws->service();
+        _enet->sendQueued();
+    }
+
+    std::size_t connections() const { return _enet->connections() + (_ws ? _ws->connections() : 0); }
+    net::EnetListener& enet() { return *_enet; }
+    net::WebSocketListener* ws() { return _ws.get(); }
+    /// Whoever has not answered is dropped now.
+    void close() {
+        _ws.reset();
+        _enet.reset();
+    }
+
+  private:
+    std::unique_ptr<net::EnetListener> _enet;
+    std::unique_ptr<net::WebSocketListener> _ws;
+    std::vector<pollfd> _fds;
+};
+
+std::string listenerFigures(Listeners& listeners) {
+    std::string line = fmt::format("listeners udp={}", listeners.enet().connections());
+    if (net::WebSocketListener* ws = listeners.ws()) {
+        const net::WebSocketListenerStats s = ws->stats();
+        line += fmt::format(" websocket={} websocketMembers={} supersededRecords={} backlogClosed={}",
+                            ws->connections(), ws->members(), s.supersededRecords, s.backlogClosed);
+    }
+    return line;
+}
 
 }  // namespace
 
@@ -69,19 +117,42 @@ int runRoomServer(const ServerConfig& config) {
         log::error("{}", opened.error());
         return 1;
     }
-    std::unique_ptr<net::EnetListener> listener = std::move(opened).value();
-    log::info("listening bind={} port={} maxConnections={} maxMembersPerRoom={}", config.bind,
-              listener->port(), config.maxConnections, config.maxMembersPerRoom);
-    std::printf("listening bind=%s port=%u\n", config.bind.c_str(), static_cast<unsigned>(listener->port()));
+    std::unique_ptr<net::EnetListener> enet = std::move(opened).value();
+    const uint16_t udpPort = enet->port();
+
+    std::unique_ptr<net::WebSocketListener> ws;
+    if (config.webSocketPort >= 0) {
+        net::WebSocketListenerConfig wsConfig;
+        wsConfig.bind = config.bind;
+        wsConfig.port = static_cast<uint16_t>(config.webSocketPort);
+        wsConfig.maxConnections = config.maxConnections + 16;
+        wsConfig.maxMessageBytes = config.maxMessageBytes;
+        wsConfig.timeoutMs = config.timeoutMs;
+        wsConfig.handshakeTimeoutMs = config.quotas.handshakeTimeoutMs;
+        auto wsOpened = net::WebSocketListener::open(host, wsConfig);
+        if (!wsOpened) {
+            log::error("{}", wsOpened.error());
+            return 1;
+        }
+        ws = std::move(wsOpened).value();
+    }
+    log::info("listening bind={} port={} maxConnections={} maxMembersPerRoom={}", config.bind, udpPort,
+              config.maxConnections, config.maxMembersPerRoom);
+    std::printf("listening bind=%s port=%u\n", config.bind.c_str(), static_cast<unsigned>(udpPort));
+    if (ws) {
+        log::info("websocket bind={} port={}", config.bind, ws->port());
+        std::printf("websocket bind=%s port=%u\n", config.bind.c_str(), static_cast<unsigned>(ws->port()));
+    }
     std::fflush(stdout);
-    if (pool) pool->listening(config.bind, listener->port());
+    if (pool) pool->listening(config.bind, udpPort);
+    Listeners listeners(std::move(enet), std::move(ws));
 
     const double statsEveryMs = config.statsIntervalSeconds * 1000.0;
     double lastStatsAt = clock();
     double lastTickAt = lastStatsAt;
     net::RoomHostStats lastStats = host.stats();
     while (stopSignal == 0) {
-        listener->service(kTurnMs);
+        listeners.turn(kTurnMs);
         const double now = clock();
         if (pool) pool->tick(now);
         if (now - lastTickAt >= kTimeoutCheckMs) {
@@ -92,6 +163,7 @@ int runRoomServer(const ServerConfig& config) {
         if (statsEveryMs > 0 && now - lastStatsAt >= statsEveryMs) {
             const net::RoomHostStats stats = host.stats();
             log::info("{}", statsLine(stats, lastStats, (now - lastStatsAt) / 1000.0));
+            log::info("{}", listenerFigures(listeners));
             if (pool) log::info("{}", pool->statsLine());
             lastStats = stats;
             lastStatsAt = now;
@@ -99,13 +171,13 @@ int runRoomServer(const ServerConfig& config) {
     }
 
     log::info("shutting down on signal {} connections={}", static_cast<int>(stopSignal),
-              listener->connections());
+              listeners.connections());
     if (pool) pool->withdraw(clock());
     host.shutdown();
     const double giveUpAt = clock() + kShutdownGraceMs;
-    while (listener->connections() > 0 && clock() < giveUpAt)
-        listener->service(5);
-    listener.reset();  // whoever has not answered is dropped now
+    while (listeners.connections() > 0 && clock() < giveUpAt)
+        listeners.turn(5);
+    listeners.close();
     log::info("stopped");
     return 0;
 }

@@ -102,6 +102,7 @@ Result<ServerConfig> parseServerConfig(const std::string& text, const std::strin
     ObjectReader top(root, source, "");
     top.text("bind", c.bind);
     top.integer("port", c.port, 0, 65535);
+    top.integer("webSocketPort", c.webSocketPort, -1, 65535);
     top.integer("maxConnections", c.maxConnections, 1, 4000);
     top.integer("maxMembersPerRoom", c.maxMembersPerRoom, 1, 255);
     top.texts("gameVersions", c.gameVersions);

@@ -18,6 +18,9 @@ struct ServerConfig {
     std::string bind = "0.0.0.0";
     /// UDP port; 0 picks a free one (reported on the "listening" line). Range 0 to 65535.
     uint16_t port = 27015;
+    /// TCP port for WebSocket connections (browsers), on the same address; 0 picks a free one
+    /// (reported on the "websocket" line), -1 switches WebSocket off. Range -1 to 65535.
+    int32_t webSocketPort = 27016;
 
     /// Connections at once; one more is refused as "server full". Range 1 to 4000 (the network
     /// library's 4095 peer slots, less a margin to refuse with a message rather than silence). Each

@@ -1,5 +1,6 @@
-// zintar-server: the room service of the game, over UDP.
-//   zintar-server [--port P] [--bind ADDR] [--config FILE] [--redis HOST:PORT] [--advertise HOST:PORT]
+// zintar-server: the room service of the game, over UDP and WebSocket.
+//   zintar-server [--port P] [--ws-port P] [--bind ADDR] [--config FILE] [--redis HOST:PORT] [--advertise
+//   HOST:PORT]
 // The command line wins over the config file, which wins over the built-in defaults; of an option given
 // twice the last one counts.
 #include "RoomServer.h"
@@ -16,12 +17,18 @@
 int main(int argc, char** argv) {
     CLI::App app{"Zintar room server: rooms, members and their messages for the game's online matches"};
     std::optional<uint32_t> port;
+    std::optional<int32_t> wsPort;
     std::optional<std::string> bind;
     std::string configFile;
     std::optional<std::string> redis;
     std::optional<std::string> advertise;
     app.add_option("--port", port, "UDP port to listen on; 0 picks a free one (default 27015)")
         ->check(CLI::Range(0, 65535))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--ws-port", wsPort,
+                   "TCP port for WebSocket connections (browsers); 0 picks a free one, -1 switches "
+                   "WebSocket off (default 27016)")
+        ->check(CLI::Range(-1, 65535))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--bind", bind, "IPv4 address to listen on (default 0.0.0.0, every interface)")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -56,6 +63,7 @@ int main(int argc, char** argv) {
         config = std::move(read).value();
     }
     if (port) config.port = static_cast<uint16_t>(*port);
+    if (wsPort) config.webSocketPort = *wsPort;
     if (bind) config.bind = *bind;
     if (redis) config.directory.redis = *redis;
     if (advertise) config.directory.advertise = *advertise;

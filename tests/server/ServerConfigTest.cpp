@@ -37,6 +37,7 @@ TEST(ServerConfig, TheShippedSampleListsTheDefaults) {
     const ServerConfig defaults;
     EXPECT_EQ(sample->bind, defaults.bind);
     EXPECT_EQ(sample->port, defaults.port);
+    EXPECT_EQ(sample->webSocketPort, defaults.webSocketPort);
     EXPECT_EQ(sample->maxConnections, defaults.maxConnections);
     EXPECT_EQ(sample->maxMembersPerRoom, defaults.maxMembersPerRoom);
     EXPECT_EQ(sample->timeoutMs, defaults.timeoutMs);
@@ -59,6 +60,8 @@ TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
         {R"({"prot": 1})", "server config test.json: prot is not a setting of the server"},
         {R"({"port": "27015"})", "server config test.json: port must be a whole number"},
         {R"({"port": 70000})", "server config test.json: port = 70000 is out of range 0 to 65535"},
+        {R"({"webSocketPort": -2})",
+         "server config test.json: webSocketPort = -2 is out of range -1 to 65535"},
         {R"({"maxConnections": 0})", "server config test.json: maxConnections = 0 is out of range 1 to 4000"},
         {R"({"timeoutMs": 1.5})", "server config test.json: timeoutMs must be a whole number"},
         {R"({"gameVersions": ["1", 2]})",
@@ -84,6 +87,7 @@ TEST(ServerCommandLine, ABadValueOrConfigEndsTheProcessWithAMessage) {
     const Case cases[] = {
         {{.args = {"--port", "99999"}}, "--port: Value 99999 not in range"},
         {{.args = {"--port", "twelve"}}, "--port"},
+        {{.args = {"--ws-port", "65536"}}, "--ws-port: Value 65536 not in range"},
         {{.args = {"--config", "/nonexistent/zintar.json"}},
          "server config /nonexistent/zintar.json: cannot be read"},
         {{.config = R"({"maxMembersPerRoom": 300})"}, "maxMembersPerRoom = 300 is out of range"},

@@ -1,8 +1,8 @@
 #pragma once
 // A real room server for tests: a zintar-server process on a free loopback port, started by the
-// test and stopped by it. The server picks its own port (--port 0) and reports it on its "listening"
-// line, so parallel tests never race for ports. The process dies with the test process, even when
-// the test crashes, and its log is kept in a scratch file that the test may read.
+// test and stopped by it. The server picks its own ports (--port 0 --ws-port 0) and reports them on
+// its "listening" and "websocket" lines, so parallel tests never race for ports. The process dies with the
+// test process, even when the test crashes, and its log is kept in a scratch file that the test may read.
 //
 //   zt::test::ServerProcess server;                         // waits until it listens
 //   ASSERT_TRUE(server.ok()) << server.error();
@@ -36,7 +36,7 @@ class ServerProcess {
     struct Options {
         /// JSON config given with --config; empty: none.
         std::string config;
-        /// Further command-line arguments, after --bind 127.0.0.1 --port 0.
+        /// Further command-line arguments, after --bind 127.0.0.1 --port 0 --ws-port 0.
         std::vector<std::string> args;
         /// How long the server may take to report that it listens.
         std::chrono::milliseconds startTimeout{10000};
@@ -52,6 +52,8 @@ class ServerProcess {
     bool ok() const { return _port != 0; }
     const std::string& error() const { return _error; }
     uint16_t port() const { return _port; }
+    /// The WebSocket port; 0 when the server was started without WebSocket (--ws-port -1).
+    uint16_t wsPort() const { return _wsPort; }
     pid_t pid() const { return _process.pid(); }
     bool running() const { return _process.running(); }
 
@@ -76,7 +78,8 @@ class ServerProcess {
 
   private:
     void start(Options options) {
-        std::vector<std::string> args{ZINTAR_SERVER_PATH, "--bind", "127.0.0.1", "--port", "0"};
+        std::vector<std::string> args{ZINTAR_SERVER_PATH, "--bind", "127.0.0.1", "--port", "0",
+                                      "--ws-port",        "0"};
         if (!options.config.empty()) {
             const std::string file = (_dir / "server.json").string();
             std::ofstream(file) << options.config;
@@ -119,18 +122,42 @@ class ServerProcess {
                 return;
             }
             text.append(buffer, static_cast<std::size_t>(n));
-            const auto at = text.find(" port=");
-            if (text.rfind("listening ", 0) == 0 && at != std::string::npos &&
-                text.find('\n', at) != std::string::npos) {
-                _port = static_cast<uint16_t>(std::stoul(text.substr(at + 6)));
-                return;
-            }
+            if (_port == 0) _port = portOnLine(text, "listening ");
+            if (_port == 0) continue;
+            _wsPort = portOnLine(text, "websocket ");
+            // The "websocket" line comes with the "listening" one, when the server has WebSocket on.
+            if (_wsPort != 0 || text.find("websocket ") == std::string::npos) break;
         }
+        if (_port != 0 && _wsPort == 0) {
+            pollfd p{fd, POLLIN, 0};
+            char buffer[256];
+            ssize_t n = 0;
+            if (poll(&p, 1, 200) > 0 && (n = read(fd, buffer, sizeof buffer)) > 0)
+                text.append(buffer, static_cast<std::size_t>(n));
+            _wsPort = portOnLine(text, "websocket ");
+        }
+    }
+
+    /// The port on the complete line that starts with `start`; 0 when there is none yet.
+    static uint16_t portOnLine(const std::string& text, const std::string& start) {
+        for (std::size_t line = 0; line < text.size();) {
+            const std::size_t end = text.find('\n', line);
+            if (end == std::string::npos) return 0;
+            const std::string_view row(text.data() + line, end - line);
+            if (row.substr(0, start.size()) == start) {
+                const auto at = row.find(" port=");
+                if (at != std::string_view::npos)
+                    return static_cast<uint16_t>(std::stoul(std::string(row.substr(at + 6))));
+            }
+            line = end + 1;
+        }
+        return 0;
     }
 
     TempDir _dir;
     ChildProcess _process;
     uint16_t _port = 0;
+    uint16_t _wsPort = 0;
     std::string _error;
 };
 

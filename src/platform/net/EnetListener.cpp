@@ -63,6 +63,7 @@ void EnetListener::service(int waitMs) {
     // One exchange with the socket (send what is due, read what arrived), then every event it made:
     // each further enet_host_service would walk all peer slots again, which is what a turn costs.
     ENetEvent event;
+    _queued = false;  // the call below sends it
     int got = enet_host_service(_enet, &event, static_cast<enet_uint32>(std::max(waitMs, 0)));
     if (got < 0) log::warn("net: the listener's socket reported an error");
     for (int handled = 0; got > 0 && handled < kMaxEventsPerTurn; ++handled) {
@@ -128,6 +129,7 @@ void EnetListener::deliver(std::span<const PeerId> peers, const SharedBytes& byt
     packet->userData = new SharedBytes(bytes);
     packet->freeCallback = destroySharedPacket;
     const uint8_t channel = enet::channelOf(delivery);
+    _queued = true;
     for (PeerId id : peers) {
         auto it = _peers.find(id);
         if (it != _peers.end()) enet_peer_send(it->second, channel, packet);
@@ -139,11 +141,18 @@ void EnetListener::closeAfterDelivery(PeerId id, DisconnectCause cause) {
     auto it = _peers.find(id);
     if (it == _peers.end()) return;
     _closing[id] = cause;
+    _queued = true;
     enet_peer_disconnect_later(it->second, static_cast<uint32_t>(cause));
 }
 
 void EnetListener::transmit() {
-    if (!_inService) enet_host_flush(_enet);
+    if (_inService) return;
+    enet_host_flush(_enet);
+    _queued = false;
+}
+
+void EnetListener::sendQueued() {
+    if (_queued) transmit();
 }
 
 }  // namespace zt::net

@@ -47,6 +47,10 @@ class EnetListener final : public PeerSink {
     /// queues the host's replies. Call it again at once (with any wait): its first act is to send them.
     void service(int waitMs);
 
+    /// Sends what was queued since the last send, if anything was: for a loop that waits on several
+    /// listeners, so that replies made in this turn do not wait for the next one.
+    void sendQueued();
+
     void deliver(std::span<const PeerId> peers, const SharedBytes& bytes, Delivery delivery) override;
     void closeAfterDelivery(PeerId peer, DisconnectCause cause) override;
     void transmit() override;
@@ -63,6 +67,7 @@ class EnetListener final : public PeerSink {
     std::unordered_map<PeerId, _ENetPeer*> _peers;
     std::unordered_map<PeerId, DisconnectCause> _closing;  ///< closed by us, cause as told
     bool _inService = false;
+    bool _queued = false;  ///< something waits for the next send
 };
 
 }  // namespace zt::net

@@ -2,6 +2,7 @@
 // One listener (the network, the in-memory hub) as the room host sees it: where the encoded messages
 // for its connections go. A listener names its connections by the PeerIds that the host minted.
 #include "platform/net/NetTypes.h"
+#include "platform/net/StreamKey.h"
 #include "platform/net/ValueCodec.h"
 
 #include <cstdint>
@@ -21,6 +22,12 @@ class PeerSink {
     virtual ~PeerSink() = default;
     /// Queues one message for these connections of this listener, in order after earlier ones.
     virtual void deliver(std::span<const PeerId> peers, const SharedBytes& bytes, Delivery delivery) = 0;
+    /// Queues one message of stream records, saying what it stands for so that a listener that holds
+    /// a backlog can drop the queued ones it supersedes. Listeners that never hold one deliver it as is.
+    virtual void deliverStream(std::span<const PeerId> peers, const SharedBytes& bytes,
+                               const SharedStreamKey&) {
+        deliver(peers, bytes, Delivery::unreliableSequenced);
+    }
     /// Ends the connection once everything queued for it has gone out; the listener then reports its
     /// end to the host as for any other connection.
     virtual void closeAfterDelivery(PeerId peer, DisconnectCause cause) = 0;

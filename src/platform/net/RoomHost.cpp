@@ -116,6 +116,9 @@ void RoomHost::flush() {
     for (Outgoing& out : _core.takeOutgoing()) {
         auto bytes = std::make_shared<const Bytes>(encodeServerMessage(out.message));
         const Delivery delivery = deliveryOf(out.message);
+        SharedStreamKey stream;
+        if (const auto* records = std::get_if<ViewRecordsMessage>(&out.message))
+            stream = std::make_shared<const StreamKey>(streamKeyOf(records->sender, records->records));
         _groups.clear();
         for (PeerId peer : out.to) {
             auto it = _connections.find(peer);
@@ -130,7 +133,10 @@ void RoomHost::flush() {
             group->second.push_back(peer);
         }
         for (auto& [sink, peers] : _groups) {
-            sink->deliver(peers, bytes, delivery);
+            if (stream)
+                sink->deliverStream(peers, bytes, stream);
+            else
+                sink->deliver(peers, bytes, delivery);
             _stats.messagesOut += peers.size();
             _stats.bytesOut += bytes->size() * peers.size();
             if (std::find(_touched.begin(), _touched.end(), sink) == _touched.end()) _touched.push_back(sink);
