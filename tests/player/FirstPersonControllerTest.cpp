@@ -1,5 +1,11 @@
 // First-person walking on the player template: full speed for any deflection, the aiming slowdown, the
-// latched jump, falling off a ledge, hanging while input is paused, and pushing a loose crate.
+// latched jump, falling off a ledge, hanging while input is paused, pushing a loose crate, and the view
+// drawn as evenly as the walk is made.
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+#include "platform/core/Time.h"
 #include "player/PlayerTestWorld.h"
 
 namespace zt::test {
@@ -122,6 +128,63 @@ TEST_F(FirstPersonControllerTest, StandingOnALooseCrateDoesNotPushIt) {
     const glm::vec3 rest = crate->position();
     frames(30);
     EXPECT_NEAR(glm::distance(crate->position(), rest), 0.0f, 0.02f);
+}
+
+/// Runs a test's code in its object's frame tick, once.
+class OnNextFrame : public Component {
+  public:
+    std::function<void()> action;
+
+  protected:
+    void onFrame() override {
+        if (action) std::exchange(action, nullptr)();
+    }
+};
+
+TEST_F(FirstPersonControllerTest, WalkingIsDrawnTheSameDistanceEveryFrame) {
+    // 6 m/s in steps of 0.02 s moves the body 0.12 m a step, and a frame of 1/30 s holds one step or two;
+    // the view must still advance 0.2 m every frame.
+    spawnPlayer({gun(rifleValues())});
+    settle();
+    frames(3, stick({0, 1}));  // up to speed
+    const auto drawnEye = [&] { return glm::vec3(glm::inverse(camera()->viewMatrix())[3]); };
+    const auto planar = [](glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); };
+    std::vector<float> drawnMoves, realMoves;
+    glm::vec3 lastDrawn = drawnEye(), lastReal = position();
+    for (int i = 0; i < 90; ++i) {
+        frame(stick({0, 1}));
+        drawnMoves.push_back(planar(drawnEye(), lastDrawn));
+        realMoves.push_back(planar(position(), lastReal));
+        lastDrawn = drawnEye();
+        lastReal = position();
+        // Never ahead of the body's real place, and at most one step behind it.
+        EXPECT_LE(planar(drawnEye(), camera()->gameObject()->position()), 0.12f + 1e-3f);
+    }
+    const float mean = std::accumulate(drawnMoves.begin(), drawnMoves.end(), 0.0f) /
+                       static_cast<float>(drawnMoves.size());
+    const auto [least, most] = std::minmax_element(drawnMoves.begin(), drawnMoves.end());
+    EXPECT_NEAR(mean, 6.0f / 30.0f, 2e-3f);
+    EXPECT_LT(*most - *least, 5e-3f) << "per-frame moves from " << *least << " to " << *most;
+    // What game code reads is still the body of the last step: whole steps of 0.12 m.
+    for (float move : realMoves)
+        EXPECT_TRUE(std::abs(move - 0.12f) < 2e-3f || std::abs(move - 0.24f) < 2e-3f) << move;
+}
+
+TEST_F(FirstPersonControllerTest, ARespawnIsDrawnAtTheNewPlaceAtOnce) {
+    spawnPlayer({gun(rifleValues())});
+    settle();
+    frames(5, stick({0, 1}));
+    GameObject* body = player->gameObject();
+    const glm::vec3 spawn{20, 0, -15};
+    // The match respawns a fighter from its frame-time routine, after that frame's physics steps.
+    body->addComponent<OnNextFrame>()->action = [&] { body->setPositionAndRotation(spawn, angleAxis(180, kUp)); };
+    frame(stick({0, 1}));
+    ASSERT_LT(Time::current().physicsBlend(), 0.9f);  // a blend would show: the view must not take it
+    const glm::vec3 eye = glm::vec3(glm::inverse(camera()->viewMatrix())[3]);
+    EXPECT_LT(glm::distance(eye, camera()->gameObject()->position()), 1e-3f);
+    EXPECT_LT(glm::distance(glm::vec2(eye.x, eye.z), glm::vec2(spawn.x, spawn.z)), 1e-3f);
+    frame(stick({0, 1}));  // walking on from there, now toward -z
+    EXPECT_LT(glm::distance(glm::vec3(glm::inverse(camera()->viewMatrix())[3]), eye), 0.25f);
 }
 
 TEST_F(FirstPersonControllerTest, ARecoilReplacesThePreviousOne) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 
 namespace zt {
@@ -31,6 +32,9 @@ GameObject* GameObject::create(std::string name, GameObject* parent) {
         raw->_scene = &world.activeScene();
         world.activeScene()._roots.push_back(std::move(owned));
     }
+    // Made inside a physics step: wherever the step puts it is where it appears.
+    if (const Time* time = Time::currentOrNull(); time && time->inPhysicsStep())
+        raw->_snappedInStep = time->physicsStepCount();
     world.objectCreated(raw);
     return raw;
 }
@@ -133,6 +137,8 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
             _localScale = worldScale;
         }
     }
+    // The pose the last step began from was relative to the old parent.
+    snapDrawnPose();
     markTransformDirty();
     refreshActiveInHierarchy();
 }
@@ -181,6 +187,7 @@ bool GameObject::isChildOf(const GameObject* ancestor) const {
 
 void GameObject::markTransformDirty() {
     ++_transformVersion;
+    _drawnSerial = 0;
     if (_worldDirty) {
         // Descendants of a dirty object are dirty too, but their versions must still move.
         for (auto& c : _children) c->markTransformDirty();
@@ -191,11 +198,15 @@ void GameObject::markTransformDirty() {
 }
 
 void GameObject::localPosition(glm::vec3 value) {
+    poseChanging();
     _localPosition = value;
+    poseChanged(true, false);
     markTransformDirty();
 }
 void GameObject::localRotation(glm::quat value) {
+    poseChanging();
     _localRotation = glm::normalize(value);
+    poseChanged(false, true);
     markTransformDirty();
 }
 void GameObject::localScale(glm::vec3 value) {
@@ -222,7 +233,9 @@ const glm::mat4& GameObject::localToWorld() const {
 glm::vec3 GameObject::position() const { return glm::vec3(localToWorld()[3]); }
 
 void GameObject::position(glm::vec3 value) {
+    poseChanging();
     _localPosition = _parent ? _parent->inverseTransformPoint(value) : value;
+    poseChanged(true, false);
     markTransformDirty();
 }
 
@@ -233,8 +246,83 @@ glm::quat GameObject::rotation() const {
 
 void GameObject::rotation(glm::quat value) {
     value = glm::normalize(value);
+    poseChanging();
     _localRotation = _parent ? glm::normalize(glm::inverse(_parent->rotation()) * value) : value;
+    poseChanged(false, true);
     markTransformDirty();
+}
+
+// --- drawn pose -------------------------------------------------------------------------------------
+
+void GameObject::poseChanging() {
+    const Time* time = Time::currentOrNull();
+    if (!time || !time->inPhysicsStep()) return;
+    const uint64_t step = time->physicsStepCount();
+    if (_movedInStep == step) return;
+    _movedInStep = step;
+    _stepStartPosition = _localPosition;
+    _stepStartRotation = _localRotation;
+}
+
+void GameObject::poseChanged(bool position, bool rotation) {
+    if (_movedInStep == 0) return;
+    const Time* time = Time::currentOrNull();
+    if (time && time->inPhysicsStep() && _snappedInStep != time->physicsStepCount()) return;
+    // Not a simulated move: no blend from where the step began.
+    if (position) _stepStartPosition = _localPosition;
+    if (rotation) _stepStartRotation = _localRotation;
+}
+
+void GameObject::snapDrawnPose() {
+    _stepStartPosition = _localPosition;
+    _stepStartRotation = _localRotation;
+    if (const Time* time = Time::currentOrNull(); time && time->inPhysicsStep())
+        _snappedInStep = time->physicsStepCount();
+    markDrawnStale();
+}
+
+void GameObject::markDrawnStale() {
+    _drawnSerial = 0;
+    for (auto& c : _children) c->markDrawnStale();
+}
+
+void GameObject::refreshDrawn(const Time& time) const {
+    _drawnSerial = time.clockSerial();
+    const bool parentBlends = _parent && (_parent->drawnToWorld(), !_parent->_drawnIsReal);
+    const bool blends = _movedInStep != 0 && _movedInStep == time.physicsStepCount() &&
+                        (_stepStartPosition != _localPosition || _stepStartRotation != _localRotation);
+    _drawnIsReal = !blends && !parentBlends;
+    if (_drawnIsReal) return;
+    glm::vec3 position = _localPosition;
+    glm::quat rotation = _localRotation;
+    if (blends) {
+        const float t = time.physicsBlend();
+        position = glm::mix(_stepStartPosition, _localPosition, t);
+        rotation = glm::normalize(glm::slerp(_stepStartRotation, _localRotation, t));
+    }
+    const glm::mat4 local =
+        glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1), _localScale);
+    if (_parent) {
+        _drawnToWorld = _parent->drawnToWorld() * local;
+        _drawnRotation = glm::normalize(_parent->drawnRotation() * rotation);
+    } else {
+        _drawnToWorld = local;
+        _drawnRotation = rotation;
+    }
+}
+
+const glm::mat4& GameObject::drawnToWorld() const {
+    const Time* time = Time::currentOrNull();
+    if (!time || time->inPhysicsStep()) return localToWorld();
+    if (_drawnSerial != time->clockSerial()) refreshDrawn(*time);
+    return _drawnIsReal ? localToWorld() : _drawnToWorld;
+}
+
+glm::quat GameObject::drawnRotation() const {
+    const Time* time = Time::currentOrNull();
+    if (!time || time->inPhysicsStep()) return rotation();
+    if (_drawnSerial != time->clockSerial()) refreshDrawn(*time);
+    return _drawnIsReal ? rotation() : _drawnRotation;
 }
 
 glm::vec3 GameObject::lossyScale() const {

@@ -16,6 +16,7 @@
 namespace zt {
 
 class Scene;
+class Time;
 class World;
 
 class GameObject : public Object {
@@ -104,6 +105,26 @@ public:
     /// other systems (physics, rendering) sync only what moved.
     uint32_t transformVersion() const { return _transformVersion; }
 
+    // --- drawn pose ---------------------------------------------------------------------------------
+    // Physics steps (0.02 s) and frames do not line up, so a body moved by the steps would be drawn
+    // 0, 1 or 2 steps further on each frame. The renderer draws instead where the object was
+    // Time::physicsBlend() of the way between its local poses before and after the last step (position
+    // blended linearly, rotation along the arc), under its parent's drawn pose: a child follows its
+    // parent smoothly even when only the parent is stepped. Game code keeps the real pose above; the
+    // drawn pose is for drawing only.
+    //
+    // What the last step did not move draws where it is. A change made outside a physics step (a
+    // respawn, a look turn, a frame-driven copy) is drawn at once, for that part (position, rotation) of
+    // the pose. Inside a step, objects created there and moves after snapDrawnPose() are drawn at once.
+
+    /// This object's drawn pose, local to world. Inside a physics step, the real pose.
+    const glm::mat4& drawnToWorld() const;
+    glm::vec3 drawnPosition() const { return glm::vec3(drawnToWorld()[3]); }
+    glm::quat drawnRotation() const;
+    /// Draws the object where it is now, with no blend from where the last step found it (a teleport
+    /// inside a physics step); later moves in the same step are drawn at once too.
+    void snapDrawnPose();
+
     // --- components ---------------------------------------------------------------------------------
     template <typename T, typename... Args>
     T* addComponent(Args&&... args) {
@@ -167,6 +188,10 @@ private:
         for (const auto& child : _children) child->collectInChildren(out, includeInactive);
     }
     void markTransformDirty();
+    void poseChanging();
+    void poseChanged(bool position, bool rotation);
+    void markDrawnStale();
+    void refreshDrawn(const Time& time) const;
     void refreshActiveInHierarchy();
     void setSceneRecursive(Scene* scene);
     std::unique_ptr<GameObject> detachFromOwner();
@@ -189,6 +214,16 @@ private:
     mutable glm::quat _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
     uint32_t _transformVersion = 0;
+
+    // The local pose at the start of the last physics step that moved it, and that step (0: none yet).
+    glm::vec3 _stepStartPosition{0};
+    glm::quat _stepStartRotation{1, 0, 0, 0};
+    uint64_t _movedInStep = 0;
+    uint64_t _snappedInStep = 0;  // moves in this step are drawn at once
+    mutable glm::mat4 _drawnToWorld{1};
+    mutable glm::quat _drawnRotation{1, 0, 0, 0};
+    mutable uint64_t _drawnSerial = 0;  // Time::clockSerial() of the cached drawn pose; 0: stale
+    mutable bool _drawnIsReal = true;   // the drawn pose is the real one (nothing blends up the tree)
 };
 
 template <typename T>

@@ -20,6 +20,16 @@ Time& Time::mutableCurrent() {
     return *gTime;
 }
 
+const Time* Time::currentOrNull() {
+    return gTime;
+}
+
+float Time::physicsBlend() const {
+    if (!(_fixedDeltaTime > 0)) return 1.0f;
+    const double blend = (_time - _fixedTime) / _fixedDeltaTime;
+    return static_cast<float>(std::clamp(blend, 0.0, 1.0));
+}
+
 void Time::beginFrame(double unscaledSeconds, double realSeconds) {
     const double clamped = std::min(unscaledSeconds, maximumDeltaTime);
     _unscaledDeltaTime = static_cast<float>(clamped);
@@ -28,6 +38,7 @@ void Time::beginFrame(double unscaledSeconds, double realSeconds) {
     _time += clamped * _timeScale;
     _realTime = realSeconds;
     ++_frameCount;
+    ++_clockSerial;
 }
 
 }  // namespace zt

@@ -10,6 +10,8 @@ public:
     /// The Time of the running Engine.
     static const Time& current();
     static Time& mutableCurrent();
+    /// The Time of the running Engine, or null when none runs.
+    static const Time* currentOrNull();
 
     /// Seconds of scaled game time in this frame; inside a physics step, the fixed step.
     float deltaTime() const { return _inPhysicsStep ? fixedDeltaTime() : _deltaTime; }
@@ -30,11 +32,23 @@ public:
     void targetFrameRate(int value) { _targetFrameRate = value; }
     bool inPhysicsStep() const { return _inPhysicsStep; }
 
+    /// Game time the physics has reached: the end of the last physics step (at most `time()`).
+    double physicsTime() const { return _fixedTime; }
+    /// Physics steps run since start-up; inside a step, counting that step.
+    uint64_t physicsStepCount() const { return _physicsStepCount; }
+    /// How far game time has run past the last physics step, in steps: from 0 up to 1.
+    /// Bodies the steps move are drawn this far between their poses before and after the last step.
+    float physicsBlend() const;
+    /// Grows at every frame and every physics step: a pose drawn under an older value is out of date.
+    uint64_t clockSerial() const { return _clockSerial; }
+
     /// Advances the clocks by one frame of `unscaledSeconds` (called by the Engine).
     void beginFrame(double unscaledSeconds, double realSeconds);
     void beginPhysicsStep(double fixedTime) {
         _inPhysicsStep = true;
         _fixedTime = fixedTime;
+        ++_physicsStepCount;
+        ++_clockSerial;
     }
     void endPhysicsStep() { _inPhysicsStep = false; }
 
@@ -51,6 +65,8 @@ private:
     double _realTime = 0;
     float _timeScale = 1;
     uint64_t _frameCount = 0;
+    uint64_t _physicsStepCount = 0;
+    uint64_t _clockSerial = 1;
     int _targetFrameRate = 30;
     bool _inPhysicsStep = false;
 };

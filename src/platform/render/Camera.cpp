@@ -42,8 +42,8 @@ float Camera::aspect() const {
 
 glm::mat4 Camera::viewMatrix() const {
     const GameObject* o = gameObject();
-    const glm::vec3 eye = o->position();
-    const glm::quat rot = o->rotation();
+    const glm::vec3 eye = o->drawnPosition();
+    const glm::quat rot = o->drawnRotation();
     return glm::lookAt(eye, eye + rot * kForward, rot * kUp);
 }
 

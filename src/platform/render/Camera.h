@@ -47,6 +47,8 @@ class Camera : public Component {
     /// The camera's rectangle in pixels (x, y, width, height) for the current screen size.
     glm::vec4 pixelRect() const;
     float aspect() const;
+    /// The view the renderer draws: from the camera's drawn pose (GameObject::drawnToWorld), which lags
+    /// the real pose by up to one physics step. Rays and points below use the real pose.
     glm::mat4 viewMatrix() const;
     glm::mat4 projectionMatrix() const;
 

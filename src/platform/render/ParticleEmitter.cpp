@@ -19,8 +19,9 @@ void ParticleEmitter::onDisable() {
 void ParticleEmitter::emit(int count) {
     const GameObject* o = gameObject();
     if (!o || count <= 0) return;
-    const glm::vec3 origin = o->position();
-    const glm::quat rot = o->rotation();
+    // From where the emitter is drawn, so a flash leaves the muzzle of the gun as the player sees it.
+    const glm::vec3 origin = o->drawnPosition();
+    const glm::quat rot = o->drawnRotation();
     const float cone = glm::radians(_settings.coneAngle);
     for (int i = 0; i < count; ++i) {
         if (_particles.size() >= _settings.maxParticles) _particles.erase(_particles.begin());

@@ -45,7 +45,8 @@ class ParticleEmitter : public Component {
     const ParticleSettings& settings() const { return _settings; }
     void settings(const ParticleSettings& value) { _settings = value; }
 
-    /// Emits `count` particles at once from the object's position, along its forward within the cone.
+    /// Emits `count` particles at once from the object's drawn pose (GameObject::drawnToWorld), along its
+    /// forward within the cone.
     void emit(int count);
     void clear() { _particles.clear(); }
     std::size_t particleCount() const { return _particles.size(); }

@@ -225,7 +225,7 @@ void Renderer::drawCamera(Camera& camera) {
     const glm::mat4 view = camera.viewMatrix();
     const glm::mat4 projection = camera.projectionMatrix();
     const glm::mat4 viewProjection = projection * view;
-    const glm::vec3 eye = camera.gameObject()->position();
+    const glm::vec3 eye = camera.gameObject()->drawnPosition();
     const RenderSettings& settings = RenderSettings::current();
 
     switch (camera.clearFlags()) {
@@ -298,7 +298,7 @@ void Renderer::drawCamera(Camera& camera) {
     for (MeshRenderer* mr : RenderRegistry::instance().renderers.items()) {
         const GameObject* o = mr->gameObject();
         if (!mr->mesh() || mr->mesh()->indices.empty() || !(mask & layers::bit(o->layer()))) continue;
-        const glm::vec3 center = glm::vec3(o->localToWorld() * glm::vec4(mr->mesh()->bounds().center(), 1));
+        const glm::vec3 center = glm::vec3(o->drawnToWorld() * glm::vec4(mr->mesh()->bounds().center(), 1));
         if (!mr->skinned()) {
             const glm::vec3 scale = o->lossyScale();
             const float radius = glm::length(mr->mesh()->bounds().size() * 0.5f * glm::abs(scale));
@@ -336,7 +336,7 @@ void Renderer::drawCamera(Camera& camera) {
             static_cast<const SkinnedMeshRenderer&>(mr).skinMatrices(b.bones);
             lit.setArray("uBones", b.bones.data(), static_cast<int>(b.bones.size()));
         } else {
-            const glm::mat4& model = mr.gameObject()->localToWorld();
+            const glm::mat4& model = mr.gameObject()->drawnToWorld();
             lit.set("uModel", model);
             lit.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
         }
@@ -432,7 +432,8 @@ void Renderer::drawCamera(Camera& camera) {
         glm::vec4 c = d->color();
         c.a *= d->opacity();
         const float half = d->size() * 0.5f;
-        b.quad(o->position() + o->forward() * 0.002f, o->right() * half, o->up() * half, c);
+        const glm::quat turn = o->drawnRotation();
+        b.quad(o->drawnPosition() + turn * kForward * 0.002f, turn * kRight * half, turn * kUp * half, c);
     }
     b.flushSprites(_stats);
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -27,7 +27,7 @@ class SkinnedMeshRenderer : public MeshRenderer {
     /// Most bone slots a skinned mesh may use (the shader's matrix array).
     static constexpr std::size_t maxBones = 48;
 
-    /// Mesh-to-world matrix of every slot in the current pose.
+    /// Mesh-to-world matrix of every slot in the current drawn pose (GameObject::drawnToWorld).
     void skinMatrices(std::vector<glm::mat4>& out) const;
 
   private:

@@ -310,12 +310,14 @@ void UiSystem::buildMesh(Canvas& canvas, MeshBuilder& out, float viewportHeight,
         // Pixels per canvas unit at the canvas's distance, in half-octave steps so moving labels reuse
         // the same glyph sizes.
         const glm::vec3 eye = glm::vec3(glm::inverse(view)[3]);
-        const float distance = std::max(0.1f, glm::length(root->position() - eye));
+        const float distance = std::max(0.1f, glm::length(root->drawnPosition() - eye));
         const float pixelsPerMetre = viewportHeight * projection[1][1] / (2.0f * distance);
         const float raw = std::max(1e-3f, pixelsPerMetre * root->lossyScale().y);
         rasterScale = std::clamp(std::exp2(std::round(std::log2(raw) * 2.0f) / 2.0f), 0.25f, 4.0f);
         if (viewportHeight <= 0) rasterScale = 1;
     }
+    // A label over a fighter goes where the fighter is drawn, between physics steps.
+    const bool drawn = canvas.renderMode() == RenderMode::worldSpace;
     std::vector<Graphic*> graphics;
     collectGraphics(*root, graphics);
     for (Graphic* g : graphics) {
@@ -323,7 +325,7 @@ void UiSystem::buildMesh(Canvas& canvas, MeshBuilder& out, float viewportHeight,
         ctx.rasterScale = rasterScale;
         ctx.alpha = CanvasGroup::effectiveAlpha(g->gameObject());
         if (ctx.alpha <= 0.0f || g->color().a * g->tint().a <= 0.0f) continue;
-        out.transform(g->gameObject()->localToWorld());
+        out.transform(drawn ? g->gameObject()->drawnToWorld() : g->gameObject()->localToWorld());
         g->populateMesh(out, ctx);
     }
 }
