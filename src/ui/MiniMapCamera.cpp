@@ -26,9 +26,10 @@ void MiniMapCamera::onFrame() {
         playerManager = findLocalPlayer();
         return;
     }
+    // Over the player as drawn, so the map scrolls as smoothly as the fighters on it move.
     GameObject* p = player->gameObject();
-    gameObject()->setPositionAndRotation(p->position() + kUp * height,
-                                         p->rotation() * angleAxis(90.0f, kRight));
+    gameObject()->setPositionAndRotation(p->drawnPosition() + kUp * height,
+                                         p->drawnRotation() * angleAxis(90.0f, kRight));
 }
 
 }  // namespace zt

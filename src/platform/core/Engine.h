@@ -6,12 +6,15 @@
 //      Time::maximumDeltaTime), then services' beginFrame (input, network delivery).
 //   2. Pending onStart calls.
 //   3. Fixed steps while the physics clock is behind game time (0.02 s each): components' onPhysicsStep,
-//      then services' physicsStep (the physics simulation).
+//      then services' physicsStep (the physics simulation). Afterwards the physics clock is at most one
+//      step behind game time; Time::physicsBlend() says how far.
 //   4. Components' onFrame.
 //   5. Services' animationPass (animators advance and apply poses).
 //   6. Components' onAfterAnimation.
 //   7. Routines that are due (next frame, timed waits, conditions).
-//   8. Services' render (draw, audio mix).
+//   8. Services' render (draw, audio mix). What the steps moved is drawn between its poses before and
+//      after the last step, Time::physicsBlend() of the way (GameObject::drawnToWorld); what moved
+//      outside the steps is drawn where it is. Game code always reads the real poses.
 //   9. End-of-frame routines.
 //  10. Deferred destruction (onDisable, onDestroy, then the objects go).
 //  11. A requested scene load: the old scene's objects are destroyed, the new one is built, then the
