@@ -39,7 +39,8 @@ Spread spreadOf(const std::vector<double>& v) {
     s.least = *lo;
     s.most = *hi;
     double sq = 0;
-    for (double x : v) sq += (x - s.mean) * (x - s.mean);
+    for (double x : v)
+        sq += (x - s.mean) * (x - s.mean);
     s.sd = std::sqrt(sq / static_cast<double>(v.size()));
     return s;
 }

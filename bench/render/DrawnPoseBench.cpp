@@ -88,7 +88,8 @@ void BM_RealPosesOfAFrame(benchmark::State& state) {
                 skin.assign(std::max(r.bones().size(), m ? m->bindposes.size() : 0), o->localToWorld());
                 for (std::size_t i = 0; i < r.bones().size(); ++i)
                     if (const GameObject* bone = r.bones()[i].get())
-                        skin[i] = bone->localToWorld() * (m && i < m->bindposes.size() ? m->bindposes[i] : glm::mat4(1));
+                        skin[i] = bone->localToWorld() *
+                                  (m && i < m->bindposes.size() ? m->bindposes[i] : glm::mat4(1));
                 benchmark::DoNotOptimize(skin.data());
             } else {
                 benchmark::DoNotOptimize(o->localToWorld());

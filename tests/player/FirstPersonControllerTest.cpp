@@ -160,8 +160,8 @@ TEST_F(FirstPersonControllerTest, WalkingIsDrawnTheSameDistanceEveryFrame) {
         // Never ahead of the body's real place, and at most one step behind it.
         EXPECT_LE(planar(drawnEye(), camera()->gameObject()->position()), 0.12f + 1e-3f);
     }
-    const float mean = std::accumulate(drawnMoves.begin(), drawnMoves.end(), 0.0f) /
-                       static_cast<float>(drawnMoves.size());
+    const float mean =
+        std::accumulate(drawnMoves.begin(), drawnMoves.end(), 0.0f) / static_cast<float>(drawnMoves.size());
     const auto [least, most] = std::minmax_element(drawnMoves.begin(), drawnMoves.end());
     EXPECT_NEAR(mean, 6.0f / 30.0f, 2e-3f);
     EXPECT_LT(*most - *least, 5e-3f) << "per-frame moves from " << *least << " to " << *most;
@@ -177,7 +177,9 @@ TEST_F(FirstPersonControllerTest, ARespawnIsDrawnAtTheNewPlaceAtOnce) {
     GameObject* body = player->gameObject();
     const glm::vec3 spawn{20, 0, -15};
     // The match respawns a fighter from its frame-time routine, after that frame's physics steps.
-    body->addComponent<OnNextFrame>()->action = [&] { body->setPositionAndRotation(spawn, angleAxis(180, kUp)); };
+    body->addComponent<OnNextFrame>()->action = [&] {
+        body->setPositionAndRotation(spawn, angleAxis(180, kUp));
+    };
     frame(stick({0, 1}));
     ASSERT_LT(Time::current().physicsBlend(), 0.9f);  // a blend would show: the view must not take it
     const glm::vec3 eye = glm::vec3(glm::inverse(camera()->viewMatrix())[3]);

@@ -16,8 +16,10 @@ GameObject::GameObject(std::string name) : _name(std::move(name)) {}
 
 GameObject::~GameObject() {
     // Children first, then components, each in reverse order of creation.
-    while (!_children.empty()) _children.pop_back();
-    while (!_components.empty()) _components.pop_back();
+    while (!_children.empty())
+        _children.pop_back();
+    while (!_components.empty())
+        _components.pop_back();
 }
 
 GameObject* GameObject::create(std::string name, GameObject* parent) {
@@ -59,12 +61,14 @@ void GameObject::dontDestroyOnLoad(GameObject* object) {
 
 void GameObject::setSceneRecursive(Scene* scene) {
     _scene = scene;
-    for (auto& c : _children) c->setSceneRecursive(scene);
+    for (auto& c : _children)
+        c->setSceneRecursive(scene);
 }
 
 void GameObject::setLayerRecursively(int value) {
     _layer = value;
-    for (auto& c : _children) c->setLayerRecursively(value);
+    for (auto& c : _children)
+        c->setLayerRecursively(value);
 }
 
 // --- activity ---------------------------------------------------------------------------------------
@@ -80,7 +84,8 @@ void GameObject::refreshActiveInHierarchy() {
     if (now == _activeInHierarchy) {
         if (!now) return;
         // Already active: children may still need to catch up (e.g. a child that just went live).
-        for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->refreshActiveInHierarchy();
+        for (std::size_t i = 0; i < _children.size(); ++i)
+            _children[i]->refreshActiveInHierarchy();
         return;
     }
     World& world = World::current();
@@ -88,11 +93,15 @@ void GameObject::refreshActiveInHierarchy() {
     if (now) {
         // Own components first, then children, each in order. Hooks may add components or children:
         // walk by index so that additions are seen.
-        for (std::size_t i = 0; i < _components.size(); ++i) world.activate(_components[i].get());
-        for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->refreshActiveInHierarchy();
+        for (std::size_t i = 0; i < _components.size(); ++i)
+            world.activate(_components[i].get());
+        for (std::size_t i = 0; i < _children.size(); ++i)
+            _children[i]->refreshActiveInHierarchy();
     } else {
-        for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->refreshActiveInHierarchy();
-        for (std::size_t i = 0; i < _components.size(); ++i) world.deactivate(_components[i].get());
+        for (std::size_t i = 0; i < _children.size(); ++i)
+            _children[i]->refreshActiveInHierarchy();
+        for (std::size_t i = 0; i < _components.size(); ++i)
+            world.deactivate(_components[i].get());
     }
 }
 
@@ -110,7 +119,8 @@ std::unique_ptr<GameObject> GameObject::detachFromOwner() {
 void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == _parent) return;
     if (newParent && (newParent == this || newParent->isChildOf(this))) {
-        log::warn("setParent: '{}' cannot become a child of its own descendant '{}'", _name, newParent->_name);
+        log::warn("setParent: '{}' cannot become a child of its own descendant '{}'", _name,
+                  newParent->_name);
         return;
     }
     const glm::vec3 worldPos = position();
@@ -168,12 +178,17 @@ void GameObject::siblingIndex(int index) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(clamped), std::move(owned));
 }
 
-void GameObject::setAsLastSibling() { siblingIndex(1 << 30); }
-void GameObject::setAsFirstSibling() { siblingIndex(0); }
+void GameObject::setAsLastSibling() {
+    siblingIndex(1 << 30);
+}
+void GameObject::setAsFirstSibling() {
+    siblingIndex(0);
+}
 
 GameObject* GameObject::root() {
     GameObject* o = this;
-    while (o->_parent) o = o->_parent;
+    while (o->_parent)
+        o = o->_parent;
     return o;
 }
 
@@ -190,11 +205,13 @@ void GameObject::markTransformDirty() {
     _drawnSerial = 0;
     if (_worldDirty) {
         // Descendants of a dirty object are dirty too, but their versions must still move.
-        for (auto& c : _children) c->markTransformDirty();
+        for (auto& c : _children)
+            c->markTransformDirty();
         return;
     }
     _worldDirty = true;
-    for (auto& c : _children) c->markTransformDirty();
+    for (auto& c : _children)
+        c->markTransformDirty();
 }
 
 void GameObject::localPosition(glm::vec3 value) {
@@ -216,8 +233,8 @@ void GameObject::localScale(glm::vec3 value) {
 
 const glm::mat4& GameObject::localToWorld() const {
     if (_worldDirty) {
-        const glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
-                                glm::scale(glm::mat4(1), _localScale);
+        const glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) *
+                                glm::mat4_cast(_localRotation) * glm::scale(glm::mat4(1), _localScale);
         if (_parent) {
             _localToWorld = _parent->localToWorld() * local;
             _worldRotation = glm::normalize(_parent->rotation() * _localRotation);
@@ -230,7 +247,9 @@ const glm::mat4& GameObject::localToWorld() const {
     return _localToWorld;
 }
 
-glm::vec3 GameObject::position() const { return glm::vec3(localToWorld()[3]); }
+glm::vec3 GameObject::position() const {
+    return glm::vec3(localToWorld()[3]);
+}
 
 void GameObject::position(glm::vec3 value) {
     poseChanging();
@@ -283,7 +302,8 @@ void GameObject::snapDrawnPose() {
 
 void GameObject::markDrawnStale() {
     _drawnSerial = 0;
-    for (auto& c : _children) c->markDrawnStale();
+    for (auto& c : _children)
+        c->markDrawnStale();
 }
 
 void GameObject::refreshDrawn(const Time& time) const {
@@ -300,8 +320,8 @@ void GameObject::refreshDrawn(const Time& time) const {
         position = glm::mix(_stepStartPosition, _localPosition, t);
         rotation = glm::normalize(glm::slerp(_stepStartRotation, _localRotation, t));
     }
-    const glm::mat4 local =
-        glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1), _localScale);
+    const glm::mat4 local = glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation) *
+                            glm::scale(glm::mat4(1), _localScale);
     if (_parent) {
         _drawnToWorld = _parent->drawnToWorld() * local;
         _drawnRotation = glm::normalize(_parent->drawnRotation() * rotation);
@@ -340,7 +360,9 @@ void GameObject::lookAt(glm::vec3 target, glm::vec3 worldUp) {
     rotation(lookRotation(dir, worldUp));
 }
 
-void GameObject::rotate(glm::vec3 eulerDegrees) { localRotation(_localRotation * quatFromEuler(eulerDegrees)); }
+void GameObject::rotate(glm::vec3 eulerDegrees) {
+    localRotation(_localRotation * quatFromEuler(eulerDegrees));
+}
 
 glm::vec3 GameObject::transformPoint(glm::vec3 local) const {
     return glm::vec3(localToWorld() * glm::vec4(local, 1));

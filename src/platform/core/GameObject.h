@@ -20,7 +20,7 @@ class Time;
 class World;
 
 class GameObject : public Object {
-public:
+  public:
     /// Creates an object in the active scene (or under `parent`, in its scene). Outside a
     /// ConstructionScope it is live at once: components added later get onCreate/onEnable immediately.
     static GameObject* create(std::string name = "GameObject", GameObject* parent = nullptr);
@@ -173,7 +173,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
 
-private:
+  private:
     friend class World;
     friend class Scene;
     friend class Component;
@@ -185,7 +185,8 @@ private:
         if (!includeInactive && !_activeInHierarchy) return;
         for (const auto& c : _components)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyedCalled) out.push_back(t);
-        for (const auto& child : _children) child->collectInChildren(out, includeInactive);
+        for (const auto& child : _children)
+            child->collectInChildren(out, includeInactive);
     }
     void markTransformDirty();
     void poseChanging();

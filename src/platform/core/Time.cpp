@@ -9,7 +9,9 @@ namespace {
 Time* gTime = nullptr;
 }
 
-void setCurrentTime(Time* time) { gTime = time; }
+void setCurrentTime(Time* time) {
+    gTime = time;
+}
 
 const Time& Time::current() {
     assert(gTime && "no Engine is running");

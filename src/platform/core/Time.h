@@ -6,7 +6,7 @@
 namespace zt {
 
 class Time {
-public:
+  public:
     /// The Time of the running Engine.
     static const Time& current();
     static Time& mutableCurrent();
@@ -55,7 +55,7 @@ public:
     /// Longest frame the game clock accepts; a longer stall is clamped so physics does not spiral.
     static constexpr double maximumDeltaTime = 0.25;
 
-private:
+  private:
     float _deltaTime = 0;
     float _unscaledDeltaTime = 0;
     float _fixedDeltaTime = 0.02f;

@@ -36,7 +36,7 @@ float yawOf(glm::quat q) {
     return glm::degrees(std::atan2(f.x, f.z));
 }
 
-constexpr float kSpeed = 3.0f;     // metres per second along x
+constexpr float kSpeed = 3.0f;      // metres per second along x
 constexpr float kTurnRate = 90.0f;  // degrees per second
 
 class DrawnPoseTest : public ::testing::Test {
@@ -105,8 +105,9 @@ TEST_F(DrawnPoseTest, WhatIsPlacedOutsideAStepOrSnappedInsideOneIsDrawnWhereItIs
              };
          },
          false, false},
-        {"reparented", [&](Hooks& h) { h.frame = [&](GameObject& o) { o.setParent(GameObject::create("p")); }; },
-         false, false},
+        {"reparented",
+         [&](Hooks& h) { h.frame = [&](GameObject& o) { o.setParent(GameObject::create("p")); }; }, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +116,8 @@ TEST_F(DrawnPoseTest, WhatIsPlacedOutsideAStepOrSnappedInsideOneIsDrawnWhereItIs
         engine.run(4);
         c.arrange(*hooks);
         // A frame with a blend strictly between the two step poses.
-        do engine.step();
+        do
+            engine.step();
         while (time.physicsBlend() < 0.1f || time.physicsBlend() > 0.9f);
         if (c.positionBlends)
             EXPECT_GT(glm::distance(o.drawnPosition(), o.position()), 0.01f);
@@ -139,8 +141,11 @@ TEST_F(DrawnPoseTest, ObjectsMadeInAStepOrMovedOnlyOnFramesAreDrawnWhereTheyAre)
         spawned->position({5, 1, 2});
     };
     GameObject* tween = GameObject::create("tween");
-    tween->addComponent<Hooks>()->frame = [](GameObject& o) { o.position(o.position() + glm::vec3(0.1f, 0, 0)); };
-    do engine.step();
+    tween->addComponent<Hooks>()->frame = [](GameObject& o) {
+        o.position(o.position() + glm::vec3(0.1f, 0, 0));
+    };
+    do
+        engine.step();
     while (time.physicsBlend() < 0.1f);
     ASSERT_NE(spawned, nullptr);
     expectNear(spawned->drawnPosition(), {5, 1, 2});
