@@ -45,13 +45,17 @@ export function onPage(page, log, shots) {
   };
 }
 
-/** From the lobby: Play, a gun and Confirm, then fire and look. Returns the HUD's screenshot before. */
-export async function playAndFight(cdp, p, name) {
+/**
+ * From the lobby: Play, a gun and Confirm, then fire and look; `joined` runs once the page is in its
+ * room. Returns the HUD's screenshot before the fire.
+ */
+export async function playAndFight(cdp, p, name, joined = () => {}) {
   const lobby = await p.shot(`${name}-1-lobby`);
   assert.ok(orange(meanColour(lobby, region.playButton)), 'the lobby shows its Play button');
 
   await tap(cdp, at.play.x, at.play.y);
   await p.waitForLog('launcher: joined a room', 20_000);
+  joined();
   await sleep(2500);
   const selection = await p.shot(`${name}-2-weapon-selection`);
   assert.ok(orange(meanColour(selection, region.confirmButton)), 'the weapon selection offers Confirm');
