@@ -306,7 +306,8 @@ int client(const ClientCommandLine& line) {
     options.seed = line.seed ? *line.seed : Random::entropySeed();
     options.nickname = line.nickname;
     if (line.matchSeconds) OnlineDeathmatchManager::matchDuration = *line.matchSeconds;
-    log::info("client: room server {}:{}", options.connection.host, options.connection.port);
+    log::info("client: room server {}{}:{}", options.connection.webSocket ? "ws://" : "",
+              options.connection.host, options.connection.port);
     HeadlessMember member(options);
     const int status = member.run();
     const Outcome& o = member.outcome();

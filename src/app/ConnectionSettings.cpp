@@ -48,6 +48,7 @@ Result<void> readSettingsFile(const std::filesystem::path& file, ConnectionSetti
     net::NetSettings net = settings.net;
     net.host = address->host;
     net.port = address->port;
+    net.webSocket = address->webSocket;
     // The two waits: for the server's answer when connecting, and for a word from it once connected.
     for (const auto& [key, field] : {std::pair{"connectTimeoutMs", &net::NetSettings::connectTimeoutMs},
                                      std::pair{"timeoutMs", &net::NetSettings::timeoutMs}}) {
@@ -71,6 +72,13 @@ Result<ServerAddress> parseServerAddress(std::string_view text, uint16_t default
     };
     ServerAddress out{{}, defaultPort};
     std::string_view rest = text;
+    if (rest.starts_with("wss://")) return fail("the game speaks plain ws://, not wss://");
+    if (rest.starts_with("ws://")) {
+        rest.remove_prefix(5);
+        if (rest.ends_with('/')) rest.remove_suffix(1);
+        out.webSocket = true;
+        out.port = kDefaultWebSocketPort;
+    }
     if (rest.starts_with('[')) {
         const std::size_t close = rest.find(']');
         if (close == std::string_view::npos) return fail("the [ of an IPv6 address is not closed");
@@ -116,6 +124,7 @@ Result<ConnectionSettings> resolveConnectionSettings(const std::optional<std::st
         if (address) {
             settings.net.host = address->host;
             settings.net.port = address->port;
+            settings.net.webSocket = address->webSocket;
             settings.source = kServerEnvironmentVariable;
         } else {
             settings.warnings.push_back(std::string(kServerEnvironmentVariable) + ": " + address.error());
@@ -126,6 +135,7 @@ Result<ConnectionSettings> resolveConnectionSettings(const std::optional<std::st
         if (!address) return Result<ConnectionSettings>::failure("--server " + address.error());
         settings.net.host = address->host;
         settings.net.port = address->port;
+        settings.net.webSocket = address->webSocket;
         settings.source = "--server";
     }
     return settings;
@@ -133,8 +143,8 @@ Result<ConnectionSettings> resolveConnectionSettings(const std::optional<std::st
 
 void addServerOption(CLI::App& cli, std::optional<std::string>& server) {
     cli.add_option("--server", server,
-                   "the room server, HOST[:PORT] (default: $ZINTAR_SERVER, else server.json in the config "
-                   "folder, else 127.0.0.1:27015)")
+                   "the room server, HOST[:PORT] over UDP or ws://HOST[:PORT] over WebSocket (default: "
+                   "$ZINTAR_SERVER, else server.json in the config folder, else 127.0.0.1:27015)")
         ->type_name("HOST[:PORT]");
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // Where the game finds the room server, from outside the code. In order of precedence:
-//   1. the command line:  zintar --server HOST[:PORT]
+//   1. the command line:  zintar --server HOST[:PORT]   (or ws://HOST[:PORT]: by WebSocket)
 //   2. the environment:   ZINTAR_SERVER=HOST[:PORT]
 //   3. a settings file:   <config folder>/server.json,
 //                         {"server": "HOST[:PORT]", "connectTimeoutMs": 5000, "timeoutMs": 10000}
 //      (its two timeouts hold whichever source names the server)
 //   4. the built-in default (this machine, the server's standard port)
 // HOST is a name or an address; an IPv6 address goes in brackets when a port follows ([::1]:27015).
+// Every source may name the server as ws://HOST[:PORT] (default port 27016): the connection is then a
+// WebSocket over TCP instead of UDP, for networks that let nothing else through.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,12 +27,16 @@ namespace zt::app {
 inline constexpr const char* kServerEnvironmentVariable = "ZINTAR_SERVER";
 inline constexpr const char* kServerSettingsFile = "server.json";
 
+inline constexpr uint16_t kDefaultWebSocketPort = 27016;
+
 struct ServerAddress {
     std::string host;
     uint16_t port = 0;
+    bool webSocket = false;  ///< named as ws://
 };
 
-/// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT"; without a port, `defaultPort`.
+/// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT"; without a port, `defaultPort`. Any of them after
+/// "ws://" (a trailing "/" allowed): by WebSocket, without a port kDefaultWebSocketPort.
 Result<ServerAddress> parseServerAddress(std::string_view text, uint16_t defaultPort);
 
 struct ConnectionSettings {

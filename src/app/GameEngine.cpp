@@ -16,6 +16,7 @@
 #include "platform/net/BrowserWebSocketTransport.h"
 #else
 #include "platform/net/EnetTransport.h"
+#include "platform/net/WebSocketTransport.h"
 #endif
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
@@ -35,13 +36,48 @@ std::unique_ptr<ads::AdBackend> adBackend() {
     return std::make_unique<ads::NullAdBackend>();
 }
 
+#ifndef __EMSCRIPTEN__
+/// The desktop's transport: UDP, or WebSocket for a server named ws://, chosen at each connection (a
+/// redirect keeps the carrier of the first).
+class DesktopTransport final : public net::NetTransport {
+  public:
+    void open(const net::NetSettings& settings) override {
+        if (!_current || settings.webSocket != _webSocket) {
+            if (_current) _current->close();
+            _webSocket = settings.webSocket;
+            if (_webSocket)
+                _current = std::make_unique<net::WebSocketTransport>();
+            else
+                _current = std::make_unique<net::EnetTransport>();
+        }
+        _current->open(settings);
+    }
+    void close() override {
+        if (_current) _current->close();
+    }
+    void send(const net::Request& request) override {
+        if (_current) _current->send(request);
+    }
+    void poll(std::vector<net::TransportEvent>& out) override {
+        if (_current) _current->poll(out);
+    }
+    net::TransportStats stats() const override {
+        return _current ? _current->stats() : net::TransportStats{};
+    }
+
+  private:
+    std::unique_ptr<net::NetTransport> _current;
+    bool _webSocket = false;
+};
+#endif
+
 }  // namespace
 
 std::unique_ptr<net::NetTransport> gameTransport() {
 #ifdef __EMSCRIPTEN__
     return std::make_unique<net::BrowserWebSocketTransport>();
 #else
-    return std::make_unique<net::EnetTransport>();
+    return std::make_unique<DesktopTransport>();
 #endif
 }
 

@@ -33,6 +33,12 @@ TEST(ServerAddress, HostAndPortFormsAndTheirFaults) {
         {"[::1]4000", nullptr, 0, "only :PORT"},
         {"host name", nullptr, 0, "the character ' '"},
         {"host/../etc", nullptr, 0, "the character '/'"},
+        {"ws://example.org", "example.org", 27016, ""},
+        {"ws://127.0.0.1:4000/", "127.0.0.1", 4000, ""},
+        {"ws://[::1]:4000", "::1", 4000, ""},
+        {"wss://example.org", nullptr, 0, "not wss://"},
+        {"ws://", nullptr, 0, "the host is missing"},
+        {"ws://host/zintar/2", nullptr, 0, "the character '/'"},
     };
     for (const Case& c : cases) {
         const Result<ServerAddress> a = parseServerAddress(c.text, 27015);
@@ -44,6 +50,7 @@ TEST(ServerAddress, HostAndPortFormsAndTheirFaults) {
         ASSERT_TRUE(a) << c.text << ": " << a.error();
         EXPECT_EQ(a->host, c.host) << c.text;
         EXPECT_EQ(a->port, c.port) << c.text;
+        EXPECT_EQ(a->webSocket, std::string_view(c.text).starts_with("ws://")) << c.text;
     }
 }
 

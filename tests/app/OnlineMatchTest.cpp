@@ -17,10 +17,16 @@ using namespace std::chrono_literals;
 using test::ClientProcess;
 using test::ServerProcess;
 
+/// The server's address for a member over UDP, or over WebSocket.
+std::string addressOf(const ServerProcess& server, bool webSocket = false) {
+    return webSocket ? "ws://127.0.0.1:" + std::to_string(server.wsPort())
+                     : "127.0.0.1:" + std::to_string(server.port());
+}
+
 std::vector<std::string> member(const ServerProcess& server, const std::string& nickname, int seconds,
-                                int matchSeconds, uint64_t seed) {
+                                int matchSeconds, uint64_t seed, bool webSocket = false) {
     return {"--server",
-            "127.0.0.1:" + std::to_string(server.port()),
+            addressOf(server, webSocket),
             "--autopilot",
             "--nickname",
             nickname,
@@ -85,6 +91,26 @@ TEST(OnlineMatch, MembersIncludingALateJoinerEndTheMatchAlike) {
     EXPECT_LT(reports[2]["seconds"].get<double>(), reports[0]["seconds"].get<double>() - 5);
 }
 
+TEST(OnlineMatch, AMemberOverWebSocketAndOneOverUdpPlayOneMatchAndEndItAlike) {
+    ServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    ClientProcess web(member(server, "Web", 40, 12, 21, true));  // the master, over TCP
+    std::this_thread::sleep_for(1500ms);
+    ClientProcess udp(member(server, "Udp", 40, 12, 22));
+    const nlohmann::json w = web.finish(40s);
+    const nlohmann::json u = udp.finish(20s);
+    ASSERT_TRUE(w.is_object() && u.is_object()) << web.log();
+    for (const nlohmann::json& r : {w, u}) {
+        EXPECT_EQ(r["end"], "clock");
+        EXPECT_EQ(teamSizes(r), (std::vector<int>{5, 5}));
+        EXPECT_EQ(nicknames(r).count("Web") + nicknames(r).count("Udp"), 2u);
+    }
+    EXPECT_TRUE(w["master"].get<bool>()) << "the WebSocket member runs the bots";
+    expectSameMatch(w, u);
+    EXPECT_EQ(web.status(), 0);
+    EXPECT_EQ(udp.status(), 0);
+}
+
 TEST(OnlineMatch, DepartedMembersLeaveEveryArenaAndTheMatchGoesOnToItsEnd) {
     // The server gives up on a silent member after two seconds.
     ServerProcess server({.config = R"({"timeoutMs": 2000})"});
@@ -139,13 +165,16 @@ TEST(OnlineMatch, ClientsFallBackToOfflineModeWhenTheServerDies) {
 TEST(OnlineMatch, AnotherGameVersionIsRefusedWithItsCause) {
     ServerProcess server({.config = R"({"gameVersions": ["2"]})"});
     ASSERT_TRUE(server.ok()) << server.error();
-    ClientProcess old({"--server", "127.0.0.1:" + std::to_string(server.port()), "--seconds", "20"});
-    const nlohmann::json r = old.finish(20s);
-    ASSERT_TRUE(r.is_object()) << old.log();
-    EXPECT_EQ(old.status(), 1);
-    EXPECT_EQ(r["cause"], "versionMismatch");
-    EXPECT_TRUE(r.contains("error"));
-    EXPECT_NE(old.log().find("versionMismatch"), std::string::npos);
+    for (const bool webSocket : {false, true}) {
+        SCOPED_TRACE(webSocket ? "over WebSocket" : "over UDP");
+        ClientProcess old({"--server", addressOf(server, webSocket), "--seconds", "20"});
+        const nlohmann::json r = old.finish(20s);
+        ASSERT_TRUE(r.is_object()) << old.log();
+        EXPECT_EQ(old.status(), 1);
+        EXPECT_EQ(r["cause"], "versionMismatch");
+        EXPECT_TRUE(r.contains("error"));
+        EXPECT_NE(old.log().find("versionMismatch"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ namespace zt::net {
 struct NetSettings {
     std::string appId = "zintar";  ///< the application; with the game version it keeps players apart
     std::string host = "127.0.0.1";
-    uint16_t port = 27015;  ///< UDP port of the room service, 1 to 65535
+    uint16_t port = 27015;  ///< UDP port of the room service, 1 to 65535 (its TCP port with webSocket)
+    /// Reach the service by WebSocket (ws://HOST:PORT) rather than UDP. The browser always does.
+    bool webSocket = false;
     /// How long connecting may take before it fails (cause timeout), in milliseconds; the network
     /// transport holds it to 100 to 600000.
     double connectTimeoutMs = 5000;
