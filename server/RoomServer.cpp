@@ -129,6 +129,10 @@ int runRoomServer(const ServerConfig& config) {
         wsConfig.maxMessageBytes = config.maxMessageBytes;
         wsConfig.timeoutMs = config.timeoutMs;
         wsConfig.handshakeTimeoutMs = config.quotas.handshakeTimeoutMs;
+        wsConfig.backedUpBytes = config.webSocket.backedUpBytes;
+        wsConfig.maxBacklogBytes = config.webSocket.maxBacklogBytes;
+        wsConfig.maxBacklogMs = config.webSocket.maxBacklogMs;
+        wsConfig.dropSuperseded = config.webSocket.dropSuperseded;
         auto wsOpened = net::WebSocketListener::open(host, wsConfig);
         if (!wsOpened) {
             log::error("{}", wsOpened.error());

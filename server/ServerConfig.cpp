@@ -40,6 +40,13 @@ class ObjectReader {
         out = v->get<std::string>();
     }
 
+    void flag(const char* key, bool& out) {
+        const json* v = take(key);
+        if (!v || !_error.empty()) return;
+        if (!v->is_boolean()) return fail(key, "must be true or false");
+        out = v->get<bool>();
+    }
+
     void texts(const char* key, std::vector<std::string>& out) {
         const json* v = take(key);
         if (!v || !_error.empty()) return;
@@ -124,6 +131,16 @@ Result<ServerConfig> parseServerConfig(const std::string& text, const std::strin
         inner.integer("handshakeTimeoutMs", q.handshakeTimeoutMs, 100, 120000);
         inner.integer("idleTimeoutMs", q.idleTimeoutMs, 1000, 600000);
         inner.integer("kickAfterMs", q.kickAfterMs, 0, 600000);
+        inner.noOthers();
+        top.failWith(inner.error());
+    }
+    if (const json* ws = top.object("webSocket")) {
+        ObjectReader inner(*ws, source, "webSocket.");
+        ServerConfig::WebSocket& w = c.webSocket;
+        inner.integer("backedUpBytes", w.backedUpBytes, 1024, 1024 * 1024);
+        inner.integer("maxBacklogBytes", w.maxBacklogBytes, 16 * 1024, 64 * 1024 * 1024);
+        inner.integer("maxBacklogMs", w.maxBacklogMs, 1000, 600000);
+        inner.flag("dropSuperseded", w.dropSuperseded);
         inner.noOthers();
         top.failWith(inner.error());
     }

@@ -49,6 +49,21 @@ struct ServerConfig {
     std::string logFile;
     /// Seconds between two stats lines; 0: none. Range 0 to 3600.
     uint32_t statsIntervalSeconds = 10;
+    /// How a WebSocket connection that falls behind is treated (the "webSocket" object of the file).
+    struct WebSocket {
+        /// Bytes sent to a connection and not yet acknowledged above which its messages wait in the
+        /// server, where stream records that a newer one supersedes are dropped. Range 1024 to 1048576.
+        uint32_t backedUpBytes = 8 * 1024;
+        /// Bytes waiting in the server for one connection above which it is closed (overLimit). Range
+        /// 16384 to 67108864.
+        uint32_t maxBacklogBytes = 512 * 1024;
+        /// Milliseconds the oldest waiting message may wait before the connection is closed (overLimit).
+        /// Range 1000 to 600000.
+        uint32_t maxBacklogMs = 10000;
+        /// Whether superseded stream records are dropped while a connection is backed up (off only to
+        /// measure what that buys).
+        bool dropSuperseded = true;
+    } webSocket;
     /// The room directory that a pool of nodes shares. Without a Redis address the server runs alone.
     struct Directory {
         /// HOST:PORT of the Redis server; empty: no pool.

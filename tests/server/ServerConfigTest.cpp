@@ -38,6 +38,10 @@ TEST(ServerConfig, TheShippedSampleListsTheDefaults) {
     EXPECT_EQ(sample->bind, defaults.bind);
     EXPECT_EQ(sample->port, defaults.port);
     EXPECT_EQ(sample->webSocketPort, defaults.webSocketPort);
+    EXPECT_EQ(sample->webSocket.backedUpBytes, defaults.webSocket.backedUpBytes);
+    EXPECT_EQ(sample->webSocket.maxBacklogBytes, defaults.webSocket.maxBacklogBytes);
+    EXPECT_EQ(sample->webSocket.maxBacklogMs, defaults.webSocket.maxBacklogMs);
+    EXPECT_EQ(sample->webSocket.dropSuperseded, defaults.webSocket.dropSuperseded);
     EXPECT_EQ(sample->maxConnections, defaults.maxConnections);
     EXPECT_EQ(sample->maxMembersPerRoom, defaults.maxMembersPerRoom);
     EXPECT_EQ(sample->timeoutMs, defaults.timeoutMs);
@@ -62,6 +66,8 @@ TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
         {R"({"port": 70000})", "server config test.json: port = 70000 is out of range 0 to 65535"},
         {R"({"webSocketPort": -2})",
          "server config test.json: webSocketPort = -2 is out of range -1 to 65535"},
+        {R"({"webSocket": {"dropSuperseded": 1}})",
+         "server config test.json: webSocket.dropSuperseded must be true or false"},
         {R"({"maxConnections": 0})", "server config test.json: maxConnections = 0 is out of range 1 to 4000"},
         {R"({"timeoutMs": 1.5})", "server config test.json: timeoutMs must be a whole number"},
         {R"({"gameVersions": ["1", 2]})",
