@@ -1,7 +1,9 @@
-// Canvas scaling, rectangle layout and layout groups.
+// Canvas scaling, rectangle layout, layout groups, and world labels placed where their body is drawn.
 #include <gtest/gtest.h>
 
+#include "platform/core/Time.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/MeshBuilder.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiFixture.h"
 
@@ -122,6 +124,38 @@ TEST_F(LayoutTest, FittedColumnGrowsWithTextRows) {
     const float h = RectTransform::of(column)->rect().height;
     EXPECT_NEAR(h, a->preferredHeight() + b->preferredHeight(), 1e-3);
     EXPECT_GT(b->preferredHeight(), a->preferredHeight() * 1.5f);
+}
+
+/// Carries its object along +x at 15 m/s in the physics steps: 0.3 m a step.
+class Carrier : public Component {
+  protected:
+    void onPhysicsStep() override {
+        gameObject()->translate({15.0f * Time::current().fixedDeltaTime(), 0, 0});
+    }
+};
+
+TEST_F(LayoutTest, AWorldLabelOnASteppedBodyIsBuiltWhereTheBodyIsDrawn) {
+    GameObject* body = GameObject::create("Body");
+    body->addComponent<Carrier>();
+    GameObject* label = createCanvas("Label", RenderMode::worldSpace);
+    label->setParent(body, false);
+    label->localPosition({0, 2, 0});
+    RectTransform::of(label)->sizeDelta({100, 100});
+    label->localScale(glm::vec3(0.01f));
+    createImage(label, "Plate", {1, 0, 0, 1})->rectTransform()->stretchToParent();
+    engine.run(4);
+    ASSERT_LT(engine.time().physicsBlend(), 0.7f);
+
+    MeshBuilder mesh;
+    ui->buildMesh(*label->getComponent<Canvas>(), mesh);
+    ASSERT_FALSE(mesh.vertices.empty());
+    glm::vec3 centre(0);
+    for (const UiVertex& v : mesh.vertices)
+        centre += v.position;
+    centre /= static_cast<float>(mesh.vertices.size());
+    EXPECT_GT(body->position().x - body->drawnPosition().x, 0.08f);
+    EXPECT_NEAR(centre.x, body->drawnPosition().x, 1e-3f);
+    EXPECT_NEAR(centre.y, 2.0f, 1e-3f);
 }
 
 }  // namespace
