@@ -13,8 +13,9 @@
 // (`age_p50/p95/p99`, milliseconds; 0 to 100 ms of it is the send interval), and the delay of each
 // record from its sending to its receipt (`delay_p50/p95/p99`), with the records sent and received.
 // Carriers: 0 UDP, 1 WebSocket with superseded records dropped (the default), 2 WebSocket replaying
-// every record. Seconds per run: ZINTAR_BENCH_SECONDS (default 20). Only 127.0.0.1 is ever a target,
-// and every run ends by itself.
+// every record. `linkKBps` > 0: the TCP link towards the receiver carries at most that many kilobytes
+// a second (a crowded mobile link), less than the room's stream. Seconds per run: ZINTAR_BENCH_SECONDS
+// (default 20). Only 127.0.0.1 is ever a target, and every run ends by itself.
 #include "platform/net/EnetTransport.h"
 #include "platform/net/WebSocketTransport.h"
 #include "support/ServerProcess.h"
@@ -70,8 +71,9 @@ uint16_t localPort(int fd) {
 /// A loopback proxy in a thread of its own that loses packets; it ends with its owner.
 class LossyProxy {
   public:
-    LossyProxy(bool tcp, uint16_t upstream, double loss, uint64_t seed)
-        : _tcp(tcp), _upstreamPort(upstream), _loss(loss), _random(seed) {
+    /// `bytesPerSecond` > 0: towards the client, a TCP link carries no more than that.
+    LossyProxy(bool tcp, uint16_t upstream, double loss, uint64_t seed, double bytesPerSecond = 0)
+        : _tcp(tcp), _upstreamPort(upstream), _loss(loss), _bytesPerSecond(bytesPerSecond), _random(seed) {
         _listen = loopbackSocket(tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
         if (tcp) listen(_listen, 1);
         _port = localPort(_listen);
@@ -126,6 +128,8 @@ class LossyProxy {
         int to = -1;
         std::deque<Segment> queue;
         bool ended = false;
+        double bytesPerSecond = 0;  ///< 0: as fast as loopback
+        double freeAt = 0;          ///< when the link has carried the last segment
     };
 
     static constexpr std::size_t kSegmentBytes = 1448;
@@ -135,8 +139,7 @@ class LossyProxy {
     /// Reads what the window allows, each segment lost or not, and sends what is due, in order.
     void pump(Pipe& pipe, bool readable) {
         const double now = nowMs();
-        const bool holding = !pipe.queue.empty() && pipe.queue.front().releaseAt > now;
-        if (readable && !(holding && pipe.queue.size() >= kWindowSegments)) {
+        if (readable && pipe.queue.size() < kWindowSegments) {
             Segment s;
             s.bytes.resize(kSegmentBytes);
             const ssize_t n = recv(pipe.from, s.bytes.data(), s.bytes.size(), 0);
@@ -153,12 +156,15 @@ class LossyProxy {
                 pipe.queue.push_back(std::move(s));
             }
         }
-        while (!pipe.queue.empty() && pipe.queue.front().releaseAt <= now) {
+        while (!pipe.queue.empty() && pipe.queue.front().releaseAt <= now && pipe.freeAt <= now) {
             Segment& s = pipe.queue.front();
             const ssize_t n = send(pipe.to, s.bytes.data() + s.sent, s.bytes.size() - s.sent, MSG_NOSIGNAL);
             if (n <= 0) break;
             s.sent += static_cast<std::size_t>(n);
             if (s.sent < s.bytes.size()) break;
+            if (pipe.bytesPerSecond > 0)
+                pipe.freeAt = std::max(pipe.freeAt, now) +
+                              1000.0 * static_cast<double>(s.bytes.size()) / pipe.bytesPerSecond;
             pipe.queue.pop_front();
         }
     }
@@ -171,8 +177,8 @@ class LossyProxy {
         }
         // A small window towards the server: what is held here soon stays unacknowledged there.
         _server = loopbackSocket(SOCK_STREAM, _upstreamPort, 2048);
-        Pipe down{_server, _client, {}, false};
-        Pipe up{_client, _server, {}, false};
+        Pipe down{_server, _client, {}, false, _bytesPerSecond, 0};
+        Pipe up{_client, _server, {}, false, 0, 0};
         while (!_stop && !down.ended && !up.ended) {
             pollfd fds[2] = {{_server, POLLIN, 0}, {_client, POLLIN, 0}};
             poll(fds, 2, 1);
@@ -184,6 +190,7 @@ class LossyProxy {
     bool _tcp;
     uint16_t _upstreamPort;
     double _loss;
+    double _bytesPerSecond;
     std::mt19937_64 _random;
     int _listen = -1;
     int _client = -1;
@@ -246,6 +253,7 @@ double percentile(std::vector<double>& v, double p) {
 void DelayUnderLoss(benchmark::State& state) {
     const int carrier = static_cast<int>(state.range(0));
     const double loss = static_cast<double>(state.range(1)) / 100.0;
+    const double bytesPerSecond = static_cast<double>(state.range(2)) * 1000.0;
     const char* secondsText = std::getenv("ZINTAR_BENCH_SECONDS");
     const double seconds = secondsText ? std::atof(secondsText) : 20.0;
     const std::string config = fmt::format(
@@ -268,7 +276,7 @@ void DelayUnderLoss(benchmark::State& state) {
         for (int i = 1; i < 7; ++i)
             senders.push_back(std::make_unique<Member>(false, server.port()));
         LossyProxy proxy(carrier != 0, carrier == 0 ? server.port() : server.wsPort(), loss,
-                         static_cast<uint64_t>(state.range(1)) * 7919 + 1);
+                         static_cast<uint64_t>(state.range(1)) * 7919 + 1, bytesPerSecond);
         Member receiver(carrier != 0, proxy.port());
         auto everyoneIn = [&] {
             return receiver.joined &&
@@ -347,8 +355,10 @@ void DelayUnderLoss(benchmark::State& state) {
     }
 }
 BENCHMARK(DelayUnderLoss)
-    ->ArgNames({"carrier", "lossPercent"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 5}})
+    ->ArgNames({"carrier", "lossPercent", "linkKBps"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 5}, {0}})
+    // A link slower than the room's stream (about 9 kB/s with framing): only WebSocket has one.
+    ->ArgsProduct({{1, 2}, {0, 2}, {8}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

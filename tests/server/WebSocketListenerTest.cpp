@@ -135,5 +135,34 @@ TEST(WebSocketListener, AReaderThatStalledCatchesUpOnTheNewestStateNotAReplay) {
     EXPECT_EQ(server.stop(), 0);
 }
 
+TEST(WebSocketListener, AReaderThatNeverReadsIsClosedOverItsBacklogAndTheRoomGoesOn) {
+    test::ServerProcess server(
+        {.config = R"({"webSocket": {"backedUpBytes": 1024, "maxBacklogBytes": 65536}})"});
+    ASSERT_TRUE(server.ok()) << server.error();
+    RawWebSocket sender(server.wsPort(), kPath);
+    ASSERT_TRUE(greet(sender, "sender"));
+    sender.send(net::CreateRoomRequest{.name = "deaf"});
+    ASSERT_TRUE(sender.waitFor<net::JoinedMessage>());
+    RawWebSocket deaf(server.wsPort(), kPath, 4096);
+    ASSERT_TRUE(greet(deaf, "deaf"));
+    deaf.send(net::JoinRoomRequest{.name = "deaf"});
+    ASSERT_TRUE(deaf.waitFor<net::JoinedMessage>());
+    ASSERT_TRUE(sender.waitFor<net::MemberEnteredMessage>());
+
+    // Events must all arrive, so they pile up for a member that reads none, until the server gives up.
+    const net::RaiseEventRequest event{.code = 7, .content = net::Value(std::string(400, 'e'))};
+    std::optional<net::MemberLeftMessage> left;
+    for (int i = 0; i < 600 && !left; ++i) {
+        sender.send(event);
+        while (auto message = sender.next(5ms))
+            if (auto* l = std::get_if<net::MemberLeftMessage>(&*message)) left = *l;
+    }
+    ASSERT_TRUE(left) << "the deaf member is still in the room; server log:\n" << server.log();
+    EXPECT_NE(server.log().find("bytes waiting: closing"), std::string::npos) << server.log();
+    EXPECT_NE(server.log().find("cause=overLimit"), std::string::npos) << server.log();
+    EXPECT_TRUE(answersPing(sender));
+    EXPECT_EQ(server.stop(), 0);
+}
+
 }  // namespace
 }  // namespace zt::server
