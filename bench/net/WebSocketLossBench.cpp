@@ -5,8 +5,8 @@
 //   - UDP: each datagram, either way, is dropped with the given probability.
 //   - TCP: each segment (a read of at most 1448 bytes), either way, is lost with the given probability;
 //     a lost segment is held for a retransmission timeout (200 ms, doubled each time the resend is lost
-//     too), and everything behind it waits for it, as TCP delivers in order. While a segment is held
-//     the proxy reads no more than a congestion window (10 segments) from the sender, and its socket
+//     too), and everything behind it waits for it, as TCP delivers in order. The proxy keeps no more
+//     than 4 segments of its own (a small congestion window) before it stops reading, and its socket
 //     towards the server has a small receive buffer, so the server sees what a real sender sees: bytes
 //     it sent that the far end has not acknowledged.
 // Figures per run: the age of the newest state the receiver holds for each view, sampled every 10 ms
@@ -133,7 +133,9 @@ class LossyProxy {
     };
 
     static constexpr std::size_t kSegmentBytes = 1448;
-    static constexpr std::size_t kWindowSegments = 10;
+    /// In flight beyond the server's reach: what a real sender would count as sent and unacknowledged
+    /// sits here instead, so it is kept to a few segments.
+    static constexpr std::size_t kWindowSegments = 4;
     static constexpr double kRetransmitMs = 200;
 
     /// Reads what the window allows, each segment lost or not, and sends what is due, in order.
