@@ -58,34 +58,34 @@ mergeInto(LibraryManager.library, {
     const socket = { ws: ws, queue: [], queuedBytes: 0, message: null };
     const id = ZintarSockets.next++;
     ZintarSockets.open[id] = socket;
-    ws.onopen = () => socket.queue.push({ kind: 1, value: 0 });
+    ws.onopen = () => socket.queue.push({ kind: 1, value: 0, at: performance.now() });
     ws.onmessage = (event) => {
       if (typeof event.data === 'string') {
-        socket.queue.push({ kind: 3, value: event.data.length });
+        socket.queue.push({ kind: 3, value: event.data.length, at: performance.now() });
         return;
       }
       const data = new Uint8Array(event.data);
       socket.queuedBytes += data.length;
-      socket.queue.push({ kind: 2, value: data.length, data: data });
+      socket.queue.push({ kind: 2, value: data.length, data: data, at: performance.now() });
       if (socket.queuedBytes > ZintarSockets.maxQueuedBytes) {
         console.warn('net: more than ' + ZintarSockets.maxQueuedBytes + ' bytes arrived unread; the connection is given up');
         ws.onmessage = ws.onclose = null;
         ws.close(1000);
-        socket.queue.push({ kind: 4, value: 1006 });
+        socket.queue.push({ kind: 4, value: 1006, at: performance.now() });
       }
     };
     ws.onclose = (event) => {
       if (event.reason) console.log('net: the room server closed the connection (' + event.code + ' ' + event.reason + ')');
-      socket.queue.push({ kind: 4, value: event.code });
+      socket.queue.push({ kind: 4, value: event.code, at: performance.now() });
     };
     return id;
   },
 
-  // The next event's kind (0: none, 1: opened, 2: a binary message, 3: a text message, 4: closed), and
-  // in *value its size in bytes or the close status. A binary message is read with zintar_socket_read
-  // before the next call, or dropped.
+  // The next event's kind (0: none, 1: opened, 2: a binary message, 3: a text message, 4: closed), in
+  // *value its size in bytes or the close status, in *at when it happened (the program's steady clock,
+  // in milliseconds). A binary message is read with zintar_socket_read before the next call, or dropped.
   zintar_socket_next__deps: ['$ZintarSockets'],
-  zintar_socket_next: function (id, value) {
+  zintar_socket_next: function (id, value, at) {
     const socket = ZintarSockets.open[id];
     if (!socket) return 0;
     socket.message = null;
@@ -96,6 +96,7 @@ mergeInto(LibraryManager.library, {
       socket.message = event.data;
     }
     HEAPU32[value >> 2] = event.value;
+    HEAPF64[at >> 3] = event.at;
     return event.kind;
   },
 
@@ -136,5 +137,11 @@ mergeInto(LibraryManager.library, {
     } catch (error) {
       ws.close();
     }
+  },
+
+  // How the link does, for anyone inspecting the page (and the browser benchmark): the round trip, and
+  // the delay of stream records read since the last renewal, in milliseconds.
+  zintar_socket_figures: function (roundTripMs, records, medianMs, p95Ms, maxMs, superseded) {
+    Module.zintarNet = { roundTripMs, records, medianMs, p95Ms, maxMs, superseded, at: performance.now() };
   },
 });

@@ -27,7 +27,7 @@ await cdp.send('Network.enable');
 cdp.on('Network.loadingFinished', (e) => (wire += e.encodedDataLength));
 try {
   const start = Date.now();
-  await page.goto(server.url);
+  await page.goto(`${server.url}?offline`);
   await page.waitForFunction(() => (window.zintarLog || []).some((l) => l.includes('offline mode is ready')),
                              null, { timeout: 60_000 });
   const loadMs = Date.now() - start;

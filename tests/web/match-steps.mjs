@@ -26,7 +26,8 @@ export const region = {
   view: { x: 300, y: 150, w: 450, h: 150 },
 };
 const orange = ([r, g, b]) => r > 200 && g > 120 && g < 200 && b < 90;
-const green = ([r, g, b]) => g > 180 && r < 120 && b < 120;
+// The health bar's green, also while a hit tints it (bots may find the player in its first seconds).
+const green = ([r, g, b]) => g > 140 && g > 1.5 * r && b < 90;
 
 /** Helpers on an open page: screenshots into `shots`, the game's log. */
 export function onPage(page, log, shots) {
@@ -65,7 +66,7 @@ export async function playAndFight(cdp, p, name, joined = () => {}) {
   await tap(cdp, at.confirm.x, at.confirm.y);
   await sleep(1500);
   const before = await p.shot(`${name}-3-match`);
-  assert.ok(green(meanColour(before, region.healthBar)), 'the HUD shows full health');
+  assert.ok(green(meanColour(before, region.healthBar)), 'the HUD shows the health bar');
 
   // Fire held by the right thumb, then a second finger drags the look field while it still fires.
   const fire = { ...at.fire, id: 1 };

@@ -3,8 +3,9 @@
 // build. The page, told the server's WebSocket port, makes the room by touch (so it is the master and
 // runs the bots over its WebSocket) and the desktop client, started then, joins it. The desktop
 // client's final scoreboard must list the browser's player, the desktop client must have taken its map
-// from the page's room, and the browser's HUD must answer while online. The desktop client leaves after
-// its --seconds; then the browser and the server are ended.
+// from the page's room, the desktop fighter's stream records must reach the page, and the browser's HUD
+// must answer while online. The desktop client leaves after its --seconds; then the browser and the
+// server are ended.
 //
 // ZINTAR_WEB_BUILD as for the offline test; ZINTAR_SERVER_BINARY and ZINTAR_GAME_BINARY: the main
 // build's zintar-server and zintar (default build/).
@@ -47,6 +48,8 @@ test('a browser member and a desktop member play in one room', { timeout: 180_00
                                                 '--seed', '7']);
     });
     await desktop.waitForLog('get scene index', 20_000);
+    // The desktop fighter's stream records reach the page (its link figures count them).
+    await page.waitForFunction(() => Module.zintarNet && Module.zintarNet.records > 0, null, { timeout: 20_000 });
 
     const { status, report } = await desktop.finish((desktopSeconds + 30) * 1000);
     writeFileSync(`${shots}/online-desktop.json`, JSON.stringify(report, null, 1) + '\n');

@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/net/WebSocketClose.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
 #include <string>
 
@@ -13,9 +15,11 @@ extern "C" {
 int zintar_socket_open(const char* host, int port, const char* path);
 int zintar_socket_send(int socket, const uint8_t* data, uint32_t size);
 double zintar_socket_buffered(int socket);
-int zintar_socket_next(int socket, uint32_t* value);
+int zintar_socket_next(int socket, uint32_t* value, double* arrivedMs);
 void zintar_socket_read(int socket, uint8_t* into);
 void zintar_socket_close(int socket, int status);
+void zintar_socket_figures(double roundTripMs, double records, double medianMs, double p95Ms, double maxMs,
+                           double superseded);
 }
 
 namespace zt::net {
@@ -28,6 +32,9 @@ enum SocketEvent : int { nothing = 0, opened = 1, binary = 2, text = 3, closed =
 /// A gap between two polls longer than this is the game not running (a page in the background, a
 /// long load), not the server falling silent.
 constexpr double kPausedMs = 1000;
+
+/// How often the page's figures of the link are renewed.
+constexpr double kFiguresEveryMs = 5000;
 
 /// A message's size on the wire: the frame header is 2 bytes, 2 or 8 more for a long payload, and 4
 /// more for the mask that every frame from a client carries.
@@ -78,6 +85,8 @@ bool BrowserWebSocketTransport::backedUp() const {
 
 void BrowserWebSocketTransport::send(const Request& request) {
     if (!_socket || !_open) return;
+    if (const auto* ping = std::get_if<PingRequest>(&request))
+        _figures.pingSent(ping->clientTimeMs, emscripten_get_now());
     if (const auto* records = std::get_if<ViewRecordsRequest>(&request)) {
         if (!_backlog.empty() || backedUp()) {
             _backlog.hold(records->records);
@@ -106,15 +115,17 @@ void BrowserWebSocketTransport::poll(std::vector<TransportEvent>& out) {
         return;
     }
     if (!_socket) return;
-    const double now = steadyTimeSource()();
+    const double now = emscripten_get_now();
     if (_lastPollMs > 0 && now - _lastPollMs > kPausedMs) _lastHeardMs += now - _lastPollMs;
     _lastPollMs = now;
     uint32_t value = 0;
-    for (int event; (event = zintar_socket_next(_socket, &value)) != nothing;) {
+    double arrivedMs = 0;
+    for (int event; (event = zintar_socket_next(_socket, &value, &arrivedMs)) != nothing;) {
         switch (event) {
             case opened:
                 _open = true;
                 _lastHeardMs = now;
+                _figuresAtMs = now;
                 out.push_back(TransportEvent{TransportEvent::Kind::connected, {}, DisconnectCause::none});
                 break;
             case binary: {
@@ -127,13 +138,7 @@ void BrowserWebSocketTransport::poll(std::vector<TransportEvent>& out) {
                 }
                 Bytes bytes(value);
                 zintar_socket_read(_socket, bytes.data());
-                Result<ServerMessage> message = decodeServerMessage(bytes, _limits);
-                if (!message) {
-                    log::warn("net: malformed message from the room server dropped: {}", message.error());
-                    break;
-                }
-                out.push_back(TransportEvent{TransportEvent::Kind::message, std::move(message).value(),
-                                             DisconnectCause::none});
+                read(bytes, arrivedMs, now, out);
                 break;
             }
             case text:
@@ -154,6 +159,31 @@ void BrowserWebSocketTransport::poll(std::vector<TransportEvent>& out) {
         return;
     }
     if (_open && !_backlog.empty() && !backedUp()) sendBacklog();
+    if (_open && now - _figuresAtMs >= kFiguresEveryMs) publishFigures(now);
+}
+
+void BrowserWebSocketTransport::read(const Bytes& bytes, double arrivedMs, double nowMs,
+                                     std::vector<TransportEvent>& out) {
+    Result<ServerMessage> message = decodeServerMessage(bytes, _limits);
+    if (!message) {
+        log::warn("net: malformed message from the room server dropped: {}", message.error());
+        return;
+    }
+    if (const auto* pong = std::get_if<PongMessage>(&message.value())) {
+        _figures.pongArrived(*pong, arrivedMs);
+        _stats.roundTripMs = _figures.roundTripMs();
+    } else if (const auto* records = std::get_if<ViewRecordsMessage>(&message.value())) {
+        _figures.recordsRead(*records, nowMs);
+    }
+    out.push_back(
+        TransportEvent{TransportEvent::Kind::message, std::move(message).value(), DisconnectCause::none});
+}
+
+void BrowserWebSocketTransport::publishFigures(double nowMs) {
+    _figuresAtMs = nowMs;
+    const LinkFigures::Delays delays = _figures.takeDelays();
+    zintar_socket_figures(_figures.roundTripMs(), static_cast<double>(delays.records), delays.medianMs,
+                          delays.p95Ms, delays.maxMs, static_cast<double>(_backlog.superseded()));
 }
 
 }  // namespace zt::net

@@ -9,6 +9,10 @@
 // The connection runs over TCP: one lost segment holds up everything behind it. While the browser
 // still has more than kBackedUpBytes waiting to go out, observed-stream records are held back, newest
 // of each view kept, and sent when the socket drains; reliable requests always go out at once, in order.
+//
+// The page shows how the link does (web/library.js keeps it as Module.zintarNet, renewed every few
+// seconds): the round trip of the clock pings and the delay of stream records (LinkFigures).
+#include "platform/net/LinkFigures.h"
 #include "platform/net/NetTransport.h"
 #include "platform/net/StreamBacklog.h"
 
@@ -36,6 +40,8 @@ class BrowserWebSocketTransport final : public NetTransport {
     bool backedUp() const;
     void sendBytes(const Bytes& bytes);
     void sendBacklog();
+    void read(const Bytes& bytes, double arrivedMs, double nowMs, std::vector<TransportEvent>& out);
+    void publishFigures(double nowMs);
 
     int _socket = 0;  ///< the page library's number for the socket; 0: none
     bool _open = false;
@@ -46,6 +52,8 @@ class BrowserWebSocketTransport final : public NetTransport {
     DecodeLimits _limits;
     StreamBacklog _backlog;
     TransportStats _stats;
+    LinkFigures _figures;
+    double _figuresAtMs = 0;
 };
 
 }  // namespace zt::net

@@ -1,0 +1,79 @@
+// The browser member of an online room on this machine: a real zintar-server and a headless desktop
+// client (autopilot) from the main build, and the page in headless Chromium as the room's master (it
+// runs the nine bots), all on loopback. Every 5 s the page renews its link figures (Module.zintarNet);
+// this prints, over the run:
+//   rtt_ms                    the round trip of the page's clock pings over its WebSocket (median)
+//   delay_p50/p95/max_ms      how long stream records took from the server passing them on to the game
+//                             reading them (median of the 5 s medians, worst 95th percentile and maximum);
+//                             the page reads once a frame, so up to a frame (33 ms) of it is the wait
+//                             for the next frame
+//   records                   messages of stream records the page read
+//   superseded                records the page held back and replaced while its socket was backed up
+// plus the desktop client's bytes and round trip. A lossy link is the room server benchmark's business
+// (bench/net, WebSocketLossBench): TCP's stalls are the kernel's, the same under the browser.
+//
+// usage: node bench/web/online-bench.mjs [--seconds S]   (after ./run web-test; ZINTAR_WEB_BUILD,
+// ZINTAR_SERVER_BINARY and ZINTAR_GAME_BINARY as for the browser tests)
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve, openTouchPage, tap } from '../../tests/web/browser.mjs';
+import { startRoomServer, startDesktopClient } from '../../tests/web/game-processes.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const build = process.env.ZINTAR_WEB_BUILD || `${root}/build-web/src/app`;
+const serverBinary = process.env.ZINTAR_SERVER_BINARY || `${root}/build/server/zintar-server`;
+const gameBinary = process.env.ZINTAR_GAME_BINARY || `${root}/build/src/app/zintar`;
+const secondsArg = process.argv.indexOf('--seconds');
+const seconds = secondsArg > 0 ? Number(process.argv[secondsArg + 1]) : 60;
+if (!(seconds >= 10 && seconds <= 600)) {
+  console.error('--seconds: a number of seconds from 10 to 600');
+  process.exit(2);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? 0;
+
+const roomServer = await startRoomServer(serverBinary);
+const pages = await serve(root, build);
+const { browser, page, cdp } = await openTouchPage();
+let desktop = null;
+try {
+  await page.goto(`${pages.url}?server=127.0.0.1:${roomServer.wsPort}`);
+  await page.waitForFunction(() => (window.zintarLog || []).some((l) => l.includes('connected to the master')),
+                             null, { timeout: 60_000 });
+  await sleep(1500);
+  await tap(cdp, 253, 488);  // Play: the page makes the room
+  await page.waitForFunction(() => (window.zintarLog || []).some((l) => l.includes('joined a room')), null,
+                             { timeout: 20_000 });
+  desktop = startDesktopClient(gameBinary, ['--server', `127.0.0.1:${roomServer.port}`, '--autopilot',
+                                            '--seconds', String(seconds + 10), '--nickname', 'Desktop']);
+  await sleep(2500);
+  await tap(cdp, 440, 320);  // the first gun
+  await sleep(400);
+  await tap(cdp, 1087, 574);  // Confirm
+  await desktop.waitForLog('get scene index', 20_000);
+  const samples = [];
+  let last = 0;
+  for (let waited = 0; waited < seconds * 1000; waited += 1000) {
+    await sleep(1000);
+    const figures = await page.evaluate(() => Module.zintarNet || null);
+    if (figures && figures.at !== last && figures.records > 0) samples.push(figures);
+    if (figures) last = figures.at;
+  }
+  const { report } = await desktop.finish(30_000);
+  console.log(JSON.stringify({
+    seconds,
+    samples: samples.length,
+    rtt_ms: +median(samples.map((s) => s.roundTripMs)).toFixed(1),
+    delay_p50_ms: +median(samples.map((s) => s.medianMs)).toFixed(1),
+    delay_p95_ms: +Math.max(...samples.map((s) => s.p95Ms)).toFixed(1),
+    delay_max_ms: +Math.max(...samples.map((s) => s.maxMs)).toFixed(1),
+    records: samples.reduce((n, s) => n + s.records, 0),
+    superseded: samples.length ? samples[samples.length - 1].superseded : 0,
+    desktop: report && { bytesIn: report.bytesIn, bytesOut: report.bytesOut, rttMs: report.rttMs },
+  }));
+} finally {
+  if (desktop) await desktop.stop();
+  await browser.close();
+  pages.stop();
+  await roomServer.stop();
+}

@@ -1,0 +1,51 @@
+#include "platform/net/LinkFigures.h"
+
+#include <algorithm>
+
+namespace zt::net {
+
+namespace {
+
+/// Pings in flight and clock samples kept: a few seconds' worth at the usual ping rate.
+constexpr std::size_t kKept = 8;
+
+double at(const std::vector<double>& sorted, double fraction) {
+    const auto i = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(i, sorted.size() - 1)];
+}
+
+}  // namespace
+
+void LinkFigures::pingSent(double clientTimeMs, double nowMs) {
+    _pings.push_back(Ping{clientTimeMs, nowMs});
+    if (_pings.size() > kKept) _pings.erase(_pings.begin());
+}
+
+void LinkFigures::pongArrived(const PongMessage& pong, double arrivedMs) {
+    const auto ping = std::find_if(_pings.begin(), _pings.end(),
+                                   [&](const Ping& p) { return p.clientTimeMs == pong.clientTimeMs; });
+    if (ping == _pings.end()) return;
+    _roundTripMs = std::max(0.0, arrivedMs - ping->sentMs);
+    _pings.erase(_pings.begin(), ping + 1);
+    // The server answered about half a round trip ago.
+    _clock.push_back(ClockSample{pong.serverTimeMs + _roundTripMs / 2 - arrivedMs, _roundTripMs});
+    if (_clock.size() > kKept) _clock.erase(_clock.begin());
+}
+
+void LinkFigures::recordsRead(const ViewRecordsMessage& message, double readMs) {
+    if (_clock.empty()) return;
+    const auto best = std::min_element(
+        _clock.begin(), _clock.end(),
+        [](const ClockSample& a, const ClockSample& b) { return a.roundTripMs < b.roundTripMs; });
+    _delaysMs.push_back(std::max(0.0, readMs + best->offsetMs - message.serverTimeMs));
+}
+
+LinkFigures::Delays LinkFigures::takeDelays() {
+    std::vector<double> delays;
+    delays.swap(_delaysMs);
+    if (delays.empty()) return {};
+    std::sort(delays.begin(), delays.end());
+    return Delays{delays.size(), at(delays, 0.5), at(delays, 0.95), delays.back()};
+}
+
+}  // namespace zt::net
