@@ -24,7 +24,7 @@ const shots = process.env.ZINTAR_WEB_SHOTS || `${root}/build-web/shots`;
 const serverBinary = process.env.ZINTAR_SERVER_BINARY || `${root}/build/server/zintar-server`;
 const gameBinary = process.env.ZINTAR_GAME_BINARY || `${root}/build/src/app/zintar`;
 // Long enough for the page to play while the desktop client is in its room; it leaves by itself.
-const desktopSeconds = 30;
+const desktopSeconds = 20;
 
 test('a browser member and a desktop member play in one room', { timeout: 180_000 }, async () => {
   mkdirSync(shots, { recursive: true });
