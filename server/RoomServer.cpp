@@ -41,22 +41,22 @@ constexpr double kTimeoutCheckMs = 250;
 /// How long the members have to acknowledge "server shutdown" before their connections are dropped.
 constexpr double kShutdownGraceMs = 1200;
 
-/// Both listeners in one loop: one wait on every socket of both, then each handles what is ready. Each
-/// listener's replies to the other's connections go out in the same turn.
+/// Both listeners in one loop: one wait (the WebSocket library's, watching the UDP socket too) on every
+/// socket of both, then each handles what is ready. Each listener's replies to the other's connections
+/// go out in the same turn.
 class Listeners {
   public:
     Listeners(std::unique_ptr<net::EnetListener> enet, std::unique_ptr<net::WebSocketListener> ws)
-        : _enet(std::move(enet)), _ws(std::move(ws)) {}
+        : _enet(std::move(enet)), _ws(std::move(ws)) {
+        if (_ws && !_ws->watch(_enet->socketHandle()))
+            log::warn("websocket: cannot wait on the UDP socket too");
+    }
 
     /// Waits up to `waitMs` for traffic on any socket and handles everything that arrived.
     void turn(int waitMs) {
         if (!_ws) return _enet->service(waitMs);
-        _fds.clear();
-        _fds.push_back(pollfd{_enet->socketHandle(), POLLIN, 0});
-        _ws->pollSet(_fds);
-        poll(_fds.data(), _fds.size(), _ws->waitMs(waitMs));  // a signal ends the wait early
+        _ws->turn(waitMs);  // the wait ends on UDP traffic too; a signal ends it early
         _enet->service(0);
-        _ws->service();
         _enet->sendQueued();
     }
 
@@ -72,7 +72,6 @@ class Listeners {
   private:
     std::unique_ptr<net::EnetListener> _enet;
     std::unique_ptr<net::WebSocketListener> _ws;
-    std::vector<pollfd> _fds;
 };
 
 std::string listenerFigures(Listeners& listeners) {

@@ -1,6 +1,8 @@
 // The room server process on loopback, measured from outside:
 //   RelayLatency      the round trip of an event that the server relays back to its sender, against a
-//                     bare ENet echo in the same run; the difference is what the server adds.
+//                     bare ENet echo in the same run; the difference is what the server adds. With
+//                     webSocketOn:1 the server also listens for WebSocket (its loop then waits on both).
+//   RelayLatencyOverWebSocket  the same round trip for a member over WebSocket.
 //   ServerCpuPerMember synthetic members in rooms of 8 at the game's rates (a fighter record every
 //                     100 ms each, the master's two bots too, a ping every 2 s, a numbered event every
 //                     500 ms);
@@ -11,6 +13,7 @@
 // Only 127.0.0.1 is ever a target, every run is bounded in time, and the server stops with it.
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/Protocol.h"
+#include "support/RawWebSocket.h"
 #include "support/ServerProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -132,7 +135,8 @@ double median(std::vector<double> v) {
 
 void RelayLatency(benchmark::State& state) {
     auto library = enet::acquireLibrary();
-    zt::test::ServerProcess server({.config = kQuietServer});
+    zt::test::ServerProcess server(
+        {.config = kQuietServer, .args = {"--ws-port", state.range(0) ? "0" : "-1"}});
     if (!server.ok()) return state.SkipWithError(server.error().c_str());
     EchoHost echo;
     Probe toServer(server.port()), toEcho(echo.port());
@@ -162,7 +166,35 @@ void RelayLatency(benchmark::State& state) {
     state.counters["relay_median_us"] = oursMedian;
     state.counters["added_by_server_us"] = oursMedian - rawMedian;
 }
-BENCHMARK(RelayLatency)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RelayLatency)
+    ->ArgNames({"webSocketOn"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void RelayLatencyOverWebSocket(benchmark::State& state) {
+    zt::test::ServerProcess server({.config = kQuietServer});
+    if (!server.ok()) return state.SkipWithError(server.error().c_str());
+    zt::test::RawWebSocket ws(server.wsPort(), "/zintar/" + std::to_string(kProtocolVersion));
+    if (!ws.ok()) return state.SkipWithError(ws.error().c_str());
+    ws.send(HelloRequest{kProtocolVersion, "zintar", "bench", "probe"});
+    ws.waitFor<WelcomeMessage>();
+    ws.send(CreateRoomRequest{});
+    if (!ws.waitFor<JoinedMessage>()) return state.SkipWithError("no room");
+    const RaiseEventRequest event{104, Value(ValueArray{Value(3), Value(1002)}), Receivers::all,
+                                  EventCaching::doNotCache};
+    std::vector<double> relay;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        ws.send(event);
+        if (!ws.waitFor<EventMessage>()) return state.SkipWithError("relay lost");
+        relay.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    state.counters["relay_median_us"] = median(relay);
+}
+BENCHMARK(RelayLatencyOverWebSocket)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 /// User and system CPU seconds of a process so far.
 struct CpuTimes {

@@ -14,7 +14,8 @@
 // record from its sending to its receipt (`delay_p50/p95/p99`), with the records sent and received.
 // Carriers: 0 UDP, 1 WebSocket with superseded records dropped (the default), 2 WebSocket replaying
 // every record. `linkKBps` > 0: the TCP link towards the receiver carries at most that many kilobytes
-// a second (a crowded mobile link), less than the room's stream. Seconds per run: ZINTAR_BENCH_SECONDS
+// a second (a crowded mobile link), less than the room's stream. `backedUpKB`: the server's
+// webSocket.backedUpBytes, in kilobytes. Seconds per run: ZINTAR_BENCH_SECONDS
 // (default 20). Only 127.0.0.1 is ever a target, and every run ends by itself.
 #include "platform/net/EnetTransport.h"
 #include "platform/net/WebSocketTransport.h"
@@ -259,8 +260,9 @@ void DelayUnderLoss(benchmark::State& state) {
     const char* secondsText = std::getenv("ZINTAR_BENCH_SECONDS");
     const double seconds = secondsText ? std::atof(secondsText) : 20.0;
     const std::string config = fmt::format(
-        R"({{"log": {{"level": "warning", "statsIntervalSeconds": 0}}, "webSocket": {{"dropSuperseded": {}}}}})",
-        carrier == 1 ? "true" : "false");
+        R"({{"log": {{"level": "warning", "statsIntervalSeconds": 0}},
+             "webSocket": {{"dropSuperseded": {}, "backedUpBytes": {}}}}})",
+        carrier == 1 ? "true" : "false", state.range(3) * 1024);
 
     for (auto _ : state) {
         zt::test::ServerProcess server({.config = config});
@@ -357,10 +359,12 @@ void DelayUnderLoss(benchmark::State& state) {
     }
 }
 BENCHMARK(DelayUnderLoss)
-    ->ArgNames({"carrier", "lossPercent", "linkKBps"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 5}, {0}})
-    // A link slower than the room's stream (about 9 kB/s with framing): only WebSocket has one.
-    ->ArgsProduct({{1, 2}, {0, 2}, {8}})
+    ->ArgNames({"carrier", "lossPercent", "linkKBps", "backedUpKB"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 5}, {0}, {8}})
+    // A link slower than the room's stream (about 9 kB/s with framing): only WebSocket has one. The
+    // server's threshold bounds how far behind a member on it falls.
+    ->ArgsProduct({{1, 2}, {0, 2}, {8}, {8}})
+    ->ArgsProduct({{1}, {0, 2}, {8}, {2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

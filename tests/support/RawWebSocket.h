@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,6 +52,8 @@ class RawWebSocket {
             _error = "cannot connect";
             return;
         }
+        const int one = 1;  // as the game's clients and browsers: each frame goes at once
+        setsockopt(_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         if (!upgrade) return;
         const std::string request = "GET " + path +
                                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"

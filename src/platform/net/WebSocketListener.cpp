@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -101,8 +102,8 @@ Result<std::unique_ptr<WebSocketListener>> WebSocketListener::open(RoomHost& hos
         return Opened::failure(
             fmt::format("cannot listen for WebSocket connections on {}:{} (address taken or not local)",
                         config.bind, config.port));
-    const lws_vhost* vhost = lws_get_vhost_by_name(listener->_context, "default");
-    const int port = vhost ? lws_get_vhost_listen_port(const_cast<lws_vhost*>(vhost)) : -1;
+    listener->_vhost = lws_get_vhost_by_name(listener->_context, "default");
+    const int port = listener->_vhost ? lws_get_vhost_listen_port(listener->_vhost) : -1;
     if (port <= 0 || port > 65535)
         return Opened::failure(
             fmt::format("cannot listen for WebSocket connections on {}:{}", config.bind, config.port));
@@ -110,26 +111,27 @@ Result<std::unique_ptr<WebSocketListener>> WebSocketListener::open(RoomHost& hos
     return listener;
 }
 
+struct WebSocketListener::Wake {
+    lws_sorted_usec_list_t timer{};
+};
+
 WebSocketListener::WebSocketListener(RoomHost& host, const WebSocketListenerConfig& config)
-    : _host(host), _config(config) {}
+    : _host(host), _config(config), _wake(std::make_unique<Wake>()) {}
 
 WebSocketListener::~WebSocketListener() {
     _destroying = true;
-    if (_context) lws_context_destroy(_context);  // every connection's end comes through closed()
+    if (_context) {
+        lws_sul_cancel(&_wake->timer);
+        lws_context_destroy(_context);
+    }  // every connection's end comes through closed()
     for (auto& [wsi, connection] : _connections)
         if (connection->id != 0) _host.disconnected(connection->id, DisconnectCause::serverShutdown);
 }
 
 int WebSocketListener::handle(lws* wsi, int reason, Connection** slot, void* in, std::size_t len) {
     switch (static_cast<lws_callback_reasons>(reason)) {
-        case LWS_CALLBACK_ADD_POLL_FD:
-        case LWS_CALLBACK_CHANGE_MODE_POLL_FD: {
-            const auto* args = static_cast<const lws_pollargs*>(in);
-            _fds[args->fd] = static_cast<short>(args->events);
-            return 0;
-        }
-        case LWS_CALLBACK_DEL_POLL_FD:
-            _fds.erase(static_cast<const lws_pollargs*>(in)->fd);
+        case LWS_CALLBACK_RAW_RX_FILE:  // a watched socket: its owner reads it after the turn
+        case LWS_CALLBACK_RAW_CLOSE_FILE:
             return 0;
         case LWS_CALLBACK_ESTABLISHED:
             established(wsi, slot);
@@ -292,21 +294,27 @@ void WebSocketListener::closeAfterDelivery(PeerId id, DisconnectCause cause) {
     if (auto it = _peers.find(id); it != _peers.end()) end(*it->second, cause, false);
 }
 
-void WebSocketListener::pollSet(std::vector<pollfd>& out) const {
-    for (const auto& [fd, events] : _fds)
-        out.push_back(pollfd{fd, events, 0});
+bool WebSocketListener::watch(int fd) {
+    const int copy = fd >= 0 ? dup(fd) : -1;
+    if (copy < 0) return false;
+    lws_sock_file_fd_type descriptor{};
+    descriptor.filefd = copy;
+    // The library closes the duplicate with the context.
+    if (lws_adopt_descriptor_vhost(_vhost, LWS_ADOPT_RAW_FILE_DESC, descriptor, "zintar", nullptr))
+        return true;
+    close(copy);
+    return false;
 }
 
-int WebSocketListener::waitMs(int atMostMs) const {
-    int wait = lws_service_adjust_timeout(_context, atMostMs, 0);
+void WebSocketListener::turn(int atMostMs) {
+    int waitMs = atMostMs;
     for (const auto& [wsi, c] : _connections)
-        if (c->held) wait = std::min(wait, kHeldRecheckMs);
-    return std::max(wait, 0);
-}
-
-void WebSocketListener::service() {
-    // Non-blocking: handles the sockets that are ready and the library's due timers.
-    lws_service(_context, -1);
+        if (c->held) waitMs = std::min(waitMs, kHeldRecheckMs);
+    // One wait of the library's on every socket it has and the watched ones; the timer bounds it.
+    lws_sul_schedule(
+        _context, 0, &_wake->timer, [](lws_sorted_usec_list_t*) {},
+        static_cast<lws_usec_t>(std::max(waitMs, 0)) * LWS_US_PER_MS);
+    lws_service(_context, 0);
     const double now = _host.nowMs();
     for (auto& [wsi, c] : _connections) {
         if (c->held && !backedUp(*c)) {

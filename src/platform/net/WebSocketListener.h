@@ -18,8 +18,6 @@
 #include "platform/core/Result.h"
 #include "platform/net/RoomHost.h"
 
-#include <poll.h>
-
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -29,6 +27,7 @@
 
 struct lws;
 struct lws_context;
+struct lws_vhost;
 
 namespace zt::net {
 
@@ -75,13 +74,12 @@ class WebSocketListener final : public PeerSink {
     std::size_t members() const { return _peers.size(); }
     WebSocketListenerStats stats() const { return _stats; }
 
-    /// Appends the listener's sockets and what to wait for on each, for a loop that waits on several
-    /// listeners at once.
-    void pollSet(std::vector<pollfd>& out) const;
-    /// How long the loop may wait before this listener needs a turn, at most `atMostMs`.
-    int waitMs(int atMostMs) const;
-    /// Handles everything that is ready on its sockets, without waiting, and flushes the host.
-    void service();
+    /// Makes turn() end its wait also when `fd` (another listener's socket) has something to read. The
+    /// listener waits on a duplicate of it; the caller keeps and closes its own.
+    bool watch(int fd);
+    /// Waits up to `atMostMs` for traffic on its own sockets and the watched ones, handles what is ready
+    /// on its own, and flushes the host. A watched socket's traffic is the caller's to handle after.
+    void turn(int atMostMs);
 
     void deliver(std::span<const PeerId> peers, const SharedBytes& bytes, Delivery delivery) override;
     void deliverStream(std::span<const PeerId> peers, const SharedBytes& bytes,
@@ -124,8 +122,10 @@ class WebSocketListener final : public PeerSink {
     RoomHost& _host;
     WebSocketListenerConfig _config;
     lws_context* _context = nullptr;
+    lws_vhost* _vhost = nullptr;
     uint16_t _port = 0;
-    std::unordered_map<int, short> _fds;  ///< every socket of the library, with the events it waits for
+    struct Wake;
+    std::unique_ptr<Wake> _wake;  ///< the timer that ends a turn's wait
     std::unordered_map<lws*, std::unique_ptr<Connection>> _connections;
     std::unordered_map<PeerId, Connection*> _peers;
     std::vector<uint8_t> _scratch;  ///< the library's header room, then one message
