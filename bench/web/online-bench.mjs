@@ -1,7 +1,7 @@
 // The browser member of an online room on this machine: a real zintar-server and a headless desktop
 // client (autopilot) from the main build, and the page in headless Chromium as the room's master (it
 // runs the nine bots), all on loopback. Every 5 s the page renews its link figures (Module.zintarNet);
-// this prints, over the run:
+// this prints, over the run after the match's first seconds:
 //   rtt_ms                    the round trip of the page's clock pings over its WebSocket (median)
 //   delay_p50/p95/max_ms      how long stream records took from the server passing them on to the game
 //                             reading them (median of the 5 s medians, worst 95th percentile and maximum);
@@ -51,8 +51,10 @@ try {
   await sleep(400);
   await tap(cdp, 1087, 574);  // Confirm
   await desktop.waitForLog('get scene index', 20_000);
+  // The window that holds the match's start (the arena loading on both sides) is left out.
+  await sleep(6000);
   const samples = [];
-  let last = 0;
+  let last = await page.evaluate(() => (Module.zintarNet || { at: 0 }).at);
   for (let waited = 0; waited < seconds * 1000; waited += 1000) {
     await sleep(1000);
     const figures = await page.evaluate(() => Module.zintarNet || null);
