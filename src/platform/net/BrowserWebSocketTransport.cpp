@@ -60,6 +60,7 @@ void BrowserWebSocketTransport::open(const NetSettings& settings) {
         _pendingFailure = DisconnectCause::connectFailed;
     }
     _lastPollMs = 0;
+    _figures = LinkFigures{};  // another connection, perhaps another server and its clock
 }
 
 void BrowserWebSocketTransport::close() {
