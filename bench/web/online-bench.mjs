@@ -12,8 +12,11 @@
 // plus the desktop client's bytes and round trip. A lossy link is the room server benchmark's business
 // (bench/net, WebSocketLossBench): TCP's stalls are the kernel's, the same under the browser.
 //
-// usage: node bench/web/online-bench.mjs [--seconds S]   (after ./run web-test; ZINTAR_WEB_BUILD,
-// ZINTAR_SERVER_BINARY and ZINTAR_GAME_BINARY as for the browser tests)
+// With --joiner the desktop client makes the room (and runs the bots) and the page joins it: the page
+// then reads the records of ten fighters instead of one.
+//
+// usage: node bench/web/online-bench.mjs [--seconds S] [--joiner]   (after ./run web-test;
+// ZINTAR_WEB_BUILD, ZINTAR_SERVER_BINARY and ZINTAR_GAME_BINARY as for the browser tests)
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, openTouchPage, tap } from '../../tests/web/browser.mjs';
@@ -29,6 +32,7 @@ if (!(seconds >= 10 && seconds <= 600)) {
   console.error('--seconds: a number of seconds from 10 to 600');
   process.exit(2);
 }
+const joiner = process.argv.includes('--joiner');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? 0;
 
@@ -41,16 +45,22 @@ try {
   await page.waitForFunction(() => (window.zintarLog || []).some((l) => l.includes('connected to the master')),
                              null, { timeout: 60_000 });
   await sleep(1500);
-  await tap(cdp, 253, 488);  // Play: the page makes the room
+  const startDesktop = () => startDesktopClient(gameBinary, [
+    '--server', `127.0.0.1:${roomServer.port}`, '--autopilot', '--seconds', String(seconds + 20),
+    '--nickname', 'Desktop']);
+  if (joiner) {
+    desktop = startDesktop();
+    await desktop.waitForLog('launcher: joined a room', 20_000);
+  }
+  await tap(cdp, 253, 488);  // Play: the page makes the room, or joins the desktop's
   await page.waitForFunction(() => (window.zintarLog || []).some((l) => l.includes('joined a room')), null,
                              { timeout: 20_000 });
-  desktop = startDesktopClient(gameBinary, ['--server', `127.0.0.1:${roomServer.port}`, '--autopilot',
-                                            '--seconds', String(seconds + 10), '--nickname', 'Desktop']);
+  if (!joiner) desktop = startDesktop();
   await sleep(2500);
   await tap(cdp, 440, 320);  // the first gun
   await sleep(400);
   await tap(cdp, 1087, 574);  // Confirm
-  await desktop.waitForLog('get scene index', 20_000);
+  if (!joiner) await desktop.waitForLog('get scene index', 20_000);
   // The window that holds the match's start (the arena loading on both sides) is left out.
   await sleep(6000);
   const samples = [];
@@ -63,6 +73,7 @@ try {
   }
   const { report } = await desktop.finish(30_000);
   console.log(JSON.stringify({
+    page: joiner ? 'joiner' : 'master',
     seconds,
     samples: samples.length,
     rtt_ms: +median(samples.map((s) => s.roundTripMs)).toFixed(1),
