@@ -19,15 +19,15 @@ const at = {
 export const region = {
   playButton: { x: 100, y: 450, w: 300, h: 70 },
   confirmButton: { x: 980, y: 550, w: 200, h: 45 },
-  healthBar: { x: 30, y: 28, w: 60, h: 22 },
+  healthFill: { x: 28, y: 30, w: 16, h: 18 },  // the left end of the health bar: filled while alive
   clock: { x: 585, y: 15, w: 110, h: 42 },
   ammo: { x: 985, y: 630, w: 70, h: 50 },
   scores: { x: 332, y: 30, w: 600, h: 45 },  // both team bars and numbers (the clock is not in it)
   view: { x: 300, y: 150, w: 450, h: 150 },
 };
 const orange = ([r, g, b]) => r > 200 && g > 120 && g < 200 && b < 90;
-// The health bar's green, also while a hit tints it (bots may find the player in its first seconds).
-const green = ([r, g, b]) => g > 140 && g > 1.5 * r && b < 90;
+// The health bar's fill, green at full health to red near none, or tinted by a hit.
+const filled = (colour) => Math.max(...colour) > 150 && Math.max(...colour) - Math.min(...colour) > 90;
 
 /** Helpers on an open page: screenshots into `shots`, the game's log. */
 export function onPage(page, log, shots) {
@@ -65,8 +65,13 @@ export async function playAndFight(cdp, p, name, joined = () => {}) {
   await sleep(400);
   await tap(cdp, at.confirm.x, at.confirm.y);
   await sleep(1500);
-  const before = await p.shot(`${name}-3-match`);
-  assert.ok(green(meanColour(before, region.healthBar)), 'the HUD shows the health bar');
+  // Bots may find the fighter in its first seconds: a dead one respawns within 5 s.
+  let before = await p.shot(`${name}-3-match`);
+  for (let waited = 0; waited < 8000 && !filled(meanColour(before, region.healthFill)); waited += 500) {
+    await sleep(500);
+    before = await p.shot(`${name}-3-match`);
+  }
+  assert.ok(filled(meanColour(before, region.healthFill)), 'the HUD shows the fighter alive');
 
   // Fire held by the right thumb, then a second finger drags the look field while it still fires.
   const fire = { ...at.fire, id: 1 };

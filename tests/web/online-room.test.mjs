@@ -4,8 +4,8 @@
 // runs the bots over its WebSocket) and the desktop client, started then, joins it. The desktop
 // client's final scoreboard must list the browser's player, the desktop client must have taken its map
 // from the page's room, the desktop fighter's stream records must reach the page, and the browser's HUD
-// must answer while online. The desktop client leaves after its --seconds; then the browser and the
-// server are ended.
+// must answer while online. The desktop client leaves after its --seconds; then the server shuts down
+// under the page, which must hear why and go on offline; then the browser is closed.
 //
 // ZINTAR_WEB_BUILD as for the offline test; ZINTAR_SERVER_BINARY and ZINTAR_GAME_BINARY: the main
 // build's zintar-server and zintar (default build/).
@@ -16,7 +16,7 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, openTouchPage } from './browser.mjs';
 import { startRoomServer, startDesktopClient } from './game-processes.mjs';
-import { onPage, playAndFight } from './match-steps.mjs';
+import { onPage, playAndFight, sleep } from './match-steps.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const build = process.env.ZINTAR_WEB_BUILD || `${root}/build-web/src/app`;
@@ -60,6 +60,13 @@ test('a browser member and a desktop member play in one room', { timeout: 180_00
     assert.ok(row(nickname) && row('Desktop'),
               `the desktop's scoreboard lists both players: ${JSON.stringify(report.fighters)}`);
     assert.ok(!p.logged('offline mode') && !p.logged('disconnected'), 'the page stayed online');
+
+    // The server shuts down under the page: the page hears why and carries on offline.
+    serverStatus = await roomServer.stop();
+    await p.waitForLog('net: disconnected (serverShutdown)', 10_000);
+    await p.waitForLog('launcher: offline mode is ready', 15_000);
+    await sleep(2000);
+    await p.shot('online-5-after-the-server-went');
     assert.deepEqual(p.errors(), [], 'the page logs no errors');
   } finally {
     writeFileSync(`${shots}/online-page.log`, log.join('\n') + '\n');
@@ -69,7 +76,7 @@ test('a browser member and a desktop member play in one room', { timeout: 180_00
     }
     await browser.close();
     pages.stop();
-    serverStatus = await roomServer.stop();
+    if (serverStatus === null) serverStatus = await roomServer.stop();
     writeFileSync(`${shots}/online-server.log`, roomServer.log.join('\n') + '\n');
   }
   assert.equal(serverStatus, 0, 'the room server shuts down cleanly');
