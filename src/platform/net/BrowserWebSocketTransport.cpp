@@ -72,7 +72,6 @@ void BrowserWebSocketTransport::close() {
     _socket = 0;
     _open = false;
     _backlog = StreamBacklog{};
-    _stats.roundTripMs = 0;
 }
 
 void BrowserWebSocketTransport::end(DisconnectCause cause, std::vector<TransportEvent>& out) {
@@ -81,7 +80,12 @@ void BrowserWebSocketTransport::end(DisconnectCause cause, std::vector<Transport
 }
 
 bool BrowserWebSocketTransport::backedUp() const {
-    return _socket && zintar_socket_buffered(_socket) > kBackedUpBytes;
+    if (!_socket) return false;
+    // A ping unanswered for much longer than the link's quickest round trip waits behind everything
+    // sent before it; so did one that came back that late, until one comes back in time.
+    const double overdueMs = std::max(kPingOverdueMs, 4 * _figures.shortestRoundTripMs());
+    return zintar_socket_buffered(_socket) > kBackedUpBytes || _figures.roundTripMs() > overdueMs ||
+           _figures.unansweredMs(emscripten_get_now()) > overdueMs;
 }
 
 void BrowserWebSocketTransport::send(const Request& request) {
@@ -96,6 +100,12 @@ void BrowserWebSocketTransport::send(const Request& request) {
         }
     }
     sendBytes(encodeRequest(request));
+}
+
+TransportStats BrowserWebSocketTransport::stats() const {
+    TransportStats s = _stats;
+    if (_open) s.roundTripMs = std::max(_figures.roundTripMs(), _figures.unansweredMs(emscripten_get_now()));
+    return s;
 }
 
 void BrowserWebSocketTransport::sendBytes(const Bytes& bytes) {
@@ -172,7 +182,8 @@ void BrowserWebSocketTransport::read(const Bytes& bytes, double arrivedMs, doubl
     }
     if (const auto* pong = std::get_if<PongMessage>(&message.value())) {
         _figures.pongArrived(*pong, arrivedMs);
-        _stats.roundTripMs = _figures.roundTripMs();
+        // Backed up, the newest records go out once a round trip: each pong says the way has moved.
+        if (!_backlog.empty()) sendBacklog();
     } else if (const auto* records = std::get_if<ViewRecordsMessage>(&message.value())) {
         _figures.recordsRead(*records, nowMs);
     }
@@ -183,7 +194,7 @@ void BrowserWebSocketTransport::read(const Bytes& bytes, double arrivedMs, doubl
 void BrowserWebSocketTransport::publishFigures(double nowMs) {
     _figuresAtMs = nowMs;
     const LinkFigures::Delays delays = _figures.takeDelays();
-    zintar_socket_figures(_figures.roundTripMs(), static_cast<double>(delays.records), delays.medianMs,
+    zintar_socket_figures(stats().roundTripMs, static_cast<double>(delays.records), delays.medianMs,
                           delays.p95Ms, delays.maxMs, static_cast<double>(_backlog.superseded()));
 }
 

@@ -6,9 +6,10 @@
 // (connectFailed before the open, timeout after), and so does one that hears nothing from the server
 // for `NetSettings::timeoutMs` while the game runs.
 //
-// The connection runs over TCP: one lost segment holds up everything behind it. While the browser
-// still has more than kBackedUpBytes waiting to go out, observed-stream records are held back, newest
-// of each view kept, and sent when the socket drains; reliable requests always go out at once, in order.
+// The connection runs over TCP: one lost segment holds up everything behind it. While the connection
+// is backed up (more than kBackedUpBytes waiting in the page's send buffer, or a clock ping overdue),
+// observed-stream records are held back, newest of each view kept, and go out together once a round
+// trip (at each pong) and when it clears; reliable requests always go out at once, in order.
 //
 // The page shows how the link does (web/library.js keeps it as Module.zintarNet, renewed every few
 // seconds): the round trip of the clock pings and the delay of stream records (LinkFigures).
@@ -23,6 +24,11 @@ class BrowserWebSocketTransport final : public NetTransport {
     /// Bytes waiting in the browser's send buffer above which the connection counts as backed up: a
     /// member writes a few kilobytes of stream records a second, so this is seconds of them.
     static constexpr double kBackedUpBytes = 8 * 1024;
+    /// A clock ping unanswered for longer than this (or four of the link's quickest round trips, if
+    /// longer), or the latest answered that late, also counts as backed up: the browser takes bytes
+    /// into its network stack long before they leave, so on a slow way up the send buffer stays nearly
+    /// empty while the server hears the page ever later.
+    static constexpr double kPingOverdueMs = 1000;
 
     BrowserWebSocketTransport() = default;
     ~BrowserWebSocketTransport() override;
@@ -33,7 +39,8 @@ class BrowserWebSocketTransport final : public NetTransport {
     void close() override;
     void send(const Request& request) override;
     void poll(std::vector<TransportEvent>& out) override;
-    TransportStats stats() const override { return _stats; }
+    /// The round trip is the latest ping's, or how long the oldest unanswered one has waited if longer.
+    TransportStats stats() const override;
 
   private:
     void end(DisconnectCause cause, std::vector<TransportEvent>& out);

@@ -6,8 +6,8 @@ namespace zt::net {
 
 namespace {
 
-/// Pings in flight and clock samples kept: a few seconds' worth at the usual ping rate.
-constexpr std::size_t kKept = 8;
+/// Pings in flight kept: a minute's worth, so that a long stall still ends with a round trip.
+constexpr std::size_t kPingsKept = 32;
 
 double at(const std::vector<double>& sorted, double fraction) {
     const auto i = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
@@ -18,7 +18,7 @@ double at(const std::vector<double>& sorted, double fraction) {
 
 void LinkFigures::pingSent(double clientTimeMs, double nowMs) {
     _pings.push_back(Ping{clientTimeMs, nowMs});
-    if (_pings.size() > kKept) _pings.erase(_pings.begin());
+    if (_pings.size() > kPingsKept) _pings.erase(_pings.begin());
 }
 
 void LinkFigures::pongArrived(const PongMessage& pong, double arrivedMs) {
@@ -27,17 +27,16 @@ void LinkFigures::pongArrived(const PongMessage& pong, double arrivedMs) {
     if (ping == _pings.end()) return;
     _roundTripMs = std::max(0.0, arrivedMs - ping->sentMs);
     _pings.erase(_pings.begin(), ping + 1);
-    // The server answered about half a round trip ago.
-    _clock.push_back(ClockSample{pong.serverTimeMs + _roundTripMs / 2 - arrivedMs, _roundTripMs});
-    if (_clock.size() > kKept) _clock.erase(_clock.begin());
+    // The server answered about half a round trip ago; the shortest round trip leaves the least room
+    // for the two ways to differ (a backed-up way up and a quick way down would put the clock seconds
+    // off). Two steady clocks drift apart by far less than a millisecond over a match.
+    if (!_clock || _roundTripMs < _clock->roundTripMs)
+        _clock = ClockSample{pong.serverTimeMs + _roundTripMs / 2 - arrivedMs, _roundTripMs};
 }
 
 void LinkFigures::recordsRead(const ViewRecordsMessage& message, double readMs) {
-    if (_clock.empty()) return;
-    const auto best = std::min_element(
-        _clock.begin(), _clock.end(),
-        [](const ClockSample& a, const ClockSample& b) { return a.roundTripMs < b.roundTripMs; });
-    _delaysMs.push_back(std::max(0.0, readMs + best->offsetMs - message.serverTimeMs));
+    if (!_clock) return;
+    _delaysMs.push_back(std::max(0.0, readMs + _clock->offsetMs - message.serverTimeMs));
 }
 
 LinkFigures::Delays LinkFigures::takeDelays() {

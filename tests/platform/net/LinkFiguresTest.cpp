@@ -23,13 +23,21 @@ TEST(LinkFigures, RoundTripAndRecordDelaysComeFromThePingsAndTheServersStamps) {
     // way): the fast one sets the clock.
     link.pingSent(1, 1000);
     link.pingSent(2, 2000);
+    EXPECT_DOUBLE_EQ(link.unansweredMs(2100), 1100);
     link.pongArrived(pongFor(1, 1140), 1160);
+    EXPECT_DOUBLE_EQ(link.unansweredMs(2100), 100);
     EXPECT_DOUBLE_EQ(link.roundTripMs(), 160);
     link.pongArrived(pongFor(2, 2010), 2020);
     EXPECT_DOUBLE_EQ(link.roundTripMs(), 20);
+    EXPECT_DOUBLE_EQ(link.unansweredMs(2100), 0);
+    // A slow one after it (800 ms up behind a queue, 10 down) leaves the clock as the fast one set it.
+    link.pingSent(3, 2100);
+    link.pongArrived(pongFor(3, 2900), 2910);
+    EXPECT_DOUBLE_EQ(link.roundTripMs(), 810);
+    EXPECT_DOUBLE_EQ(link.shortestRoundTripMs(), 20);
     link.pongArrived(pongFor(2, 2010), 2500);  // answered already
     link.pongArrived(pongFor(99, 0), 2500);    // never asked
-    EXPECT_DOUBLE_EQ(link.roundTripMs(), 20);
+    EXPECT_DOUBLE_EQ(link.roundTripMs(), 810);
 
     // Records the server passed on at our 3000, read after 5, 10, ... 200 ms.
     records.serverTimeMs = 3000 + kServerAhead;
