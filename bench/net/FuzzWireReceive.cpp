@@ -4,27 +4,35 @@
 //   - a raw datagram from a stranger's socket: the transport's own framing (headers, commands, fragment
 //     and acknowledgement fields) before any connection exists or for a forged one;
 //   - a message from one of four connected members on either channel: reassembly, the listener's size
-//     check, the decoder and the room with its rules, with state kept across inputs.
-// Only loopback is used. The listener is serviced after every input, so replies and kicks happen too.
+//     check, the decoder and the room with its rules, with state kept across inputs;
+//   - from a member over WebSocket, on the same host: the input as one binary message (the WebSocket
+//     listener's reassembly and size check, then the same decoder and room), or as raw bytes on its
+//     stream (the library's frame parser, fragments, control frames); a member that was closed comes
+//     back with a new upgrade.
+// Only loopback is used. The listeners are serviced after every input, so replies and kicks happen too.
 #include "platform/core/Log.h"
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/EnetListener.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/RoomHost.h"
+#include "platform/net/WebSocketListener.h"
 #include "rules/GameRoomRules.h"
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 using namespace zt;
@@ -43,6 +51,8 @@ struct Wire {
     std::array<ENetPeer*, kMembers> peers{};
     int stranger = -1;
     sockaddr_in to{};
+    std::unique_ptr<WebSocketListener> ws;
+    int wsMember = -1;  ///< an upgraded connection, or -1
 
     Wire() {
         log::setEcho(false);
@@ -61,6 +71,12 @@ struct Wire {
         address.port = listener->port();
         for (int i = 0; i < kMembers; ++i)
             connectMember(i);
+        WebSocketListenerConfig wsConfig;
+        wsConfig.maxMessageBytes = config.maxMessageBytes;
+        wsConfig.maxConnections = 64;
+        auto wsOpened = WebSocketListener::open(*host, wsConfig);
+        if (!wsOpened) std::abort();
+        ws = std::move(wsOpened).value();
         stranger = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
         to.sin_family = AF_INET;
         to.sin_port = htons(listener->port());
@@ -98,6 +114,63 @@ struct Wire {
         if (enet_peer_send(peer, channel, packet) != 0) enet_packet_destroy(packet);
     }
 
+    /// A new WebSocket member: the upgrade, then its hello and a random join.
+    void connectWebSocketMember() {
+        if (wsMember >= 0) ::close(wsMember);
+        wsMember = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at = to;
+        at.sin_port = htons(ws->port());
+        if (::connect(wsMember, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) std::abort();
+        const std::string upgrade =
+            "GET /zintar/" + std::to_string(kProtocolVersion) +
+            " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        ::send(wsMember, upgrade.data(), upgrade.size(), MSG_NOSIGNAL);
+        std::string reply;
+        for (int turn = 0; turn < 200 && reply.find("\r\n\r\n") == std::string::npos; ++turn) {
+            ws->turn(0);
+            pollfd p{wsMember, POLLIN, 0};
+            char c = 0;
+            while (reply.find("\r\n\r\n") == std::string::npos && ::poll(&p, 1, 0) > 0 &&
+                   ::recv(wsMember, &c, 1, 0) == 1)
+                reply.push_back(c);
+        }
+        sendFrame(encodeRequest(HelloRequest{kProtocolVersion, "zintar", "1", "fuzz"}));
+        sendFrame(encodeRequest(JoinRandomRoomRequest{}));
+    }
+
+    /// One binary message from the WebSocket member, masked as a client's must be.
+    void sendFrame(std::span<const uint8_t> payload) {
+        std::vector<uint8_t> frame{0x82};
+        const std::size_t n = payload.size();
+        if (n < 126) {
+            frame.push_back(static_cast<uint8_t>(0x80 | n));
+        } else {
+            frame.insert(frame.end(), {0x80 | 126, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+        }
+        const uint8_t mask[4] = {0x5a, 0x17, 0xc3, 0x08};
+        frame.insert(frame.end(), mask, mask + 4);
+        for (std::size_t i = 0; i < n; ++i)
+            frame.push_back(payload[i] ^ mask[i % 4]);
+        ::send(wsMember, frame.data(), frame.size(), MSG_NOSIGNAL);
+    }
+
+    /// Drops what the server sent the WebSocket member; true while its connection stands.
+    bool drainWebSocketMember() {
+        if (wsMember < 0) return false;
+        uint8_t buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(wsMember, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) continue;
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                ::close(wsMember);
+                wsMember = -1;
+                return false;
+            }
+            return true;
+        }
+    }
+
     /// Services every member's host: sends what waits, drops what the server sent.
     void pump() {
         for (ENetHost* client : clients) {
@@ -121,7 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Wire& w = wire();
     const uint8_t way = data[0];
     const std::vector<uint8_t> bytes(data + 1, data + size);
-    if (way < 64) {
+    if (way >= 48 && way < 64) {
+        if (!w.drainWebSocketMember()) w.connectWebSocketMember();
+        if (way & 1)
+            (void)::send(w.wsMember, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        else if (bytes.size() < 65536)
+            w.sendFrame(bytes);
+        w.ws->turn(0);
+        w.ws->turn(0);
+        w.drainWebSocketMember();
+    } else if (way < 64) {
         (void)::sendto(w.stranger, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&w.to),
                        sizeof w.to);
     } else {
@@ -134,5 +216,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     w.pump();
     w.listener->service(0);
     w.listener->service(0);
+    w.ws->turn(0);
     return 0;
 }

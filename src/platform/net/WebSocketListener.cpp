@@ -112,7 +112,8 @@ Result<std::unique_ptr<WebSocketListener>> WebSocketListener::open(RoomHost& hos
 }
 
 struct WebSocketListener::Wake {
-    lws_sorted_usec_list_t timer{};
+    lws_sorted_usec_list_t timer{};  ///< first: the timer's callback finds the rest from it
+    lws_context* context = nullptr;
 };
 
 WebSocketListener::WebSocketListener(RoomHost& host, const WebSocketListenerConfig& config)
@@ -310,10 +311,14 @@ void WebSocketListener::turn(int atMostMs) {
     int waitMs = atMostMs;
     for (const auto& [wsi, c] : _connections)
         if (c->held) waitMs = std::min(waitMs, kHeldRecheckMs);
-    // One wait of the library's on every socket it has and the watched ones; the timer bounds it.
+    // One wait of the library's on every socket it has and the watched ones, bounded by the timer. The
+    // timer ends the wait by waking the library: a timer already due when the library looks would
+    // otherwise be run and forgotten before a wait as long as its own next timer.
+    _wake->context = _context;
     lws_sul_schedule(
-        _context, 0, &_wake->timer, [](lws_sorted_usec_list_t*) {},
-        static_cast<lws_usec_t>(std::max(waitMs, 0)) * LWS_US_PER_MS);
+        _context, 0, &_wake->timer,
+        [](lws_sorted_usec_list_t* timer) { lws_cancel_service(reinterpret_cast<Wake*>(timer)->context); },
+        std::max<lws_usec_t>(1, static_cast<lws_usec_t>(waitMs) * LWS_US_PER_MS));
     lws_service(_context, 0);
     const double now = _host.nowMs();
     for (auto& [wsi, c] : _connections) {
