@@ -13,11 +13,16 @@
 // (bench/net, WebSocketLossBench): TCP's stalls are the kernel's, the same under the browser.
 //
 // With --joiner the desktop client makes the room (and runs the bots) and the page joins it: the page
-// then reads the records of ten fighters instead of one.
+// then reads the records of ten fighters instead of one. With --uplink B the page reaches the server
+// through bench/web/narrow-link.py, which carries at most B bytes a second towards the server (a
+// crowded uplink narrower than what the master sends): `superseded` then counts the records the page
+// replaced while backed up, and rtt_ms/rtt_last_ms show how far behind the server hears it.
 //
-// usage: node bench/web/online-bench.mjs [--seconds S] [--joiner]   (after ./run web-test;
+// usage: node bench/web/online-bench.mjs [--seconds S] [--joiner] [--uplink B]   (after ./run web-test;
 // ZINTAR_WEB_BUILD, ZINTAR_SERVER_BINARY and ZINTAR_GAME_BINARY as for the browser tests)
+import { spawn } from 'node:child_process';
 import { dirname, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { serve, openTouchPage, tap } from '../../tests/web/browser.mjs';
 import { startRoomServer, startDesktopClient } from '../../tests/web/game-processes.mjs';
@@ -33,15 +38,35 @@ if (!(seconds >= 10 && seconds <= 600)) {
   process.exit(2);
 }
 const joiner = process.argv.includes('--joiner');
+const uplinkArg = process.argv.indexOf('--uplink');
+const uplink = uplinkArg > 0 ? Number(process.argv[uplinkArg + 1]) : 0;
+if (uplinkArg > 0 && !(uplink >= 50 && uplink <= 1e7)) {
+  console.error('--uplink: bytes a second from 50 to 10000000');
+  process.exit(2);
+}
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? 0;
 
 const roomServer = await startRoomServer(serverBinary);
+// The page's way to the server through the narrow link, when asked for.
+let proxy = null;
+let pagePort = roomServer.wsPort;
+if (uplink) {
+  proxy = spawn('python3', [`${root}/bench/web/narrow-link.py`, String(roomServer.wsPort), String(uplink),
+                            String(seconds + 120)], { stdio: ['pipe', 'pipe', 'inherit'] });
+  pagePort = await new Promise((resolve, reject) => {
+    proxy.on('exit', () => reject(new Error('the narrow link did not start')));
+    createInterface({ input: proxy.stdout }).on('line', (line) => {
+      const m = line.match(/^proxy port=(\d+)/);
+      if (m) resolve(Number(m[1]));
+    });
+  });
+}
 const pages = await serve(root, build);
 const { browser, page, cdp } = await openTouchPage();
 let desktop = null;
 try {
-  await page.goto(`${pages.url}?server=127.0.0.1:${roomServer.wsPort}`);
+  await page.goto(`${pages.url}?server=127.0.0.1:${pagePort}`);
   await page.waitForFunction(() => (window.zintarLog || []).some((l) => l.includes('connected to the master')),
                              null, { timeout: 60_000 });
   await sleep(1500);
@@ -76,7 +101,9 @@ try {
     page: joiner ? 'joiner' : 'master',
     seconds,
     samples: samples.length,
+    uplink_Bps: uplink || null,
     rtt_ms: +median(samples.map((s) => s.roundTripMs)).toFixed(1),
+    rtt_last_ms: +(samples.length ? samples[samples.length - 1].roundTripMs : 0).toFixed(1),
     delay_p50_ms: +median(samples.map((s) => s.medianMs)).toFixed(1),
     delay_p95_ms: +Math.max(...samples.map((s) => s.p95Ms)).toFixed(1),
     delay_max_ms: +Math.max(...samples.map((s) => s.maxMs)).toFixed(1),
@@ -89,4 +116,5 @@ try {
   await browser.close();
   pages.stop();
   await roomServer.stop();
+  if (proxy) proxy.kill();
 }
