@@ -35,21 +35,32 @@ net::DirectoryNodeConfig nodeConfig(const ServerConfig::Directory& d) {
 PoolMembership::PoolMembership(const ServerConfig::Directory& config, net::RedisDirectoryConfig redis)
     : _config(config), _directory(std::move(redis)), _node(_directory, nodeConfig(config)) {}
 
-void PoolMembership::listening(const std::string& bind, uint16_t port) {
-    std::string address = _config.advertise;
-    if (address.empty()) {
-        const bool everyInterface = bind == "0.0.0.0" || bind.empty();
-        if (everyInterface) {
-            log::warn(
-                "directory: no advertise address given; other nodes send members to 127.0.0.1:{}, "
-                "which serves this machine only",
-                port);
-        }
-        address = net::formatHostPort(everyInterface ? "127.0.0.1" : bind, port);
+namespace {
+/// The address given, or the bind address and `port` (127.0.0.1 when bound to every interface).
+std::string advertised(const std::string& given, const char* option, const std::string& bind, uint16_t port) {
+    if (!given.empty()) return given;
+    const bool everyInterface = bind == "0.0.0.0" || bind.empty();
+    if (everyInterface) {
+        log::warn("directory: no {} address given; other nodes send members to 127.0.0.1:{}, which serves "
+                  "this machine only",
+                  option, port);
     }
+    return net::formatHostPort(everyInterface ? "127.0.0.1" : bind, port);
+}
+}  // namespace
+
+void PoolMembership::listening(const std::string& bind, uint16_t port, uint16_t webSocketPort) {
+    const std::string address = advertised(_config.advertise, "advertise", bind, port);
     _node.address(address);
-    log::info("directory: node {} at {} joins the pool of Redis {} (heartbeat {} ms, expiry {} ms)",
-              _node.config().node, address, _config.redis, _config.heartbeatMs, _config.expiryMs);
+    std::string webSocket = "off";
+    if (webSocketPort != 0) {
+        webSocket = advertised(_config.advertiseWebSocket, "advertiseWebSocket", bind, webSocketPort);
+        _node.webSocketAddress(webSocket);
+    } else if (!_config.advertiseWebSocket.empty()) {
+        log::warn("directory: WebSocket is off, so advertiseWebSocket {} is not listed", _config.advertiseWebSocket);
+    }
+    log::info("directory: node {} at {} (WebSocket {}) joins the pool of Redis {} (heartbeat {} ms, expiry {} ms)",
+              _node.config().node, address, webSocket, _config.redis, _config.heartbeatMs, _config.expiryMs);
 }
 
 std::string PoolMembership::statsLine() const {

@@ -17,8 +17,9 @@ class PoolMembership {
     static std::unique_ptr<PoolMembership> fromConfig(const ServerConfig& config);
 
     net::RoomPlacement* placement() { return &_node; }
-    /// Once the listener is open: the address other nodes send members to.
-    void listening(const std::string& bind, uint16_t port);
+    /// Once the listeners are open: the addresses other nodes send members to. `webSocketPort` 0:
+    /// WebSocket is off, and no WebSocket member is sent here.
+    void listening(const std::string& bind, uint16_t port, uint16_t webSocketPort);
     /// Every turn of the server loop.
     void tick(double nowMs) { _node.tick(nowMs); }
     /// On a clean stop: out of the directory at once, rooms and all.

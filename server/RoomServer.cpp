@@ -147,7 +147,7 @@ int runRoomServer(const ServerConfig& config) {
         std::printf("websocket bind=%s port=%u\n", config.bind.c_str(), static_cast<unsigned>(ws->port()));
     }
     std::fflush(stdout);
-    if (pool) pool->listening(config.bind, udpPort);
+    if (pool) pool->listening(config.bind, udpPort, ws ? ws->port() : 0);
     Listeners listeners(std::move(enet), std::move(ws));
 
     const double statsEveryMs = config.statsIntervalSeconds * 1000.0;

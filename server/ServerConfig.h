@@ -71,6 +71,9 @@ struct ServerConfig {
         /// HOST:PORT where clients reach this node; empty: the bind address and the listening port
         /// (127.0.0.1 when bound to every interface, which serves one machine only).
         std::string advertise;
+        /// HOST:PORT where browsers (WebSocket members) reach this node; empty: the bind address and the
+        /// WebSocket port, like `advertise`. Not listed when WebSocket is off.
+        std::string advertiseWebSocket;
         /// This node's name, unique in the pool; empty: the advertised address.
         std::string node;
         /// Put before every Redis key, so that pools can share a Redis.

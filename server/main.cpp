@@ -1,6 +1,6 @@
 // zintar-server: the room service of the game, over UDP and WebSocket.
 //   zintar-server [--port P] [--ws-port P] [--bind ADDR] [--config FILE] [--redis HOST:PORT] [--advertise
-//   HOST:PORT]
+//   HOST:PORT] [--advertise-ws HOST:PORT]
 // The command line wins over the config file, which wins over the built-in defaults; of an option given
 // twice the last one counts.
 #include "RoomServer.h"
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     std::string configFile;
     std::optional<std::string> redis;
     std::optional<std::string> advertise;
+    std::optional<std::string> advertiseWebSocket;
     app.add_option("--port", port, "UDP port to listen on; 0 picks a free one (default 27015)")
         ->check(CLI::Range(0, 65535))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     app.add_option("--advertise", advertise,
                    "HOST:PORT where clients reach this node, given to members sent here by other "
                    "nodes (default: the bind address and port)")
+        ->check(hostPort);
+    app.add_option("--advertise-ws", advertiseWebSocket,
+                   "HOST:PORT where browsers reach this node's WebSocket listener, given to WebSocket "
+                   "members sent here by other nodes (default: the bind address and the WebSocket port)")
         ->check(hostPort);
     try {
         app.parse(argc, argv);
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
     if (bind) config.bind = *bind;
     if (redis) config.directory.redis = *redis;
     if (advertise) config.directory.advertise = *advertise;
+    if (advertiseWebSocket) config.directory.advertiseWebSocket = *advertiseWebSocket;
 
     if (auto log = zt::server::startServerLog(config); !log) {
         std::fprintf(stderr, "zintar-server: %s\n", log.error().c_str());

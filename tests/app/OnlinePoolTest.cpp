@@ -1,5 +1,6 @@
 // One match over a pool of two server nodes sharing a Redis directory: two headless game clients that
-// know different nodes meet in one room, and each reports the node that hosts it.
+// know different nodes meet in one room, and each reports the node that hosts it; a member over
+// WebSocket is sent to the other node's WebSocket listener, not its UDP port.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,6 +50,37 @@ TEST(OnlinePool, MembersAtDifferentNodesMeetInOneRoomOnTheNodeThatHostsIt) {
     EXPECT_TRUE(node == "127.0.0.1:" + std::to_string(a.port()) ||
                 node == "127.0.0.1:" + std::to_string(b.port()))
         << node;
+}
+
+TEST(OnlinePool, AWebSocketMemberFollowsItsRoomToTheOtherNodesWebSocketListener) {
+    test::RedisProcess redis;
+    const auto node = [&](const char* name) {
+        return test::ServerProcess::Options{
+            .config = R"({"directory": {"redis": "127.0.0.1:)" + std::to_string(redis.port()) +
+                      R"(", "node": ")" + name + R"(", "heartbeatMs": 200, "expiryMs": 1000}})"};
+    };
+    // Both empty: a creation goes to the smaller node id, a, whichever node is asked.
+    test::ServerProcess a(node("a")), b(node("b"));
+    ASSERT_TRUE(a.ok() && b.ok()) << a.error() << b.error();
+    ASSERT_NE(a.wsPort(), 0);
+    std::this_thread::sleep_for(500ms);  // both listed
+    auto member = [](std::string server, const char* nickname, int seed) {
+        return std::vector<std::string>{"--server",      std::move(server), "--autopilot",    "--nickname",
+                                        nickname,        "--seconds",       "40",             "--match-seconds",
+                                        "10",            "--seed",          std::to_string(seed)};
+    };
+    // Both ask node b; the room is made on a, and the browser-like member must reach it there.
+    test::ClientProcess ann(member("127.0.0.1:" + std::to_string(b.port()), "Ann", 1));
+    std::this_thread::sleep_for(2000ms);
+    test::ClientProcess web(member("ws://127.0.0.1:" + std::to_string(b.wsPort()), "Web", 2));
+
+    const nlohmann::json ra = ann.finish(40s), rw = web.finish(30s);
+    ASSERT_TRUE(ra.is_object() && rw.is_object()) << ann.log() << web.log();
+    EXPECT_EQ(ra["node"], "127.0.0.1:" + std::to_string(a.port()));
+    EXPECT_EQ(rw["node"], "127.0.0.1:" + std::to_string(a.wsPort())) << web.log();
+    EXPECT_EQ(rw["room"], ra["room"]);
+    EXPECT_EQ(rw["end"], "clock");
+    EXPECT_EQ(rw["fighters"], ra["fighters"]);
 }
 
 }  // namespace

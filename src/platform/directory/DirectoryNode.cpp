@@ -68,10 +68,16 @@ auto DirectoryNode::timed(bool lookup, F&& call) {
     return result;
 }
 
-PlacementAnswer DirectoryNode::joinRandom(const std::string& appKey, double nowMs) {
+namespace {
+const std::string& addressFor(const Placement& at, Carrier carrier) {
+    return carrier == Carrier::webSocket ? at.webSocketAddress : at.address;
+}
+}  // namespace
+
+PlacementAnswer DirectoryNode::joinRandom(const std::string& appKey, Carrier carrier, double nowMs) {
     const std::string ticket = newTicket();
-    auto claim =
-        timed(true, [&] { return _directory.claimRandom(appKey, ticket, _config.claimTtlMs, nowMs); });
+    auto claim = timed(
+        true, [&] { return _directory.claimRandom(appKey, ticket, _config.claimTtlMs, nowMs, carrier); });
     if (!claim) return PlacementAnswer{};
     if (!claim.value()) {
         // The directory may not have heard of a room made here a moment ago.
@@ -81,10 +87,10 @@ PlacementAnswer DirectoryNode::joinRandom(const std::string& appKey, double nowM
     if (at.node == _config.node)
         return PlacementAnswer{PlacementAnswer::Kind::local, at.room, {}, ticket, {}};
     ++_figures.redirects;
-    return PlacementAnswer{PlacementAnswer::Kind::remote, at.room, at.address, ticket, {}};
+    return PlacementAnswer{PlacementAnswer::Kind::remote, at.room, addressFor(at, carrier), ticket, {}};
 }
 
-PlacementAnswer DirectoryNode::joinNamed(const std::string& appKey, const std::string& room,
+PlacementAnswer DirectoryNode::joinNamed(const std::string& appKey, Carrier carrier, const std::string& room,
                                          const std::string& ticket, double nowMs) {
     const bool here = _rooms.contains({appKey, room});
     if (here && !ticket.empty()) {
@@ -94,8 +100,8 @@ PlacementAnswer DirectoryNode::joinNamed(const std::string& appKey, const std::s
         // The claim ran out on the way here: claim afresh below.
     }
     const std::string fresh = newTicket();
-    auto claim =
-        timed(true, [&] { return _directory.claimNamed(appKey, room, fresh, _config.claimTtlMs, nowMs); });
+    auto claim = timed(
+        true, [&] { return _directory.claimNamed(appKey, room, fresh, _config.claimTtlMs, nowMs, carrier); });
     if (!claim) return PlacementAnswer{};
     if (!claim->placement) {
         // A room made here may not be listed yet; the room core knows its own rooms best.
@@ -105,19 +111,21 @@ PlacementAnswer DirectoryNode::joinNamed(const std::string& appKey, const std::s
     const Placement& at = *claim->placement;
     if (at.node == _config.node) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, fresh, {}};
     ++_figures.redirects;
-    return PlacementAnswer{PlacementAnswer::Kind::remote, room, at.address, fresh, {}};
+    return PlacementAnswer{PlacementAnswer::Kind::remote, room, addressFor(at, carrier), fresh, {}};
 }
 
-PlacementAnswer DirectoryNode::create(const std::string& /*appKey*/, const std::string& ticket,
+PlacementAnswer DirectoryNode::create(const std::string& /*appKey*/, Carrier carrier, const std::string& ticket,
                                       double nowMs) {
     // Sent here by another node's choice: no second opinion, so a creation never travels in circles.
     if (!ticket.empty()) return PlacementAnswer{PlacementAnswer::Kind::local};
-    auto node = timed(true, [&] { return _directory.leastLoaded(nowMs); });
+    auto node = timed(true, [&] { return _directory.leastLoaded(nowMs, carrier); });
     if (!node) return PlacementAnswer{};
     if (!node.value() || node.value()->node == _config.node)
         return PlacementAnswer{PlacementAnswer::Kind::local};
     ++_figures.redirects;
-    return PlacementAnswer{PlacementAnswer::Kind::remote, {}, node.value()->address, newTicket(), {}};
+    const NodeAddress& at = *node.value();
+    return PlacementAnswer{PlacementAnswer::Kind::remote, {},
+                           carrier == Carrier::webSocket ? at.webSocketAddress : at.address, newTicket(), {}};
 }
 
 void DirectoryNode::roomChanged(const RoomListing& room, const std::string& arrivedTicket, double /*nowMs*/) {
@@ -149,6 +157,7 @@ void DirectoryNode::publish(bool full, double nowMs) {
     NodePublish update;
     update.node = _config.node;
     update.address = _config.address;
+    update.webSocketAddress = _config.webSocketAddress;
     update.load = load();
     update.full = full;
     update.ttlMs = _config.ttlMs;

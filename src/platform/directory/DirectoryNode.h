@@ -36,6 +36,9 @@ struct DirectoryNodeConfig {
     uint64_t seed = 1;
     /// Measures directory calls; defaults to the process's steady clock.
     TimeSource stopwatch;
+    /// HOST:PORT where WebSocket members (browsers) reach this node; empty: it takes none, and none
+    /// are sent here.
+    std::string webSocketAddress;
 };
 
 /// Figures for the metrics page.
@@ -63,10 +66,11 @@ class DirectoryNode final : public RoomPlacement {
     /// `directory` is not owned and must outlive the node.
     DirectoryNode(RoomDirectory& directory, DirectoryNodeConfig config);
 
-    PlacementAnswer joinRandom(const std::string& appKey, double nowMs) override;
-    PlacementAnswer joinNamed(const std::string& appKey, const std::string& room, const std::string& ticket,
-                              double nowMs) override;
-    PlacementAnswer create(const std::string& appKey, const std::string& ticket, double nowMs) override;
+    PlacementAnswer joinRandom(const std::string& appKey, Carrier carrier, double nowMs) override;
+    PlacementAnswer joinNamed(const std::string& appKey, Carrier carrier, const std::string& room,
+                              const std::string& ticket, double nowMs) override;
+    PlacementAnswer create(const std::string& appKey, Carrier carrier, const std::string& ticket,
+                           double nowMs) override;
     void roomChanged(const RoomListing& room, const std::string& arrivedTicket, double nowMs) override;
     void roomRemoved(const std::string& appKey, const std::string& room, double nowMs) override;
 
@@ -79,6 +83,8 @@ class DirectoryNode final : public RoomPlacement {
     /// Where clients reach this node, when it is known only once the node listens (a port picked by
     /// the system). Before the first tick; an empty node id becomes this address.
     void address(std::string hostPort);
+    /// Where WebSocket members reach this node (empty: nowhere), known as late as the address.
+    void webSocketAddress(std::string hostPort) { _config.webSocketAddress = std::move(hostPort); }
 
     const DirectoryFigures& figures() const { return _figures; }
     const DirectoryNodeConfig& config() const { return _config; }

@@ -9,12 +9,21 @@ local function nowMs()
   local t = redis.call('TIME')
   return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
 end
+-- A node's datagram and WebSocket addresses; nil when the node is gone, '' for a WebSocket address
+-- when it takes no WebSocket members (or its record is older than the 'ws' field).
+local function reach(node)
+  if not node then return nil end
+  local a = redis.call('HMGET', p .. 'node:' .. node, 'address', 'ws')
+  if not a[1] then return nil end
+  return a[1], a[2] or ''
+end
 )lua";
 
 const std::string_view publish = R"lua(
 local node, addr = ARGV[2], ARGV[3]
 local ttl, load, full = tonumber(ARGV[4]), tonumber(ARGV[5]), ARGV[6] == '1'
 local nr, nx, nl = tonumber(ARGV[7]), tonumber(ARGV[8]), tonumber(ARGV[9])
+local ws = ARGV[10]
 local nodeKey, mine = p .. 'node:' .. node, p .. 'noderooms:' .. node
 local function drop(id)
   local rk = p .. 'room:' .. id
@@ -26,7 +35,7 @@ local function drop(id)
   redis.call('SREM', mine, id)
 end
 local listed = {}
-local i = 10
+local i = 11
 for _ = 1, nr do
   local app, name, members, max = ARGV[i], ARGV[i + 1], tonumber(ARGV[i + 2]), tonumber(ARGV[i + 3])
   local open, visible = ARGV[i + 4], ARGV[i + 5]
@@ -67,7 +76,7 @@ end
 -- heartbeats, the rooms it lists. A room never outlives its node: rooms are read through it.
 for id, _ in pairs(listed) do redis.call('PEXPIRE', p .. 'room:' .. id, ttl) end
 local count = redis.call('SCARD', mine)
-redis.call('HSET', nodeKey, 'address', addr, 'load', load, 'rooms', count)
+redis.call('HSET', nodeKey, 'address', addr, 'ws', ws, 'load', load, 'rooms', count)
 if full or redis.call('PTTL', nodeKey) < 0 then redis.call('PEXPIRE', nodeKey, ttl) end
 if count > 0 then redis.call('PEXPIRE', mine, ttl) end
 redis.call('ZADD', p .. 'nodes', load, node)
@@ -75,47 +84,57 @@ return 1
 )lua";
 
 const std::string_view claimRandom = R"lua(
-local app, ticket, cttl = ARGV[2], ARGV[3], tonumber(ARGV[4])
+local app, ticket, cttl, webSocket = ARGV[2], ARGV[3], tonumber(ARGV[4]), ARGV[5] == 'ws'
 local now = nowMs()
 local index = p .. 'open:' .. app
+-- Rooms kept in the index but passed over (on a node this member cannot reach) stay in front of the
+-- next batch.
+local kept = 0
 while true do
-  local ids = redis.call('ZRANGE', index, 0, 15)
+  local ids = redis.call('ZRANGE', index, kept, kept + 15)
   if #ids == 0 then return false end
   for _, id in ipairs(ids) do
     local r = redis.call('HMGET', p .. 'room:' .. id, 'node', 'members', 'max', 'open', 'visible', 'name')
-    local address = r[1] and redis.call('HGET', p .. 'node:' .. r[1], 'address')
-    if address and r[4] == '1' and r[5] == '1' then
+    local address, ws = reach(r[1])
+    local listed = address and r[4] == '1' and r[5] == '1'
+    if listed then
       local ck = p .. 'claims:' .. id
       redis.call('ZREMRANGEBYSCORE', ck, '-inf', now)
       local used, max = tonumber(r[2]) + redis.call('ZCARD', ck), tonumber(r[3])
-      if used < max then
+      if used >= max then
+        listed = false
+      elseif webSocket and ws == '' then
+        kept = kept + 1
+      else
         redis.call('ZADD', ck, now + cttl, ticket)
         redis.call('PEXPIRE', ck, cttl)
         if used + 1 >= max then redis.call('ZREM', index, id) end
-        return {r[6], r[1], address}
+        return {r[6], r[1], address, ws}
       end
     end
     -- Gone, closed, hidden or full: out of the index until its node lists it as open again.
-    redis.call('ZREM', index, id)
+    if not listed then redis.call('ZREM', index, id) end
   end
 end
 )lua";
 
 const std::string_view claimNamed = R"lua(
 local app, name, ticket, cttl = ARGV[2], ARGV[3], ARGV[4], tonumber(ARGV[5])
+local webSocket = ARGV[6] == 'ws'
 local id = rid(app, name)
 local r = redis.call('HMGET', p .. 'room:' .. id, 'node', 'members', 'max', 'open')
-local address = r[1] and redis.call('HGET', p .. 'node:' .. r[1], 'address')
+local address, ws = reach(r[1])
 if not address then return 'no such room' end
 if r[4] ~= '1' then return 'the room is closed' end
 local ck = p .. 'claims:' .. id
 redis.call('ZREMRANGEBYSCORE', ck, '-inf', nowMs())
 local used, max = tonumber(r[2]) + redis.call('ZCARD', ck), tonumber(r[3])
 if used >= max then return 'the room is full' end
+if webSocket and ws == '' then return "the room's node takes no WebSocket members" end
 redis.call('ZADD', ck, nowMs() + cttl, ticket)
 redis.call('PEXPIRE', ck, cttl)
 if used + 1 >= max then redis.call('ZREM', p .. 'open:' .. app, id) end
-return {name, r[1], address}
+return {name, r[1], address, ws}
 )lua";
 
 const std::string_view claimHeld = R"lua(
@@ -125,13 +144,15 @@ return 0
 )lua";
 
 const std::string_view leastLoaded = R"lua(
+local webSocket = ARGV[2] == 'ws'
 for _, node in ipairs(redis.call('ZRANGE', p .. 'nodes', 0, -1)) do
-  local address = redis.call('HGET', p .. 'node:' .. node, 'address')
-  if address then
+  local address, ws = reach(node)
+  if not address then
+    redis.call('ZREM', p .. 'nodes', node)
+  elseif not webSocket or ws ~= '' then
     redis.call('ZINCRBY', p .. 'nodes', 1, node)
-    return {node, address}
+    return {node, address, ws}
   end
-  redis.call('ZREM', p .. 'nodes', node)
 end
 return false
 )lua";

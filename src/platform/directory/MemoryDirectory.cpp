@@ -29,6 +29,10 @@ void MemoryDirectory::expire(double nowMs) {
     }
 }
 
+bool MemoryDirectory::reaches(const Node& node, Carrier carrier) {
+    return carrier == Carrier::datagram || !node.webSocketAddress.empty();
+}
+
 uint32_t MemoryDirectory::space(const Room& room) {
     const DirectoryRoom& r = room.record;
     if (!r.open) return 0;
@@ -42,6 +46,7 @@ Result<bool> MemoryDirectory::publish(const NodePublish& update, double nowMs) {
     const bool known = _nodes.contains(update.node);
     Node& node = _nodes[update.node];
     node.address = update.address;
+    node.webSocketAddress = update.webSocketAddress;
     node.load = update.load;
     node.chosen = 0;
     // Only a heartbeat (a full publication) keeps a node alive; one that changes rooms between
@@ -78,30 +83,36 @@ Result<bool> MemoryDirectory::publish(const NodePublish& update, double nowMs) {
 
 Result<std::optional<Placement>> MemoryDirectory::claimRandom(const std::string& appKey,
                                                               const std::string& ticket, double claimTtlMs,
-                                                              double nowMs) {
+                                                              double nowMs, Carrier carrier) {
     using R = Result<std::optional<Placement>>;
     if (_down) return R::failure(kUnreachable);
     expire(nowMs);
     Room* best = nullptr;
     for (auto& [key, room] : _rooms) {
         if (key.first != appKey || !room.record.visible || space(room) == 0) continue;
+        if (!reaches(_nodes[room.node], carrier)) continue;
         if (!best || room.order < best->order) best = &room;
     }
     if (!best) return std::optional<Placement>{};
     best->claims[ticket] = nowMs + claimTtlMs;
-    return std::optional<Placement>{Placement{best->record.name, best->node, _nodes[best->node].address}};
+    const Node& node = _nodes[best->node];
+    return std::optional<Placement>{
+        Placement{best->record.name, best->node, node.address, node.webSocketAddress}};
 }
 
 Result<NamedClaim> MemoryDirectory::claimNamed(const std::string& appKey, const std::string& room,
-                                               const std::string& ticket, double claimTtlMs, double nowMs) {
+                                               const std::string& ticket, double claimTtlMs, double nowMs,
+                                               Carrier carrier) {
     if (_down) return Result<NamedClaim>::failure(kUnreachable);
     expire(nowMs);
     auto it = _rooms.find({appKey, room});
     if (it == _rooms.end()) return NamedClaim{std::nullopt, "no such room"};
     if (!it->second.record.open) return NamedClaim{std::nullopt, "the room is closed"};
     if (space(it->second) == 0) return NamedClaim{std::nullopt, "the room is full"};
+    const Node& node = _nodes[it->second.node];
+    if (!reaches(node, carrier)) return NamedClaim{std::nullopt, "the room's node takes no WebSocket members"};
     it->second.claims[ticket] = nowMs + claimTtlMs;
-    return NamedClaim{Placement{room, it->second.node, _nodes[it->second.node].address}, {}};
+    return NamedClaim{Placement{room, it->second.node, node.address, node.webSocketAddress}, {}};
 }
 
 Result<bool> MemoryDirectory::claimHeld(const std::string& appKey, const std::string& room,
@@ -112,19 +123,21 @@ Result<bool> MemoryDirectory::claimHeld(const std::string& appKey, const std::st
     return it != _rooms.end() && it->second.claims.contains(ticket);
 }
 
-Result<std::optional<NodeAddress>> MemoryDirectory::leastLoaded(double nowMs) {
+Result<std::optional<NodeAddress>> MemoryDirectory::leastLoaded(double nowMs, Carrier carrier) {
     using R = Result<std::optional<NodeAddress>>;
     if (_down) return R::failure(kUnreachable);
     expire(nowMs);
     auto best = _nodes.end();
     for (auto it = _nodes.begin(); it != _nodes.end(); ++it) {
+        if (!reaches(it->second, carrier)) continue;
         if (best == _nodes.end() ||
             it->second.load + it->second.chosen < best->second.load + best->second.chosen)
             best = it;
     }
     if (best == _nodes.end()) return std::optional<NodeAddress>{};
     ++best->second.chosen;
-    return std::optional<NodeAddress>{NodeAddress{best->first, best->second.address}};
+    return std::optional<NodeAddress>{
+        NodeAddress{best->first, best->second.address, best->second.webSocketAddress}};
 }
 
 Result<DirectoryCounts> MemoryDirectory::counts(double nowMs) {

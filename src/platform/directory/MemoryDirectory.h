@@ -12,12 +12,14 @@ class MemoryDirectory final : public RoomDirectory {
   public:
     Result<bool> publish(const NodePublish& update, double nowMs) override;
     Result<std::optional<Placement>> claimRandom(const std::string& appKey, const std::string& ticket,
-                                                 double claimTtlMs, double nowMs) override;
+                                                 double claimTtlMs, double nowMs,
+                                                 Carrier carrier = Carrier::datagram) override;
     Result<NamedClaim> claimNamed(const std::string& appKey, const std::string& room,
-                                  const std::string& ticket, double claimTtlMs, double nowMs) override;
+                                  const std::string& ticket, double claimTtlMs, double nowMs,
+                                  Carrier carrier = Carrier::datagram) override;
     Result<bool> claimHeld(const std::string& appKey, const std::string& room, const std::string& ticket,
                            double nowMs) override;
-    Result<std::optional<NodeAddress>> leastLoaded(double nowMs) override;
+    Result<std::optional<NodeAddress>> leastLoaded(double nowMs, Carrier carrier = Carrier::datagram) override;
     Result<DirectoryCounts> counts(double nowMs) override;
     Result<bool> withdraw(const std::string& node, double nowMs) override;
 
@@ -28,6 +30,7 @@ class MemoryDirectory final : public RoomDirectory {
     using RoomKey = std::pair<std::string, std::string>;  ///< (app key, name)
     struct Node {
         std::string address;
+        std::string webSocketAddress;
         uint32_t load = 0;
         uint32_t chosen = 0;  ///< creations sent here since the last publish
         double expiresAt = 0;
@@ -46,6 +49,8 @@ class MemoryDirectory final : public RoomDirectory {
     /// Space left after members and live claims; 0 when the room takes nobody.
     static uint32_t space(const Room& room);
     Result<bool> downError() const;
+    /// Whether a member on `carrier` can reach the node.
+    static bool reaches(const Node& node, Carrier carrier);
 
     std::map<std::string, Node> _nodes;
     std::map<RoomKey, Room> _rooms;

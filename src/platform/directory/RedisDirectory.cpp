@@ -61,15 +61,20 @@ std::string ms(double value) {
     return std::to_string(static_cast<long long>(std::ceil(std::max(1.0, value))));
 }
 
-/// {name, node, address}
+const char* carrierArg(Carrier carrier) {
+    return carrier == Carrier::webSocket ? "ws" : "udp";
+}
+
+/// {name, node, address, WebSocket address}
 std::optional<Placement> placementOf(const Reply& reply) {
     const auto* items = reply.array();
-    if (!items || items->size() != 3) return std::nullopt;
+    if (!items || items->size() != 4) return std::nullopt;
     const std::string* name = (*items)[0].text();
     const std::string* node = (*items)[1].text();
     const std::string* address = (*items)[2].text();
-    if (!name || !node || !address) return std::nullopt;
-    return Placement{*name, *node, *address};
+    const std::string* ws = (*items)[3].text();
+    if (!name || !node || !address || !ws) return std::nullopt;
+    return Placement{*name, *node, *address, *ws};
 }
 
 template <typename T>
@@ -174,7 +179,8 @@ Result<bool> RedisDirectory::publish(const NodePublish& u, double /*nowMs*/) {
                                   u.full ? "1" : "0",
                                   std::to_string(u.rooms.size()),
                                   std::to_string(u.removed.size()),
-                                  std::to_string(u.released.size())};
+                                  std::to_string(u.released.size()),
+                                  u.webSocketAddress};
     for (const DirectoryRoom& r : u.rooms) {
         for (std::string s : {r.appKey, r.name, std::to_string(r.members), std::to_string(r.maxMembers),
                               std::string(r.open ? "1" : "0"), std::string(r.visible ? "1" : "0")})
@@ -196,9 +202,9 @@ Result<bool> RedisDirectory::publish(const NodePublish& u, double /*nowMs*/) {
 
 Result<std::optional<Placement>> RedisDirectory::claimRandom(const std::string& appKey,
                                                              const std::string& ticket, double claimTtlMs,
-                                                             double /*nowMs*/) {
+                                                             double /*nowMs*/, Carrier carrier) {
     using R = Result<std::optional<Placement>>;
-    auto reply = run(claimRandomScript, {appKey, ticket, ms(claimTtlMs)});
+    auto reply = run(claimRandomScript, {appKey, ticket, ms(claimTtlMs), carrierArg(carrier)});
     if (!reply) return R::failure(reply.error());
     if (reply->isNil()) return std::optional<Placement>{};
     auto placement = placementOf(reply.value());
@@ -208,8 +214,8 @@ Result<std::optional<Placement>> RedisDirectory::claimRandom(const std::string& 
 
 Result<NamedClaim> RedisDirectory::claimNamed(const std::string& appKey, const std::string& room,
                                               const std::string& ticket, double claimTtlMs,
-                                              double /*nowMs*/) {
-    auto reply = run(claimNamedScript, {appKey, room, ticket, ms(claimTtlMs)});
+                                              double /*nowMs*/, Carrier carrier) {
+    auto reply = run(claimNamedScript, {appKey, room, ticket, ms(claimTtlMs), carrierArg(carrier)});
     if (!reply) return Result<NamedClaim>::failure(reply.error());
     if (const std::string* refusal = reply->text()) return NamedClaim{std::nullopt, *refusal};
     auto placement = placementOf(reply.value());
@@ -224,15 +230,16 @@ Result<bool> RedisDirectory::claimHeld(const std::string& appKey, const std::str
     return reply->integer().value_or(0) == 1;
 }
 
-Result<std::optional<NodeAddress>> RedisDirectory::leastLoaded(double /*nowMs*/) {
+Result<std::optional<NodeAddress>> RedisDirectory::leastLoaded(double /*nowMs*/, Carrier carrier) {
     using R = Result<std::optional<NodeAddress>>;
-    auto reply = run(leastLoadedScript, {});
+    auto reply = run(leastLoadedScript, {carrierArg(carrier)});
     if (!reply) return R::failure(reply.error());
     if (reply->isNil()) return std::optional<NodeAddress>{};
     const auto* items = reply->array();
-    if (!items || items->size() != 2 || !(*items)[0].text() || !(*items)[1].text())
+    if (!items || items->size() != 3 || !(*items)[0].text() || !(*items)[1].text() || !(*items)[2].text())
         return unexpected<std::optional<NodeAddress>>("the least-loaded choice");
-    return std::optional<NodeAddress>{NodeAddress{*(*items)[0].text(), *(*items)[1].text()}};
+    return std::optional<NodeAddress>{
+        NodeAddress{*(*items)[0].text(), *(*items)[1].text(), *(*items)[2].text()}};
 }
 
 Result<DirectoryCounts> RedisDirectory::counts(double /*nowMs*/) {

@@ -33,12 +33,14 @@ class RedisDirectory final : public RoomDirectory {
 
     Result<bool> publish(const NodePublish& update, double nowMs) override;
     Result<std::optional<Placement>> claimRandom(const std::string& appKey, const std::string& ticket,
-                                                 double claimTtlMs, double nowMs) override;
+                                                 double claimTtlMs, double nowMs,
+                                                 Carrier carrier = Carrier::datagram) override;
     Result<NamedClaim> claimNamed(const std::string& appKey, const std::string& room,
-                                  const std::string& ticket, double claimTtlMs, double nowMs) override;
+                                  const std::string& ticket, double claimTtlMs, double nowMs,
+                                  Carrier carrier = Carrier::datagram) override;
     Result<bool> claimHeld(const std::string& appKey, const std::string& room, const std::string& ticket,
                            double nowMs) override;
-    Result<std::optional<NodeAddress>> leastLoaded(double nowMs) override;
+    Result<std::optional<NodeAddress>> leastLoaded(double nowMs, Carrier carrier = Carrier::datagram) override;
     Result<DirectoryCounts> counts(double nowMs) override;
     Result<bool> withdraw(const std::string& node, double nowMs) override;
 

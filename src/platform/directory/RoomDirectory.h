@@ -9,6 +9,11 @@
 // Seats are claimed atomically: a claim counts against the room's space until the member arrives at
 // the hosting node (which then publishes the member and releases the claim in one step) or until the
 // claim expires. So two members racing for a room's last place get one place between them.
+//
+// A node lists an address for each carrier it listens on: always the datagram one, the WebSocket one
+// only when it takes WebSocket members. A question asked for a WebSocket member looks only at nodes
+// that list one, so a browser is never sent where it cannot connect. A node record written before
+// nodes listed a WebSocket address reads as a node without one.
 #include "platform/core/Result.h"
 #include "platform/net/RoomPlacement.h"
 
@@ -41,6 +46,7 @@ struct NodePublish {
     std::vector<DirectoryRoom> removed;  ///< only appKey and name are read
     std::vector<SeatRelease> released;
     double ttlMs = 3000;  ///< how long the node and the listed rooms live without another publish
+    std::string webSocketAddress;  ///< HOST:PORT for WebSocket members; empty: the node takes none
 };
 
 /// Where a member goes: the room, and the node that hosts it.
@@ -48,6 +54,7 @@ struct Placement {
     std::string room;
     std::string node;
     std::string address;
+    std::string webSocketAddress;  ///< empty when the node takes no WebSocket members
 };
 
 struct NamedClaim {
@@ -58,6 +65,7 @@ struct NamedClaim {
 struct NodeAddress {
     std::string node;
     std::string address;
+    std::string webSocketAddress;
 };
 
 struct DirectoryCounts {
@@ -75,11 +83,15 @@ class RoomDirectory {
 
     /// Claims a place in the oldest open, visible room of `appKey` with space, across every alive node.
     /// The claim holds for `claimTtlMs` under `ticket`. No such room: an empty optional.
+    /// For a `carrier` of webSocket, only rooms on nodes that take WebSocket members count.
     virtual Result<std::optional<Placement>> claimRandom(const std::string& appKey, const std::string& ticket,
-                                                         double claimTtlMs, double nowMs) = 0;
+                                                         double claimTtlMs, double nowMs,
+                                                         Carrier carrier = Carrier::datagram) = 0;
     /// Claims a place in the named room. Not listed, closed or full: no placement, and the reason.
+    /// A room on a node without the member's carrier is refused too.
     virtual Result<NamedClaim> claimNamed(const std::string& appKey, const std::string& room,
-                                          const std::string& ticket, double claimTtlMs, double nowMs) = 0;
+                                          const std::string& ticket, double claimTtlMs, double nowMs,
+                                          Carrier carrier = Carrier::datagram) = 0;
     /// Whether `ticket` still holds a place in the room (it is consumed either way by the next publish
     /// that releases it).
     virtual Result<bool> claimHeld(const std::string& appKey, const std::string& room,
@@ -87,8 +99,8 @@ class RoomDirectory {
 
     /// The alive node with the fewest members, counted with the rooms it was just chosen for (so a burst
     /// of creations spreads before the nodes publish again). Ties go to the smaller node id. None alive:
-    /// an empty optional.
-    virtual Result<std::optional<NodeAddress>> leastLoaded(double nowMs) = 0;
+    /// an empty optional. For a `carrier` of webSocket, only nodes that take WebSocket members count.
+    virtual Result<std::optional<NodeAddress>> leastLoaded(double nowMs, Carrier carrier = Carrier::datagram) = 0;
 
     virtual Result<DirectoryCounts> counts(double nowMs) = 0;
 

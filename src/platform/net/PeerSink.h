@@ -1,6 +1,7 @@
 #pragma once
 // One listener (the network, the in-memory hub) as the room host sees it: where the encoded messages
 // for its connections go. A listener names its connections by the PeerIds that the host minted.
+#include "platform/net/Carrier.h"
 #include "platform/net/NetTypes.h"
 #include "platform/net/StreamKey.h"
 #include "platform/net/ValueCodec.h"
@@ -33,6 +34,9 @@ class PeerSink {
     virtual void closeAfterDelivery(PeerId peer, DisconnectCause cause) = 0;
     /// Puts what was queued on the wire now rather than at the listener's next turn.
     virtual void transmit() {}
+    /// What its connections travel on: a member sent to another node is given that node's address
+    /// for the same carrier.
+    virtual Carrier carrier() const { return Carrier::datagram; }
 };
 
 }  // namespace zt::net

@@ -54,7 +54,7 @@ RoomCore::RoomCore(RoomCoreConfig config) : _config(config), _nameState(config.s
 
 RoomCore::~RoomCore() = default;
 
-void RoomCore::peerConnected(PeerId peer, double nowMs) {
+void RoomCore::peerConnected(PeerId peer, double nowMs, Carrier carrier) {
     if (_peers.contains(peer)) {
         log::warn("room service: peer {} connected twice; the old session ends", peer);
         peerDisconnected(peer, 0);
@@ -66,6 +66,7 @@ void RoomCore::peerConnected(PeerId peer, double nowMs) {
     fresh.messages = TokenBucket(q.messagesPerSecond, q.messageBurst, nowMs);
     fresh.bytes = TokenBucket(q.bytesPerSecond, q.byteBurst, nowMs);
     fresh.lastLoggedMs.fill(-1e18);
+    fresh.carrier = carrier;
     _peers.emplace(peer, std::move(fresh));
 }
 
@@ -276,7 +277,7 @@ void RoomCore::joinRandom(PeerId id, Peer& peer, double nowMs) {
         return;
     }
     if (_config.placement) {
-        const PlacementAnswer answer = _config.placement->joinRandom(peer.appKey, nowMs);
+        const PlacementAnswer answer = _config.placement->joinRandom(peer.appKey, peer.carrier, nowMs);
         switch (answer.kind) {
             case PlacementAnswer::Kind::remote:
                 redirect(id, Operation::joinRoom, answer);
@@ -345,7 +346,7 @@ void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double 
         return;
     }
     if (_config.placement) {
-        const PlacementAnswer answer = _config.placement->create(peer.appKey, r.ticket, nowMs);
+        const PlacementAnswer answer = _config.placement->create(peer.appKey, peer.carrier, r.ticket, nowMs);
         if (answer.kind == PlacementAnswer::Kind::remote) {
             redirect(id, Operation::createRoom, answer);
             return;
@@ -378,7 +379,7 @@ void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, doubl
     }
     auto it = _roomsByName.find({peer.appKey, r.name});
     if (_config.placement) {
-        const PlacementAnswer answer = _config.placement->joinNamed(peer.appKey, r.name, r.ticket, nowMs);
+        const PlacementAnswer answer = _config.placement->joinNamed(peer.appKey, peer.carrier, r.name, r.ticket, nowMs);
         if (answer.kind == PlacementAnswer::Kind::remote) {
             redirect(id, Operation::joinRoom, answer);
             return;

@@ -60,8 +60,8 @@ class RoomCore {
     RoomCore(const RoomCore&) = delete;
     RoomCore& operator=(const RoomCore&) = delete;
 
-    /// A transport accepted a connection.
-    void peerConnected(PeerId peer, double nowMs);
+    /// A transport accepted a connection that travels on `carrier`.
+    void peerConnected(PeerId peer, double nowMs, Carrier carrier = Carrier::datagram);
     /// The connection ended (closed or dropped): the member leaves its room. Unknown peers are ignored.
     void peerDisconnected(PeerId peer, double nowMs);
     /// Bytes from a peer: decoded under the configured limits and handled. Malformed input is logged
@@ -148,6 +148,7 @@ class RoomCore {
         std::string nickname;
         Room* room = nullptr;
         int32_t actor = 0;
+        Carrier carrier = Carrier::datagram;  ///< a redirect names the other node's address for it
     };
 
     void hello(PeerId id, Peer& peer, const HelloRequest& r, double nowMs);

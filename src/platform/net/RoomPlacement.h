@@ -5,6 +5,8 @@
 //
 // The placement answers from a directory shared by the nodes. When the room is elsewhere, the core
 // sends the client a RedirectMessage; the client takes its request, with the ticket, to that node.
+#include "platform/net/Carrier.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,7 +25,8 @@ struct RoomListing {
 struct PlacementAnswer {
     enum class Kind {
         local,        ///< here: join `room` (empty for a creation)
-        remote,       ///< at `address`: join `room` there (empty: create it there), with `ticket`
+        remote,       ///< at `address` (for the member's carrier): join `room` there (empty: create it
+                      ///< there), with `ticket`
         refused,      ///< nowhere; `reason` says why
         unavailable,  ///< the directory cannot be asked: decide as a node alone would
     };
@@ -37,14 +40,18 @@ struct PlacementAnswer {
 class RoomPlacement {
   public:
     virtual ~RoomPlacement() = default;
+    // `carrier`: what the member's connection travels on. A member is only ever sent to a node that
+    // listens on it (a browser to a node with WebSocket on), at that node's address for it.
+
     /// A random join: the oldest open, visible room with space on any node, its place claimed.
-    virtual PlacementAnswer joinRandom(const std::string& appKey, double nowMs) = 0;
+    virtual PlacementAnswer joinRandom(const std::string& appKey, Carrier carrier, double nowMs) = 0;
     /// A join by name. `ticket`: what a redirect handed the client (empty when it came straight here).
-    virtual PlacementAnswer joinNamed(const std::string& appKey, const std::string& room,
+    virtual PlacementAnswer joinNamed(const std::string& appKey, Carrier carrier, const std::string& room,
                                       const std::string& ticket, double nowMs) = 0;
     /// A creation: here, or on the node with the fewest members. A client sent here by a redirect
     /// (`ticket` not empty) creates here.
-    virtual PlacementAnswer create(const std::string& appKey, const std::string& ticket, double nowMs) = 0;
+    virtual PlacementAnswer create(const std::string& appKey, Carrier carrier, const std::string& ticket,
+                                   double nowMs) = 0;
     /// A local room was made or its members or flags changed. `arrivedTicket`: the ticket of the member
     /// that just entered, if it came with one.
     virtual void roomChanged(const RoomListing& room, const std::string& arrivedTicket, double nowMs) = 0;

@@ -85,6 +85,7 @@ class WebSocketListener final : public PeerSink {
     void deliverStream(std::span<const PeerId> peers, const SharedBytes& bytes,
                        const SharedStreamKey& key) override;
     void closeAfterDelivery(PeerId peer, DisconnectCause cause) override;
+    Carrier carrier() const override { return Carrier::webSocket; }
 
   private:
     struct Waiting {

@@ -186,6 +186,51 @@ TYPED_TEST(DirectoryContract, AFullPublishReplacesTheNodesRoomsAndWithdrawTakesT
     EXPECT_EQ(this->claim("t"), "none");
 }
 
+TYPED_TEST(DirectoryContract, WebSocketMembersGoOnlyToNodesThatListAWebSocketAddress) {
+    // Node a takes no WebSocket members and lists more rooms, older ones, than one batch of the index.
+    std::vector<DirectoryRoom> datagramOnly;
+    for (int i = 0; i < 20; ++i)
+        datagramOnly.push_back(this->room("a" + std::to_string(i), 0));
+    this->publish("a", datagramOnly);
+    NodePublish b{"b", "b.test:1", 5, true, {this->room("b0", 5)}, {}, {}, kTtl, "b.test:2"};
+    ASSERT_TRUE(this->dir().publish(b, this->store.now));
+
+    auto ws = this->dir().claimRandom(kApp, "w1", kClaim, this->store.now, Carrier::webSocket);
+    ASSERT_TRUE(ws && ws.value()) << ws.error();
+    EXPECT_EQ(ws.value()->room + "@" + ws.value()->node, "b0@b");
+    EXPECT_EQ(ws.value()->address, "b.test:1");
+    EXPECT_EQ(ws.value()->webSocketAddress, "b.test:2");
+    // Passing over a's rooms left them listed for everyone else.
+    auto udp = this->dir().claimRandom(kApp, "d1", kClaim, this->store.now);
+    ASSERT_TRUE(udp && udp.value());
+    EXPECT_EQ(udp.value()->room, "a0");
+    EXPECT_EQ(udp.value()->webSocketAddress, "");
+
+    auto named = this->dir().claimNamed(kApp, "a3", "w2", kClaim, this->store.now, Carrier::webSocket);
+    ASSERT_TRUE(named);
+    EXPECT_FALSE(named->placement);
+    EXPECT_EQ(named->refusal, "the room's node takes no WebSocket members");
+    named = this->dir().claimNamed(kApp, "b0", "w3", kClaim, this->store.now, Carrier::webSocket);
+    ASSERT_TRUE(named && named->placement);
+    EXPECT_EQ(named->placement->webSocketAddress, "b.test:2");
+
+    // a is the least loaded, but not for a WebSocket member; with no such node there is no choice.
+    auto least = this->dir().leastLoaded(this->store.now);
+    ASSERT_TRUE(least && least.value());
+    EXPECT_EQ(least.value()->node, "a");
+    least = this->dir().leastLoaded(this->store.now, Carrier::webSocket);
+    ASSERT_TRUE(least && least.value());
+    EXPECT_EQ(least.value()->node + " " + least.value()->webSocketAddress, "b b.test:2");
+    ASSERT_TRUE(this->dir().withdraw("b", this->store.now));
+    least = this->dir().leastLoaded(this->store.now, Carrier::webSocket);
+    ASSERT_TRUE(least);
+    EXPECT_FALSE(least.value());
+    EXPECT_EQ(this->claim("w4"), "a0@a") << "datagram members still find a's rooms";
+    auto none = this->dir().claimRandom(kApp, "w5", kClaim, this->store.now, Carrier::webSocket);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none.value());
+}
+
 // ---- Redis only: what the twin has no counterpart for ----
 
 TEST(RedisDirectoryTest, AnUnreachableRedisFailsFastAndARestartedOneIsWholeAfterTheNextPublish) {
