@@ -41,9 +41,10 @@ std::string advertised(const std::string& given, const char* option, const std::
     if (!given.empty()) return given;
     const bool everyInterface = bind == "0.0.0.0" || bind.empty();
     if (everyInterface) {
-        log::warn("directory: no {} address given; other nodes send members to 127.0.0.1:{}, which serves "
-                  "this machine only",
-                  option, port);
+        log::warn(
+            "directory: no {} address given; other nodes send members to 127.0.0.1:{}, which serves "
+            "this machine only",
+            option, port);
     }
     return net::formatHostPort(everyInterface ? "127.0.0.1" : bind, port);
 }
@@ -57,10 +58,12 @@ void PoolMembership::listening(const std::string& bind, uint16_t port, uint16_t 
         webSocket = advertised(_config.advertiseWebSocket, "advertiseWebSocket", bind, webSocketPort);
         _node.webSocketAddress(webSocket);
     } else if (!_config.advertiseWebSocket.empty()) {
-        log::warn("directory: WebSocket is off, so advertiseWebSocket {} is not listed", _config.advertiseWebSocket);
+        log::warn("directory: WebSocket is off, so advertiseWebSocket {} is not listed",
+                  _config.advertiseWebSocket);
     }
-    log::info("directory: node {} at {} (WebSocket {}) joins the pool of Redis {} (heartbeat {} ms, expiry {} ms)",
-              _node.config().node, address, webSocket, _config.redis, _config.heartbeatMs, _config.expiryMs);
+    log::info(
+        "directory: node {} at {} (WebSocket {}) joins the pool of Redis {} (heartbeat {} ms, expiry {} ms)",
+        _node.config().node, address, webSocket, _config.redis, _config.heartbeatMs, _config.expiryMs);
 }
 
 std::string PoolMembership::statsLine() const {

@@ -164,7 +164,8 @@ Result<ServerConfig> parseServerConfig(const std::string& text, const std::strin
         if (inner.error().empty() && !d.advertise.empty() && !net::parseHostPort(d.advertise))
             inner.fail("advertise", "must be HOST:PORT");
         inner.text("advertiseWebSocket", d.advertiseWebSocket);
-        if (inner.error().empty() && !d.advertiseWebSocket.empty() && !net::parseHostPort(d.advertiseWebSocket))
+        if (inner.error().empty() && !d.advertiseWebSocket.empty() &&
+            !net::parseHostPort(d.advertiseWebSocket))
             inner.fail("advertiseWebSocket", "must be HOST:PORT");
         inner.text("node", d.node);
         inner.text("keyPrefix", d.keyPrefix);

@@ -55,9 +55,9 @@ TEST(OnlinePool, MembersAtDifferentNodesMeetInOneRoomOnTheNodeThatHostsIt) {
 TEST(OnlinePool, AWebSocketMemberFollowsItsRoomToTheOtherNodesWebSocketListener) {
     test::RedisProcess redis;
     const auto node = [&](const char* name) {
-        return test::ServerProcess::Options{
-            .config = R"({"directory": {"redis": "127.0.0.1:)" + std::to_string(redis.port()) +
-                      R"(", "node": ")" + name + R"(", "heartbeatMs": 200, "expiryMs": 1000}})"};
+        return test::ServerProcess::Options{.config = R"({"directory": {"redis": "127.0.0.1:)" +
+                                                      std::to_string(redis.port()) + R"(", "node": ")" +
+                                                      name + R"(", "heartbeatMs": 200, "expiryMs": 1000}})"};
     };
     // Both empty: a creation goes to the smaller node id, a, whichever node is asked.
     test::ServerProcess a(node("a")), b(node("b"));
@@ -65,9 +65,17 @@ TEST(OnlinePool, AWebSocketMemberFollowsItsRoomToTheOtherNodesWebSocketListener)
     ASSERT_NE(a.wsPort(), 0);
     std::this_thread::sleep_for(500ms);  // both listed
     auto member = [](std::string server, const char* nickname, int seed) {
-        return std::vector<std::string>{"--server",      std::move(server), "--autopilot",    "--nickname",
-                                        nickname,        "--seconds",       "40",             "--match-seconds",
-                                        "10",            "--seed",          std::to_string(seed)};
+        return std::vector<std::string>{"--server",
+                                        std::move(server),
+                                        "--autopilot",
+                                        "--nickname",
+                                        nickname,
+                                        "--seconds",
+                                        "40",
+                                        "--match-seconds",
+                                        "10",
+                                        "--seed",
+                                        std::to_string(seed)};
     };
     // Both ask node b; the room is made on a, and the browser-like member must reach it there.
     test::ClientProcess ann(member("127.0.0.1:" + std::to_string(b.port()), "Ann", 1));

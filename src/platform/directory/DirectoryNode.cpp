@@ -114,8 +114,8 @@ PlacementAnswer DirectoryNode::joinNamed(const std::string& appKey, Carrier carr
     return PlacementAnswer{PlacementAnswer::Kind::remote, room, addressFor(at, carrier), fresh, {}};
 }
 
-PlacementAnswer DirectoryNode::create(const std::string& /*appKey*/, Carrier carrier, const std::string& ticket,
-                                      double nowMs) {
+PlacementAnswer DirectoryNode::create(const std::string& /*appKey*/, Carrier carrier,
+                                      const std::string& ticket, double nowMs) {
     // Sent here by another node's choice: no second opinion, so a creation never travels in circles.
     if (!ticket.empty()) return PlacementAnswer{PlacementAnswer::Kind::local};
     auto node = timed(true, [&] { return _directory.leastLoaded(nowMs, carrier); });
@@ -124,8 +124,11 @@ PlacementAnswer DirectoryNode::create(const std::string& /*appKey*/, Carrier car
         return PlacementAnswer{PlacementAnswer::Kind::local};
     ++_figures.redirects;
     const NodeAddress& at = *node.value();
-    return PlacementAnswer{PlacementAnswer::Kind::remote, {},
-                           carrier == Carrier::webSocket ? at.webSocketAddress : at.address, newTicket(), {}};
+    return PlacementAnswer{PlacementAnswer::Kind::remote,
+                           {},
+                           carrier == Carrier::webSocket ? at.webSocketAddress : at.address,
+                           newTicket(),
+                           {}};
 }
 
 void DirectoryNode::roomChanged(const RoomListing& room, const std::string& arrivedTicket, double /*nowMs*/) {

@@ -110,7 +110,8 @@ Result<NamedClaim> MemoryDirectory::claimNamed(const std::string& appKey, const 
     if (!it->second.record.open) return NamedClaim{std::nullopt, "the room is closed"};
     if (space(it->second) == 0) return NamedClaim{std::nullopt, "the room is full"};
     const Node& node = _nodes[it->second.node];
-    if (!reaches(node, carrier)) return NamedClaim{std::nullopt, "the room's node takes no WebSocket members"};
+    if (!reaches(node, carrier))
+        return NamedClaim{std::nullopt, "the room's node takes no WebSocket members"};
     it->second.claims[ticket] = nowMs + claimTtlMs;
     return NamedClaim{Placement{room, it->second.node, node.address, node.webSocketAddress}, {}};
 }

@@ -213,8 +213,8 @@ Result<std::optional<Placement>> RedisDirectory::claimRandom(const std::string& 
 }
 
 Result<NamedClaim> RedisDirectory::claimNamed(const std::string& appKey, const std::string& room,
-                                              const std::string& ticket, double claimTtlMs,
-                                              double /*nowMs*/, Carrier carrier) {
+                                              const std::string& ticket, double claimTtlMs, double /*nowMs*/,
+                                              Carrier carrier) {
     auto reply = run(claimNamedScript, {appKey, room, ticket, ms(claimTtlMs), carrierArg(carrier)});
     if (!reply) return Result<NamedClaim>::failure(reply.error());
     if (const std::string* refusal = reply->text()) return NamedClaim{std::nullopt, *refusal};

@@ -40,7 +40,8 @@ class RedisDirectory final : public RoomDirectory {
                                   Carrier carrier = Carrier::datagram) override;
     Result<bool> claimHeld(const std::string& appKey, const std::string& room, const std::string& ticket,
                            double nowMs) override;
-    Result<std::optional<NodeAddress>> leastLoaded(double nowMs, Carrier carrier = Carrier::datagram) override;
+    Result<std::optional<NodeAddress>> leastLoaded(double nowMs,
+                                                   Carrier carrier = Carrier::datagram) override;
     Result<DirectoryCounts> counts(double nowMs) override;
     Result<bool> withdraw(const std::string& node, double nowMs) override;
 

@@ -45,7 +45,7 @@ struct NodePublish {
     std::vector<DirectoryRoom> rooms;    ///< for a full publish, in the node's creation order
     std::vector<DirectoryRoom> removed;  ///< only appKey and name are read
     std::vector<SeatRelease> released;
-    double ttlMs = 3000;  ///< how long the node and the listed rooms live without another publish
+    double ttlMs = 3000;           ///< how long the node and the listed rooms live without another publish
     std::string webSocketAddress;  ///< HOST:PORT for WebSocket members; empty: the node takes none
 };
 
@@ -100,7 +100,8 @@ class RoomDirectory {
     /// The alive node with the fewest members, counted with the rooms it was just chosen for (so a burst
     /// of creations spreads before the nodes publish again). Ties go to the smaller node id. None alive:
     /// an empty optional. For a `carrier` of webSocket, only nodes that take WebSocket members count.
-    virtual Result<std::optional<NodeAddress>> leastLoaded(double nowMs, Carrier carrier = Carrier::datagram) = 0;
+    virtual Result<std::optional<NodeAddress>> leastLoaded(double nowMs,
+                                                           Carrier carrier = Carrier::datagram) = 0;
 
     virtual Result<DirectoryCounts> counts(double nowMs) = 0;
 

@@ -379,7 +379,8 @@ void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, doubl
     }
     auto it = _roomsByName.find({peer.appKey, r.name});
     if (_config.placement) {
-        const PlacementAnswer answer = _config.placement->joinNamed(peer.appKey, peer.carrier, r.name, r.ticket, nowMs);
+        const PlacementAnswer answer =
+            _config.placement->joinNamed(peer.appKey, peer.carrier, r.name, r.ticket, nowMs);
         if (answer.kind == PlacementAnswer::Kind::remote) {
             redirect(id, Operation::joinRoom, answer);
             return;
