@@ -228,11 +228,13 @@ TEST_F(PoolOfThree, FortyEightMembersFillSixRoomsOverThreeNodesThatSurviveANodeA
 
 TEST(PoolConfig, TheDirectorySectionIsReadAndItsMistakesNamed) {
     auto config = parseServerConfig(R"({"directory": {"redis": "127.0.0.1:6379", "advertise": "[::1]:27015",
-        "node": "eu-1", "keyPrefix": "z:", "heartbeatMs": 500, "expiryMs": 2000}})",
+        "advertiseWebSocket": "eu.example:443", "node": "eu-1", "keyPrefix": "z:", "heartbeatMs": 500,
+        "expiryMs": 2000}})",
                                     "t.json");
     ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->directory.redis, "127.0.0.1:6379");
     EXPECT_EQ(config->directory.advertise, "[::1]:27015");
+    EXPECT_EQ(config->directory.advertiseWebSocket, "eu.example:443");
     EXPECT_EQ(config->directory.node, "eu-1");
     EXPECT_EQ(config->directory.expiryMs, 2000u);
     EXPECT_TRUE(parseServerConfig("{}", "t.json")->directory.redis.empty()) << "alone unless told";
@@ -242,6 +244,8 @@ TEST(PoolConfig, TheDirectorySectionIsReadAndItsMistakesNamed) {
     };
     for (Case c : {Case{R"({"directory": {"redis": "localhost"}})", "directory.redis must be HOST:PORT"},
                    Case{R"({"directory": {"advertise": "a:b"}})", "directory.advertise must be HOST:PORT"},
+                   Case{R"({"directory": {"advertiseWebSocket": "browsers"}})",
+                        "directory.advertiseWebSocket must be HOST:PORT"},
                    Case{R"({"directory": {"heartbeatMs": 1000, "expiryMs": 1000}})",
                         "directory.expiryMs must be more than directory.heartbeatMs"},
                    Case{R"({"directory": {"ttl": 1}})", "directory.ttl is not a setting of the server"}}) {
