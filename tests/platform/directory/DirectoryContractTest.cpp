@@ -5,6 +5,7 @@
 #include "support/RedisProcess.h"
 
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
 
 #include <chrono>
 #include <memory>
@@ -277,6 +278,32 @@ TEST(RedisDirectoryTest, NamesWithSeparatorsAndBinaryBytesStayApart) {
     auto ab = dir.claimRandom("ab", "t", 1000, 0);
     ASSERT_TRUE(ab);
     EXPECT_FALSE(ab.value());
+}
+
+TEST(RedisDirectoryTest, ANodeRecordWithoutAWebSocketFieldTakesOnlyDatagramMembers) {
+    // Nodes of an older build list no WebSocket address at all; their rooms stay usable over UDP.
+    test::RedisProcess redis;
+    RedisDirectory dir(RedisDirectoryConfig{"127.0.0.1", redis.port(), "t:", 250, 500, 0});
+    NodePublish p{"a", "a.test:1", 1,    true,      {DirectoryRoom{kApp, "r", 1, 8, true, true}},
+                  {},  {},         5000, "a.test:2"};
+    ASSERT_TRUE(dir.publish(p, 0));
+    redisContext* raw = redisConnect("127.0.0.1", redis.port());
+    ASSERT_TRUE(raw && !raw->err);
+    auto* reply = static_cast<redisReply*>(redisCommand(raw, "HDEL t:node:a ws"));
+    ASSERT_TRUE(reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 1);
+    freeReplyObject(reply);
+    redisFree(raw);
+
+    auto ws = dir.claimRandom(kApp, "w", 1000, 0, Carrier::webSocket);
+    ASSERT_TRUE(ws) << ws.error();
+    EXPECT_FALSE(ws.value());
+    auto least = dir.leastLoaded(0, Carrier::webSocket);
+    ASSERT_TRUE(least) << least.error();
+    EXPECT_FALSE(least.value());
+    auto udp = dir.claimRandom(kApp, "d", 1000, 0);
+    ASSERT_TRUE(udp && udp.value()) << udp.error();
+    EXPECT_EQ(udp.value()->address, "a.test:1");
+    EXPECT_EQ(udp.value()->webSocketAddress, "");
 }
 
 }  // namespace
