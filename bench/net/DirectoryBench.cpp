@@ -3,6 +3,8 @@
 //   JoinLatency/here         the same through the directory, the room on the node asked
 //   JoinLatency/elsewhere    through the directory, the room on another node: lookup, redirect,
 //                            a new connection and the join there
+//   JoinLatency/elsewhere-ws the same for a member over WebSocket, sent to the other node's
+//                            WebSocket listener
 //   DirectoryJoins/threads:N what one Redis serves for this workload: each join is a random claim and
 //                            the hosting node's publication that hands the claim back (two scripts),
 //                            from N nodes at once, each with its own connection
@@ -15,6 +17,7 @@
 #include "platform/net/HostPort.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/RoomCore.h"
+#include "platform/net/WebSocketTransport.h"
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
 
@@ -43,11 +46,14 @@ double percentile(std::vector<double> v, double p) {
 /// A member that only joins: the lobby's flow without a game.
 class Joiner final : public NetListener {
   public:
-    explicit Joiner(uint16_t port) : client(std::make_unique<EnetTransport>()) {
+    explicit Joiner(uint16_t port, bool webSocket = false)
+        : client(webSocket ? std::unique_ptr<NetTransport>(std::make_unique<WebSocketTransport>())
+                           : std::make_unique<EnetTransport>()) {
         client.gameVersion("1");
         client.addListener(*this);
         NetSettings s;
         s.port = port;
+        s.webSocket = webSocket;
         client.connect(s);
     }
     void onJoinRandomFailed(const std::string&) override {
@@ -70,7 +76,8 @@ std::string poolConfig(uint16_t redisPort) {
            std::to_string(redisPort) + R"(", "heartbeatMs": 200, "expiryMs": 1000}})";
 }
 
-/// range(0): 0 alone, 1 through the directory with the room here, 2 with the room elsewhere.
+/// range(0): 0 alone, 1 through the directory with the room here, 2 with the room elsewhere, 3 the
+/// same over WebSocket.
 void JoinLatency(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     std::optional<zt::test::RedisProcess> redis;
@@ -95,15 +102,16 @@ void JoinLatency(benchmark::State& state) {
     if (!holder.spinUntil([&] { return holder.client.inRoom(); })) return state.SkipWithError("no room");
     std::this_thread::sleep_for(300ms);  // listed
     uint16_t front = nodes[0]->port();
+    const bool webSocket = mode == 3;
     if (mode > 0) {
         const uint16_t host = parseHostPort(holder.client.nodeAddress())->port;
-        const uint16_t other = host == nodes[0]->port() ? nodes[1]->port() : nodes[0]->port();
-        front = mode == 1 ? host : other;
+        const auto& other = host == nodes[0]->port() ? nodes[1] : nodes[0];
+        front = mode == 1 ? host : webSocket ? other->wsPort() : other->port();
     }
     std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
-        auto m = std::make_unique<Joiner>(front);
+        auto m = std::make_unique<Joiner>(front, webSocket);
         m->spinUntil([&] { return m->client.state() == ConnectionState::connectedToMaster; });
         state.ResumeTiming();
         const auto t0 = Clock::now();
@@ -119,7 +127,14 @@ void JoinLatency(benchmark::State& state) {
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
 }
-BENCHMARK(JoinLatency)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(JoinLatency)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// Rooms of three nodes as the directory lists them for the claims below: 120 rooms, all full but one
 /// per node, large enough that the claims in flight never fill it.
