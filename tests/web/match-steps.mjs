@@ -26,8 +26,9 @@ export const region = {
   view: { x: 300, y: 150, w: 450, h: 150 },
 };
 const orange = ([r, g, b]) => r > 200 && g > 120 && g < 200 && b < 90;
-// The health bar's fill, green at full health to red near none, or tinted by a hit.
-const filled = (colour) => Math.max(...colour) > 150 && Math.max(...colour) - Math.min(...colour) > 90;
+// The health bar's fill: a strong colour, green at full health through yellow to red near none, also
+// tinted by a hit (the empty bar is grey-blue, the weapon selection's backdrop dim green).
+const filled = (colour) => Math.max(...colour) - Math.min(...colour) > 100;
 
 /** Helpers on an open page: screenshots into `shots`, the game's log. */
 export function onPage(page, log, shots) {
