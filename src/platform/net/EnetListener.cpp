@@ -66,6 +66,9 @@ void EnetListener::service(int waitMs) {
     _queued = false;  // the call below sends it
     int got = enet_host_service(_enet, &event, static_cast<enet_uint32>(std::max(waitMs, 0)));
     if (got < 0) log::warn("net: the listener's socket reported an error");
+    // What arrived is acknowledged by the next send, which a loop of several listeners makes at the end
+    // of this turn (sendQueued), not after its next wait.
+    if (got > 0) _queued = true;
     for (int handled = 0; got > 0 && handled < kMaxEventsPerTurn; ++handled) {
         handle(event);
         got = enet_host_check_events(_enet, &event);
