@@ -212,16 +212,18 @@ TEST_F(PoolOfThree, FortyEightMembersFillSixRoomsOverThreeNodesThatSurviveANodeA
     for (auto& m : members)
         before[m.get()] = m->heard;
     redis.stop();
-    play(600ms);
-    ASSERT_TRUE(redis.start());
-    ASSERT_TRUE(waitFor([&] { return counts().nodes == 2 && counts().rooms == 5; }, 4s))
-        << "directory not whole again: " << counts().nodes << " nodes, " << counts().rooms << " rooms";
+    // At ten records a second, a match that plays on while Redis is away is heard a dozen times from
+    // each member in this window; one that stalls is not heard at all.
+    play(1200ms);
     for (auto& m : members) {
         if (m->offline) continue;
         EXPECT_TRUE(m->client.inRoom());
         for (auto [actor, n] : m->heard)
             EXPECT_GT(n, before[m.get()][actor] + 5) << "the match stalled while Redis was away";
     }
+    ASSERT_TRUE(redis.start());
+    ASSERT_TRUE(waitFor([&] { return counts().nodes == 2 && counts().rooms == 5; }, 4s))
+        << "directory not whole again: " << counts().nodes << " nodes, " << counts().rooms << " rooms";
     for (int i : {0, 2})
         EXPECT_NE(nodes[i]->log().find("directory reachable=1 nodesSeen=2"), std::string::npos);
 }
