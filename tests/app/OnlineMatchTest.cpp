@@ -25,17 +25,7 @@ std::string addressOf(const ServerProcess& server, bool webSocket = false) {
 
 std::vector<std::string> member(const ServerProcess& server, const std::string& nickname, int seconds,
                                 int matchSeconds, uint64_t seed, bool webSocket = false) {
-    return {"--server",
-            addressOf(server, webSocket),
-            "--autopilot",
-            "--nickname",
-            nickname,
-            "--seconds",
-            std::to_string(seconds),
-            "--match-seconds",
-            std::to_string(matchSeconds),
-            "--seed",
-            std::to_string(seed)};
+    return test::autopilotMember(addressOf(server, webSocket), nickname, seconds, matchSeconds, seed);
 }
 
 /// Fighters per team in a report.

@@ -22,22 +22,9 @@ TEST(OnlinePool, MembersAtDifferentNodesMeetInOneRoomOnTheNodeThatHostsIt) {
     test::ServerProcess a({.config = pool}), b({.config = pool});
     ASSERT_TRUE(a.ok() && b.ok()) << a.error() << b.error();
     std::this_thread::sleep_for(500ms);  // both listed
-    auto member = [](const test::ServerProcess& front, const char* nickname, int seed) {
-        return std::vector<std::string>{"--server",
-                                        "127.0.0.1:" + std::to_string(front.port()),
-                                        "--autopilot",
-                                        "--nickname",
-                                        nickname,
-                                        "--seconds",
-                                        "40",
-                                        "--match-seconds",
-                                        "10",
-                                        "--seed",
-                                        std::to_string(seed)};
-    };
-    test::ClientProcess ann(member(a, "Ann", 1));
+    test::ClientProcess ann(test::autopilotMember("127.0.0.1:" + std::to_string(a.port()), "Ann", 40, 10, 1));
     std::this_thread::sleep_for(2000ms);
-    test::ClientProcess bob(member(b, "Bob", 2));
+    test::ClientProcess bob(test::autopilotMember("127.0.0.1:" + std::to_string(b.port()), "Bob", 40, 10, 2));
 
     const nlohmann::json ra = ann.finish(40s), rb = bob.finish(30s);
     ASSERT_TRUE(ra.is_object() && rb.is_object()) << ann.log() << bob.log();
@@ -64,23 +51,11 @@ TEST(OnlinePool, AWebSocketMemberFollowsItsRoomToTheOtherNodesWebSocketListener)
     ASSERT_TRUE(a.ok() && b.ok()) << a.error() << b.error();
     ASSERT_NE(a.wsPort(), 0);
     std::this_thread::sleep_for(500ms);  // both listed
-    auto member = [](std::string server, const char* nickname, int seed) {
-        return std::vector<std::string>{"--server",
-                                        std::move(server),
-                                        "--autopilot",
-                                        "--nickname",
-                                        nickname,
-                                        "--seconds",
-                                        "40",
-                                        "--match-seconds",
-                                        "10",
-                                        "--seed",
-                                        std::to_string(seed)};
-    };
     // Both ask node b; the room is made on a, and the browser-like member must reach it there.
-    test::ClientProcess ann(member("127.0.0.1:" + std::to_string(b.port()), "Ann", 1));
+    test::ClientProcess ann(test::autopilotMember("127.0.0.1:" + std::to_string(b.port()), "Ann", 40, 10, 1));
     std::this_thread::sleep_for(2000ms);
-    test::ClientProcess web(member("ws://127.0.0.1:" + std::to_string(b.wsPort()), "Web", 2));
+    test::ClientProcess web(
+        test::autopilotMember("ws://127.0.0.1:" + std::to_string(b.wsPort()), "Web", 40, 10, 2));
 
     const nlohmann::json ra = ann.finish(40s), rw = web.finish(30s);
     ASSERT_TRUE(ra.is_object() && rw.is_object()) << ann.log() << web.log();

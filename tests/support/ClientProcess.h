@@ -24,6 +24,23 @@
 
 namespace zt::test {
 
+/// The arguments of an autopiloted member at `server` (HOST:PORT or ws://HOST:PORT) that plays a match
+/// of `matchSeconds` and leaves after `seconds`.
+inline std::vector<std::string> autopilotMember(std::string server, const std::string& nickname, int seconds,
+                                                int matchSeconds, uint64_t seed) {
+    return {"--server",
+            std::move(server),
+            "--autopilot",
+            "--nickname",
+            nickname,
+            "--seconds",
+            std::to_string(seconds),
+            "--match-seconds",
+            std::to_string(matchSeconds),
+            "--seed",
+            std::to_string(seed)};
+}
+
 class ClientProcess {
   public:
     /// Starts `zintar client --json` with `args`; `settingsFile` (if not empty) becomes the client's
