@@ -152,6 +152,8 @@ void MatchMaster::destroyCharacter(Character* character) {
     const Handle<Character> target(character);
     for (auto& team : teamCharacters)
         std::erase(team, target);
+    if (_withdrawn.size() == kWithdrawnKept) _withdrawn.erase(_withdrawn.begin());
+    _withdrawn.push_back({character->id, character->team(), character->nickname()});
     auto* network = World::findObjectOfType<MatchEventSender>();
     if (network) {
         network->destroyObjectOnNetwork(character->gameObject());
@@ -161,6 +163,15 @@ void MatchMaster::destroyCharacter(Character* character) {
         if (matchStats) matchStats->removeCharacter(character);
         GameObject::destroy(character->gameObject());
     }
+}
+
+std::optional<MatchMaster::WithdrawnFighter> MatchMaster::takeWithdrawn(int id) {
+    const auto it = std::find_if(_withdrawn.rbegin(), _withdrawn.rend(),
+                                 [id](const WithdrawnFighter& w) { return w.id == id; });
+    if (it == _withdrawn.rend()) return std::nullopt;
+    WithdrawnFighter found = *it;
+    _withdrawn.erase(std::next(it).base());
+    return found;
 }
 
 Character* MatchMaster::findCharacterById(int id) const {

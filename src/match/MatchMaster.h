@@ -6,6 +6,7 @@
 #include <climits>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ class MatchMaster : public Component, public net::NetListener {
     /// Removes a fighter from the teams and from the other members; before the end of the match also
     /// from the scoreboard and the scene.
     void destroyCharacter(Character* character);
+
+    /// One of this member's fighters that destroyCharacter took out of the match.
+    struct WithdrawnFighter {
+        int id = 0;
+        int team = 0;
+        std::string nickname;
+    };
+    /// The record of the withdrawn fighter with this id, taken out of the list; none if there is none.
+    /// A death announced just before the withdrawal comes back to this member after it, while the
+    /// other members, whose copies were still there, counted it.
+    std::optional<WithdrawnFighter> takeWithdrawn(int id);
     void leave();
     /// The first active character with this id, or null.
     Character* findCharacterById(int id) const;
@@ -103,6 +115,11 @@ class MatchMaster : public Component, public net::NetListener {
     void showInfoLine(const std::string& text);
     /// Steps 1 to 5 shared by createPlayer and spawnBot.
     Character* spawnOwnFighter(int team, int id, const std::string& nickname, const TemplateRef& prefab);
+
+  private:
+    /// The latest withdrawals, oldest first: an announcement comes back within a round trip.
+    static constexpr std::size_t kWithdrawnKept = 16;
+    std::vector<WithdrawnFighter> _withdrawn;
 };
 
 }  // namespace zt

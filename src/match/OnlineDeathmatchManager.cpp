@@ -104,6 +104,12 @@ void OnlineDeathmatchManager::onCreate() {
 
 void OnlineDeathmatchManager::onStart() {
     net::NetClient& netClient = client();
+    // The master's end may have been heard while the map loaded (it is replayed before this runs):
+    // nobody joins a final scoreboard.
+    if (isMatchEnded) {
+        initializeUI();
+        return;
+    }
     if (netClient.isMasterClient()) {
         createPlayer(0);
         timer = matchDuration;
@@ -132,6 +138,10 @@ void OnlineDeathmatchManager::initializeUI() {
             if (ui::Image* bar = scoreBar[i].get()) bar->color(GameConstants::teamColors[i]);
         if (i < static_cast<int>(playerStatsLabel.size()))
             if (ui::Image* label = playerStatsLabel[i].get()) label->color(GameConstants::teamColors[i]);
+    }
+    if (isMatchEnded) {
+        showEndScreen();
+        return;
     }
     setActive(teamWonMessage, false);
     setActive(blurImage, false);
@@ -361,6 +371,20 @@ void OnlineDeathmatchManager::endMatch() {
     if (isMatchEnded) return;
     MatchMaster::endMatch();
     isMatchEnded = true;
+    showEndScreen();
+    for (Character* c : World::findObjectsOfType<Character>())
+        if (c->type == CharacterType::humanAI) GameObject::destroy(c->gameObject());
+    net::NetClient& netClient = client();
+    if (netClient.isMasterClient()) {
+        if (auto* network = World::findObjectOfType<MatchEventSender>()) {
+            network->removeAllSpawnFromCache();
+            network->sendEndMatch();
+        }
+        netClient.roomOpen(false);
+    }
+}
+
+void OnlineDeathmatchManager::showEndScreen() {
     net::NetClient& netClient = client();
     const int winner = winnerOf(TeamScoreWriter::read(netClient.roomProperties(), numOfTeams));
     if (GameObject* message = teamWonMessage.get()) {
@@ -386,15 +410,6 @@ void OnlineDeathmatchManager::endMatch() {
         if (auto* component = dynamic_cast<Component*>(panel)) component->gameObject()->setActive(false);
     setActive(blurImage, true);
     InputPause::paused = true;
-    for (Character* c : World::findObjectsOfType<Character>())
-        if (c->type == CharacterType::humanAI) GameObject::destroy(c->gameObject());
-    if (netClient.isMasterClient()) {
-        if (auto* network = World::findObjectOfType<MatchEventSender>()) {
-            network->removeAllSpawnFromCache();
-            network->sendEndMatch();
-        }
-        netClient.roomOpen(false);
-    }
 }
 
 void OnlineDeathmatchManager::onLeftRoom() {

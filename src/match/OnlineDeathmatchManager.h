@@ -113,6 +113,9 @@ class OnlineDeathmatchManager : public MatchMaster {
 
   private:
     void showScores(const std::vector<int32_t>& score);
+    /// The winner, the scoreboard, the blur and the Lobby button over everything else; input paused.
+    /// Shown again when the HUD is first set up, since an end replayed from the lobby comes before it.
+    void showEndScreen();
     /// On the master client: ends the match when a team's score is exactly the target and the kills
     /// announced to this member account for it.
     void checkKillTarget();

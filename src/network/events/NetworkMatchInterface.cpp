@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "match/Character.h"
 #include "match/HealthManager.h"
@@ -227,6 +228,9 @@ const char* NetworkMatchInterface::refusedSpawn(const net::NetEvent& event, cons
     net::NetClient& netClient = client();
     const net::NetMember* masterMember = netClient.masterClient();
     const bool fromMaster = masterMember && masterMember->actorNumber == event.senderActor;
+    // The room's cache, replayed from the lobby, still holds the spawns of a member who left while this
+    // one loaded its map; its departure was heard already, so nothing would ever take such a copy away.
+    if (!netClient.member(event.senderActor)) return "its sender has left the room";
     // A member's player carries its actor number; the master's bots count down from 1000, clear of the
     // other members' numbers.
     if (spawn.id != event.senderActor) {
@@ -310,13 +314,18 @@ void NetworkMatchInterface::onKillerInfo(const net::NetEvent& event, MatchMaster
     const std::vector<Character*> characters = World::findObjectsOfType<Character>();
     const auto dead = std::find_if(characters.begin(), characters.end(),
                                    [&](const Character* c) { return c->id == e->deathId; });
+    std::optional<MatchMaster::WithdrawnFighter> withdrawn;
     if (dead == characters.end()) {
         if (countOnRowsAfterTheEnd(e.value(), event, master, characters)) return;
-        log::warn("match events: kill of fighter {} from actor {} ignored: no such fighter here", e->deathId,
-                  event.senderActor);
-        return;
-    }
-    if (ownerOf(**dead) != event.senderActor) {
+        // This member's own announcement of a death, back after it withdrew the fighter (a bot that the
+        // player-count check took in the frame it died): the others counted it on their copies.
+        if (event.senderActor == client().localActor()) withdrawn = master.takeWithdrawn(e->deathId);
+        if (!withdrawn) {
+            log::warn("match events: kill of fighter {} from actor {} ignored: no such fighter here",
+                      e->deathId, event.senderActor);
+            return;
+        }
+    } else if (ownerOf(**dead) != event.senderActor) {
         log::warn("match events: kill of fighter {} from actor {}, who does not own it, ignored", e->deathId,
                   event.senderActor);
         return;
@@ -324,8 +333,8 @@ void NetworkMatchInterface::onKillerInfo(const net::NetEvent& event, MatchMaster
     std::string killerName;
     int killerTeam = 0;
     bool killerFound = false;
-    std::string deadName;
-    int deadTeam = 0;
+    std::string deadName = withdrawn ? withdrawn->nickname : std::string();
+    int deadTeam = withdrawn ? withdrawn->team : 0;
     MatchStats* stats = master.matchStats.get();
     for (Character* c : characters) {
         if (c->id == e->shooterId) {

@@ -9,11 +9,11 @@
 // Who may say what. The room stamps every event with its true sender. The master's messages (103 team
 // answer, 106 counts, 108 match end) are acted on only when their sender is the room's current master
 // client, and a fighter's messages (104 kill, 107 withdraw, 109 weapon) only when their sender owns that
-// fighter (for 104 the dead one). A spawn (101) must name a free view in its sender's own block and a
-// fighter that is not alive: a member's own player (id = its actor number) or, from the master client,
-// a bot (id 1000 and below), no more than a team's size of one member's fighters on a team, and a
-// member other than the master runs one fighter. Everything else is ignored with a log line, as is any
-// content that does not have its code's layout.
+// fighter (for 104 the dead one). A spawn (101) must come from a member still in the room, and name a free
+// view in its sender's own block and a fighter that is not alive: a member's own player (id = its actor
+// number) or, from the master client, a bot (id 1000 and below), no more than a team's size of one member's
+// fighters on a team, and a member other than the master runs one fighter. Everything else is ignored with a
+// log line, as is any content that does not have its code's layout.
 #include <cstdint>
 
 #include "match/MatchInterfaces.h"

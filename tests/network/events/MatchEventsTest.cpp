@@ -3,6 +3,8 @@
 // the same codec, so every message crosses the real room core and its wire format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "match/GameConstants.h"
 #include "match/MatchTestWorld.h"
 #include "match/PlayerStatUI.h"
@@ -387,6 +389,89 @@ TEST_F(MatchEvents, ALateJoinerReplaysTheLobbysEventsAndTakesOnlyTheMastersWord)
         EXPECT_NE(e.senderActor, me) << "a member that is not the master sends nothing";
 }
 
+TEST_F(MatchEvents, AMemberWhoLeavesWhileAJoinerLoadsLeavesNoGhostBehind) {
+    Peer& mia = addPeer("Mia");
+    Peer& cid = addPeer("Cid");
+    mia.client->createRoom({}, net::RoomOptions{8});
+    ASSERT_TRUE(world->runUntil([&] { return mia.client->inRoom(); }, 50));
+    join(cid);
+    mia.client->setRoomProperties(net::ValueTable{{"startTime", net::Value(mia.client->serverTime())},
+                                                  {"score", TeamScoreWriter::toValue({0, 0})}});
+    const int32_t miaId = mia.actor();
+    const int32_t cidId = cid.actor();
+    mia.announce(miaId, 0, "Mia");
+    mia.announce(1000, 1, "Tornik");
+    cid.announce(cidId, 1, "Cid");
+    cid.send(ev::initializeWeaponCode, ev::encode(ev::InitializeWeapon{0, cidId}), Receivers::others,
+             EventCaching::addToRoomCache);
+    world->run(3);
+
+    // The game member joins and gets the room's cache; Cid leaves while its map is still loading, and
+    // it hears of the departure before the match scene replays what the lobby kept.
+    connectGameMember();
+    {
+        LobbyCollector lobby(*world->client);
+        world->client->joinRandomRoom();
+        ASSERT_TRUE(world->runUntil([&] { return world->client->inRoom(); }, 50));
+        world->run(2);
+        cid.client->leaveRoom();
+        ASSERT_TRUE(world->runUntil([&] { return world->client->member(cidId) == nullptr; }, 50));
+    }
+    ASSERT_EQ(spawnIds({world->prefabs->outOfGameCache.begin(), world->prefabs->outOfGameCache.end()}),
+              (std::vector<int32_t>{miaId, 1000, cidId}));
+    world->loadMatch();
+    world->run(3);
+    EXPECT_EQ(byId(cidId), nullptr) << "no copy of a member who has gone";
+    EXPECT_NE(byId(miaId), nullptr);
+    EXPECT_NE(byId(1000), nullptr);
+    EXPECT_EQ(match().matchStats->findRowOf(cidId), nullptr) << "nor a scoreboard row";
+    EXPECT_EQ(match().teamCharacters[1].size(), 1u);
+}
+
+TEST_F(MatchEvents, AnEndHeardInTheLobbyShowsTheEndPanelWithItsLobbyButton) {
+    Peer& mia = addPeer("Mia");
+    mia.client->createRoom({}, net::RoomOptions{8});
+    ASSERT_TRUE(world->runUntil([&] { return mia.client->inRoom(); }, 50));
+    mia.client->setRoomProperties(net::ValueTable{{"startTime", net::Value(mia.client->serverTime() - 300)},
+                                                  {"score", TeamScoreWriter::toValue({12, 70})}});
+    mia.announce(mia.actor(), 0, "Mia");
+    world->run(3);
+
+    // The game member joins just before the end: the master's word arrives while its map loads.
+    connectGameMember();
+    {
+        LobbyCollector lobby(*world->client);
+        world->client->joinRandomRoom();
+        ASSERT_TRUE(world->runUntil([&] { return world->client->inRoom(); }, 50));
+        mia.send(ev::endMatchCode, ev::encodeNothing(), Receivers::others);
+        ASSERT_TRUE(world->runUntil(
+            [&] {
+                const auto& kept = world->prefabs->outOfGameCache;
+                return std::any_of(kept.begin(), kept.end(),
+                                   [](const net::NetEvent& e) { return e.code == ev::endMatchCode; });
+            },
+            50));
+    }
+    world->loadMatch();
+    world->run(3);
+    OnlineDeathmatchManager& m = match();
+    ASSERT_TRUE(m.isMatchEnded);
+    EXPECT_TRUE(m.teamWonMessage->activeSelf());
+    EXPECT_EQ(m.teamWonMessage->getComponentInChildren<ui::Text>()->text(), "Red team won!");
+    EXPECT_TRUE(m.blurImage->activeSelf());
+    EXPECT_TRUE(m.StatsUI->activeSelf());
+    ASSERT_TRUE(m.lobbyButton->activeSelf());
+    for (MatchPanel* panel : World::findObjectsOfType<MatchPanel>())
+        EXPECT_FALSE(dynamic_cast<Component*>(panel)->gameObject()->activeInHierarchy())
+            << "nothing covers the end panel";
+    EXPECT_EQ(world->localPlayer(), nullptr) << "nobody joins a final scoreboard";
+    EXPECT_TRUE(mia.received(ev::getTeamCode).empty());
+
+    // Its Lobby button takes the player out of the room.
+    m.leaveMatch();
+    EXPECT_TRUE(world->runUntil([&] { return !world->client->inRoom(); }, 50));
+}
+
 TEST_F(MatchEvents, WhenTheMasterLeavesItsFightersGoAndTheNewMasterFillsBothTeams) {
     Peer& mia = addPeer("Mia");
     mia.client->createRoom({}, net::RoomOptions{8});
@@ -576,6 +661,44 @@ TEST_F(MatchEvents, EveryKillIsOneWriteOfOnePointAndTheMatchEndsAtSeventy) {
     EXPECT_EQ(previous[0], 72);
     EXPECT_TRUE(match().isMatchEnded) << "the score passed through 70";
     EXPECT_EQ(match().teamWonMessage->getComponentInChildren<ui::Text>()->text(), "Blue team won!");
+}
+
+TEST_F(MatchEvents, AKillInTheFrameItsBotIsWithdrawnCountsForTheShooterAndTheTeam) {
+    startAsMaster();
+    Peer& bob = addPeer("Bob");
+    join(bob);
+    bob.announce(bob.actor(), 1, "Bob");
+    world->runFor(2.1);
+    TeamScoreWriter bobScore(*bob.client, 2);
+
+    // Tornik kills Orvo, and in that frame the player-count check withdraws Orvo (Bob has pushed Red
+    // over five): the master's announcement of the death comes back after the bot has gone.
+    hub.latencyMs(50);
+    Character* tornik = byName("Tornik");
+    Character* orvo = byName("Orvo");
+    orvo->getDamage(GameConstants::maxHealth, tornik);
+    const Handle<Character> withdrawn(orvo);
+    std::erase(match().bots[1], withdrawn);
+    std::erase(match().teamCharacters[1], withdrawn);
+    match().destroyCharacter(orvo);
+    world->run(4);
+    ASSERT_FALSE(withdrawn);
+    EXPECT_EQ(match().matchStats->findPlayerStat(tornik)->kills(), 1) << "Bob counted it too";
+    auto* line = match().infoTable->child(match().infoTable->childCount() - 1);
+    const auto texts = line->getComponentsInChildren<ui::Text>();
+    EXPECT_EQ(texts[0]->text(), "Tornik");
+    EXPECT_EQ(texts[2]->text(), "Orvo");
+
+    // Blue's other 69 points come from Bob's fighter: the kills announced account for all 70.
+    for (int i = 0; i < 69; ++i) {
+        bobScore.addPoint(0);
+        bob.send(ev::killerInfoCode, ev::encode(ev::KillerInfo{tornik->id, bob.actor()}), Receivers::all);
+        world->step();
+    }
+    ASSERT_TRUE(world->runUntil([&] { return bobScore.idle(); }, 300));
+    world->run(3);
+    EXPECT_EQ(TeamScoreWriter::read(world->client->roomProperties(), 2)[0], 70);
+    EXPECT_TRUE(match().isMatchEnded) << "the match ends by kills, not only by the clock";
 }
 
 TEST_F(MatchEvents, AScoreAheadOfTheAnnouncedKillsDoesNotEndTheMatch) {
