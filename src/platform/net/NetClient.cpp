@@ -338,7 +338,7 @@ void NetClient::enterOfflineRoom(std::string name, const RoomOptions& options) {
     room.masterActor = kOfflineActor;
     room.localActor = kOfflineActor;
     room.offline = true;
-    _room = std::move(room);
+    _room = JoinedRoom{std::move(room), {}};
     _state = ConnectionState::inRoom;
     _nextViewNumber = 1;
     queueLocal([this] { notify([](NetListener& l) { l.onJoinedRoom(); }); });
@@ -485,6 +485,7 @@ void NetClient::process(ServerMessage& message) {
             } else if constexpr (std::is_same_v<M, RoomPropertiesChangedMessage>) {
                 if (!_room) return;
                 _room->properties.merge(m.changes);
+                _room->serviceProperties.merge(m.changes);
                 notify([&](NetListener& l) { l.onRoomPropertiesChanged(m.changes); });
             } else if constexpr (std::is_same_v<M, RoomFlagsChangedMessage>) {
                 if (!_room) return;
@@ -591,6 +592,7 @@ std::string NetClient::nodeAddress() const {
 
 void NetClient::onOperationFailed(const OperationFailedMessage& m) {
     if (m.operation == Operation::setRoomProperties) {
+        restoreServiceProperties();
         notify([&](NetListener& l) { l.onSetRoomPropertiesFailed(m.reason); });
         return;
     }
@@ -599,6 +601,24 @@ void NetClient::onOperationFailed(const OperationFailedMessage& m) {
     roomOperationFailed(
         m.operation == Operation::joinRoom && asked == Operation::joinRandomRoom ? asked : m.operation,
         m.reason);
+}
+
+void NetClient::restoreServiceProperties() {
+    // The service answers requests in order, so its word so far includes every write it took before
+    // the refused one; writes of ours after it show again with their echoes.
+    if (!_room || _room->properties == _room->serviceProperties) return;
+    ValueTable changes;
+    for (const auto& [key, value] : _room->properties) {
+        const Value* held = _room->serviceProperties.find(key);
+        if (!held)
+            changes.set(key, Value());
+        else if (!(*held == value))
+            changes.set(key, *held);
+    }
+    for (const auto& [key, value] : _room->serviceProperties)
+        if (!_room->properties.contains(key)) changes.set(key, value);
+    _room->properties = _room->serviceProperties;
+    notify([&](NetListener& l) { l.onRoomPropertiesChanged(changes); });
 }
 
 void NetClient::onJoined(JoinedMessage& m) {
@@ -618,7 +638,8 @@ void NetClient::onJoined(JoinedMessage& m) {
               [](const NetMember& a, const NetMember& b) { return a.actorNumber < b.actorNumber; });
     room.masterActor = m.masterActor;
     room.localActor = m.localActor;
-    _room = std::move(room);
+    _room = JoinedRoom{std::move(room), {}};
+    _room->serviceProperties = _room->properties;
     _roomRequest.reset();
     _state = ConnectionState::inRoom;
     _nextViewNumber = 1;

@@ -255,7 +255,15 @@ class NetClient : public Subsystem {
     double _connectDeadline = 0;
     double _helloSentAt = 0;
 
-    std::optional<NetRoom> _room;
+    /// The room, and its properties as the service last told them: without this member's own writes
+    /// that it has not answered yet, which show in `properties` at once. A refused write goes back to
+    /// these.
+    struct JoinedRoom : NetRoom {
+        ValueTable serviceProperties;
+    };
+    std::optional<JoinedRoom> _room;
+    /// Takes back what a refused write changed locally, telling the listeners what changed.
+    void restoreServiceProperties();
 
     /// The room request in flight, kept so that a redirect can take it to another node.
     struct RoomRequest {

@@ -1,6 +1,7 @@
 // Several clients sharing rooms through the in-memory hub and the real room core.
 #include "platform/net/MemoryHub.h"
 #include "platform/net/NetTestSupport.h"
+#include "platform/net/RoomRules.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ struct StateStream : NetObserver {
 
 class MemoryHubTest : public testing::Test {
   protected:
+    explicit MemoryHubTest(RoomCoreConfig config = {}) : hub(std::move(config)) {}
+
     zt::test::LogCapture logs;
     MemoryHub hub;
     std::vector<std::unique_ptr<Member>> members;
@@ -447,6 +450,57 @@ TEST_F(MemoryHubTest, ConcurrentPropertyWritesEndTheSameEverywhere) {
     EXPECT_EQ(*a->roomProperties().find("k"), Value(2));
     EXPECT_EQ(a.recorder.lines.back(),
               R"(properties refused: property "k" does not hold the expected value)");
+}
+
+/// Rooms whose rules refuse every write that touches the key "locked".
+class RefusedWriteTest : public MemoryHubTest {
+  protected:
+    struct LockedKeyRules : RoomRules {
+        std::string checkRoomProperties(const PropertyWrite& write) const override {
+            return write.changes.contains("locked") ? "\"locked\" may not be written" : std::string();
+        }
+    };
+    static RoomCoreConfig withRules() {
+        RoomCoreConfig config;
+        config.rules = std::make_shared<LockedKeyRules>();
+        return config;
+    }
+    RefusedWriteTest() : MemoryHubTest(withRules()) {}
+};
+
+TEST_F(RefusedWriteTest, TheWriterTakesTheRoomsValuesBack) {
+    Member& a = add("ann");
+    Member& b = add("bob");
+    enterRoom(a);
+    enterRoom(b);
+    a->setRoomProperties(ValueTable{{"clock", Value(100.0)}, {"k", Value(1)}});
+    settle();
+    clearAll();
+
+    // A refused write shows on the writer at once, as every write without expected values does; the
+    // refusal takes it back to what the room holds, a key it added included, and says what changed.
+    a->setRoomProperties(
+        ValueTable{{"clock", Value(5.0)}, {"k", Value(2)}, {"new", Value(3)}, {"locked", Value(1)}});
+    EXPECT_EQ(*a->roomProperties().find("clock"), Value(5.0));
+    settle();
+    const ValueTable room{{"clock", Value(100.0)}, {"k", Value(1)}};
+    EXPECT_EQ(a->roomProperties(), room);
+    EXPECT_EQ(b->roomProperties(), room);
+    const std::vector<std::string> heard = a.recorder.take();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], R"(room properties {"clock": 100d, "k": 1, "locked": nil, "new": nil})");
+    EXPECT_EQ(heard[1], R"(properties refused: "locked" may not be written)");
+    EXPECT_TRUE(b.recorder.take().empty());
+
+    // Another member's write that the room took first is what the writer ends with; one of its own
+    // sent after the refused one shows again when its echo comes.
+    b->setRoomProperties(ValueTable{{"k", Value(5)}});
+    a->setRoomProperties(ValueTable{{"k", Value(7)}, {"locked", Value(1)}});
+    a->setRoomProperties(ValueTable{{"clock", Value(90.0)}});
+    settle();
+    const ValueTable after{{"clock", Value(90.0)}, {"k", Value(5)}};
+    EXPECT_EQ(a->roomProperties(), after);
+    EXPECT_EQ(b->roomProperties(), after);
 }
 
 }  // namespace
