@@ -89,16 +89,20 @@ void OnlineDeathmatchManager::onCreate() {
         netClient.offlineMode(true);
         if (!netClient.inRoom()) netClient.joinRandomRoom();
     }
+    _announcedKills.assign(numOfTeams, 0);
     if (netClient.isMasterClient()) {
+        // A member that became master client while its map loaded opens a running match: the room
+        // refuses the fresh clock and zeros, and the points it already holds count as a joiner's do.
+        _announcedKills = TeamScoreWriter::read(netClient.roomProperties(), numOfTeams);
+        _openingStartTime = netClient.serverTime();
         netClient.setRoomProperties(
-            net::ValueTable{{kStartTimeKey, net::Value(netClient.serverTime())},
+            net::ValueTable{{kStartTimeKey, net::Value(_openingStartTime)},
                             {kScoreKey, TeamScoreWriter::toValue(std::vector<int32_t>(numOfTeams, 0))}});
     }
     matchStats = std::make_unique<MatchStats>(numOfTeams);
     teamCharacters.assign(numOfTeams, {});
     bots.assign(numOfTeams, {});
     _scoreValue.assign(numOfTeams, 0);
-    _announcedKills.assign(numOfTeams, 0);
     _scoreWriter = std::make_unique<TeamScoreWriter>(netClient, numOfTeams);
 }
 
@@ -113,6 +117,9 @@ void OnlineDeathmatchManager::onStart() {
     if (netClient.isMasterClient()) {
         createPlayer(0);
         timer = matchDuration;
+        // The room's own clock, if it refused this member's opening write already.
+        if (auto start = readStartTime(netClient.roomProperties()); start && *start != _openingStartTime)
+            timer = *start + matchDuration - netClient.serverTime();
         fillWithBot();
     } else {
         if (auto* network = World::findObjectOfType<MatchEventSender>()) network->getTeamRequest();

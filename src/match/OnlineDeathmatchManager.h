@@ -127,6 +127,8 @@ class OnlineDeathmatchManager : public MatchMaster {
     /// does not end the match.
     std::vector<int32_t> _announcedKills;
     bool _scoreAheadLogged = false;
+    /// The clock this member wrote when it opened the match as master client.
+    double _openingStartTime = 0;
     Handle<Component> _statsButton;
     float checkNumOfPlayersInterval = 5.0f;
     std::unique_ptr<TeamScoreWriter> _scoreWriter;

@@ -13,6 +13,7 @@
 #include "platform/net/MemoryHub.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "rules/GameRoomRules.h"
 #include "support/LogCapture.h"
 
 namespace zt {
@@ -84,7 +85,7 @@ std::vector<std::string> namesOf(const std::vector<Handle<Character>>& list) {
 /// A game member on the hub plus bare peers, with helpers to connect and join.
 class MatchEvents : public ::testing::Test {
   protected:
-    MatchEvents() {
+    explicit MatchEvents(net::RoomCoreConfig config = {}) : hub(std::move(config)) {
         test::MatchTestOptions options;
         options.hub = &hub;
         world = std::make_unique<MatchTestWorld>(options);
@@ -752,6 +753,60 @@ TEST_F(MatchEvents, ASpawnCreatesOnlyItsSendersOwnFighters) {
     EXPECT_TRUE(capture.contains("refused"));
     EXPECT_EQ(match().teamCharacters[1].size(), 6u);
     EXPECT_EQ(match().teamCharacters[0].size(), 6u);
+}
+
+/// The same, in rooms that keep the server's rules for the game's properties.
+class MatchEventsUnderTheGamesRules : public MatchEvents {
+  protected:
+    static net::RoomCoreConfig withRules() {
+        net::RoomCoreConfig config;
+        config.rules = server::gameRoomRules();
+        return config;
+    }
+    MatchEventsUnderTheGamesRules() : MatchEvents(withRules()) {}
+};
+
+TEST_F(MatchEventsUnderTheGamesRules, AMemberThatBecomesMasterWhileLoadingPlaysOnTheRoomsClockAndScore) {
+    Peer& mia = addPeer("Mia");
+    mia.client->createRoom({}, net::RoomOptions{8});
+    ASSERT_TRUE(world->runUntil([&] { return mia.client->inRoom(); }, 50));
+    const double startTime = mia.client->serverTime() - 100.0;
+    mia.client->setRoomProperties(
+        net::ValueTable{{"startTime", net::Value(startTime)}, {"score", TeamScoreWriter::toValue({0, 0})}});
+    world->run(2);
+    TeamScoreWriter miaScore(*mia.client, 2);
+    for (int i = 0; i < 69; ++i)
+        miaScore.addPoint(0);
+    ASSERT_TRUE(world->runUntil([&] { return miaScore.idle(); }, 400));
+
+    // The game member joins; Mia leaves while its map loads, so it opens the match as master client
+    // with a fresh clock and 0:0, which the room refuses: the score is not zero.
+    connectGameMember();
+    {
+        LobbyCollector lobby(*world->client);
+        world->client->joinRandomRoom();
+        ASSERT_TRUE(world->runUntil([&] { return world->client->inRoom(); }, 50));
+        mia.client->leaveRoom();
+        ASSERT_TRUE(world->runUntil([&] { return world->client->isMasterClient(); }, 50));
+    }
+    world->loadMatch();
+    world->run(5);
+    OnlineDeathmatchManager& m = match();
+    EXPECT_EQ(m.knownScore(), (std::vector<int32_t>{69, 0}));
+    EXPECT_EQ(m.scoreText[0]->text(), "69");
+    EXPECT_NEAR(m.timer, startTime + OnlineDeathmatchManager::matchDuration - world->client->serverTime(),
+                0.1)
+        << "the room's clock, not a fresh one";
+
+    // Its next point is taken, and it is the seventieth: the kills the room had before it came count.
+    world->runFor(2.1);
+    Character* blue = match().bots[0].front().get();
+    Character* red = match().bots[1].front().get();
+    ASSERT_TRUE(blue && red);
+    red->getDamage(GameConstants::maxHealth, blue);
+    ASSERT_TRUE(world->runUntil([&] { return m.isMatchEnded; }, 30));
+    EXPECT_EQ(TeamScoreWriter::read(world->client->roomProperties(), 2), (std::vector<int32_t>{70, 0}));
+    EXPECT_EQ(m.teamWonMessage->getComponentInChildren<ui::Text>()->text(), "Blue team won!");
 }
 
 }  // namespace
