@@ -1,6 +1,7 @@
 #include "match/Character.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "match/CharacterLabel.h"
 #include "match/GameConstants.h"
@@ -15,6 +16,15 @@ namespace zt {
 namespace {
 
 constexpr float kDeathFadeSeconds = 5.0f;  // as long as the respawn wait
+// The immortal look after the fade-in: the dissolve's rim flickers over the body, a little of it
+// clipped, once every kShimmerPeriod seconds.
+constexpr float kShimmerLow = 0.06f, kShimmerHigh = 0.2f, kShimmerPeriod = 1.2f;
+
+void setAlphaClip(GameObject& fighter, float clip) {
+    for (MeshRenderer* renderer : fighter.getComponentsInChildren<MeshRenderer>())
+        for (Material* material : renderer->materials())
+            material->setFloat("AlphaClip", clip);
+}
 
 glm::vec4 teamColor(int team) {
     // Only 0 and 1 exist; a bad number keeps the outline visible in the neutral colour.
@@ -63,18 +73,21 @@ Routine Character::becomeMortal(bool b, float interval) {
     while (true) {
         const double elapsed = Time::current().time() - t0;
         const bool finished = elapsed >= interval;
-        const float clip =
-            finished ? end
-                     : start + (end - start) * static_cast<float>(elapsed / static_cast<double>(interval));
-        for (MeshRenderer* renderer : gameObject()->getComponentsInChildren<MeshRenderer>())
-            for (Material* material : renderer->materials())
-                material->setFloat("AlphaClip", clip);
-        if (finished) {
-            isImmortal = false;
-            co_return;
-        }
+        if (finished) break;
+        setAlphaClip(*gameObject(), start + (end - start) * static_cast<float>(elapsed / interval));
         co_await nextFrame();
     }
+    if (b) {
+        const double holdStart = Time::current().time();
+        while (isImmortal && holdsImmortality()) {
+            const double phase = (Time::current().time() - holdStart) / kShimmerPeriod;
+            const float wave = 0.5f - 0.5f * static_cast<float>(std::cos(phase * 2.0 * 3.14159265358979));
+            setAlphaClip(*gameObject(), kShimmerLow + (kShimmerHigh - kShimmerLow) * wave);
+            co_await nextFrame();
+        }
+    }
+    setAlphaClip(*gameObject(), end);
+    isImmortal = false;
 }
 
 void Character::getDamage(int /*damage*/, Character* /*shooter*/) {}

@@ -45,7 +45,8 @@ class Character : public Component {
     /// True from death until the next birth.
     bool isDead = false;
     bool isShooting = false;
-    /// True from birth until the dissolve-in ends; damage is ignored meanwhile.
+    /// True from birth until the dissolve-in ends, or longer while holdsImmortality says so; damage is
+    /// ignored meanwhile.
     bool isImmortal = false;
     /// Its children are the aim points; child 0 is the head.
     Handle<GameObject> spotPoints;
@@ -64,8 +65,14 @@ class Character : public Component {
     /// A dissolve still running is stopped first, so a death's fade-out can never finish over the next
     /// birth (it would clip the body away and end the immortality at once).
     void materialize(bool b, float time);
-    /// The dissolve (see materialize); clears isImmortal when it ends.
+    /// The dissolve (see materialize); clears isImmortal when it ends. After a fade-in, while the fighter
+    /// is still immortal and holdsImmortality says so, the body keeps a slow shimmer of the dissolve's
+    /// rim (the immortal look) and the routine waits; isImmortal cleared meanwhile ends it in that frame.
     Routine becomeMortal(bool b, float interval);
+    /// Whether the fighter stays immortal past its birth's fade-in; asked every frame from then on. The
+    /// base says no: two seconds, as the rules have it. The local player holds on while its player
+    /// chooses a gun; a copy holds on while its owner's stream says it is immortal.
+    virtual bool holdsImmortality() const { return false; }
 
     /// The base does nothing; the player and the bot apply damage, a copy forwards it to its owner.
     virtual void getDamage(int damage, Character* shooter);

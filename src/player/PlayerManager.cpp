@@ -8,6 +8,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "player/AimMath.h"
@@ -15,6 +16,7 @@
 #include "player/MobileInputSwitch.h"
 #include "player/PlayerHealthUI.h"
 #include "settings/SettingsManager.h"
+#include "ui/SelectWeaponUI.h"
 #include "ui/WaitAnimation.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsManager.h"
@@ -147,7 +149,19 @@ void PlayerManager::shot() {
     Camera* camera = Camera::main();
     if (!camera) return;
     const Ray ray = camera->viewportPointToRay(glm::vec2(0.5f + offset.x, 0.5f + offset.y));
+    const int before = gun->currentAmmo();
     gun->shot(true, ray, false);
+    if (gun->currentAmmo() < before) {
+        // A fighter that fires can be fought: the protection of choosing a gun ends with the shot.
+        _firedSinceBirth = true;
+        if (isImmortal && Time::current().time() - _bornAt >= GameConstants::immortalTime) isImmortal = false;
+    }
+}
+
+bool PlayerManager::holdsImmortality() const {
+    if (_firedSinceBirth || Time::current().time() - _bornAt >= choosingImmortalTime) return false;
+    const SelectWeaponUI* panel = World::findObjectOfType<SelectWeaponUI>();
+    return panel && panel->isOpen();
 }
 
 void PlayerManager::isAiming(bool value) {
@@ -290,6 +304,8 @@ void PlayerManager::born() {
     crossFade("Idle", kBirthCrossFade);
     if (WeaponsManager* manager = weaponsManager.get()) manager->reinitAmmos();
     if (PlayerOnlineSync* sync = getComponent<PlayerOnlineSync>()) sync->sendBorn(gameObject()->position());
+    _bornAt = Time::current().time();
+    _firedSinceBirth = false;
     Character::born();
 }
 

@@ -60,6 +60,13 @@ class PlayerManager : public Character {
     void die(Character* shooter) override;
     void born() override;
 
+    /// The longest protection after a birth while the weapon-selection panel stays open: a player who
+    /// is still choosing a gun cannot fight back yet.
+    static constexpr float choosingImmortalTime = 10.0f;
+    /// Past the two seconds of every birth: while the weapon-selection panel is open, up to
+    /// choosingImmortalTime after the birth and until the fighter's first shot of this life.
+    bool holdsImmortality() const override;
+
     void manageInput();
     void manageAssistedAim();
     void manageAutoShot();
@@ -76,6 +83,8 @@ class PlayerManager : public Character {
     void clearAssistedAim();
 
     bool _isAiming = false;
+    double _bornAt = 0;
+    bool _firedSinceBirth = false;
 };
 
 }  // namespace zt

@@ -190,6 +190,7 @@ TemplateRef definePlayerTemplate(const PlayerTemplateSetup& setup) {
         GameObject* arms = GameObject::create("Arms", eyes);
         const ArmsRig rig = ArmsModel::build(*arms);
         arms->setLayerRecursively(layers::player);  // the local fighter's own: no other view draws them
+        WeaponsManager::showInOwnView(*arms);
         rig.animator->addBehaviour("Reload", ReloadState::make(t.reloadTimeRatio));
         auto* sway = arms->addComponent<WeaponSway>();
         sway->amount = t.swayAmount;

@@ -37,6 +37,11 @@ Character* SelectWeaponUI::findLocalPlayer() {
     return nullptr;
 }
 
+bool SelectWeaponUI::isOpen() const {
+    const GameObject* panel = selectWeaponPanel.get();
+    return panel && panel->activeInHierarchy();
+}
+
 WeaponCardUI* SelectWeaponUI::selectedCard() const {
     return _selectedCard.get();
 }

@@ -50,6 +50,9 @@ class SelectWeaponUI : public Component, public MatchPanel {
     /// Gives the local player the selected gun (when one is selected) and closes the panel.
     void confirm();
 
+    /// Whether the panel is showing.
+    bool isOpen() const;
+
     WeaponCardUI* selectedCard() const;
     const std::vector<Handle<WeaponCardUI>>& weaponCards() const { return _weaponCards; }
     /// The scene's local player, or null.

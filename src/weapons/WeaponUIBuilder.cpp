@@ -41,20 +41,26 @@ float smoothEdge(float distance, float width) {
     return glm::clamp(0.5f - distance / width, 0.0f, 1.0f);
 }
 
-/// Black outside a circle, a thin reticle inside.
+}  // namespace
+
 const ui::TexturePtr& scopeTexture() {
     static const ui::TexturePtr t = paint(512, [](float u, float v) {
+        constexpr float lens = 0.96f;
         const float r = std::sqrt(u * u + v * v);
-        float black = 1.0f - smoothEdge(0.96f - r, 0.01f);  // 0 inside the lens
+        // smoothEdge is 1 inside a shape (negative distance): 1 in the lens, so black is 0 there.
+        float black = 1.0f - smoothEdge(r - lens, 0.01f);
         const float line = 0.004f;
-        const bool reticle = r < 0.96f && ((std::abs(u) < line && std::abs(v) > 0.04f) ||
-                                           (std::abs(v) < line && std::abs(u) > 0.04f));
+        const bool reticle = r < lens && ((std::abs(u) < line && std::abs(v) > 0.04f) ||
+                                          (std::abs(v) < line && std::abs(u) > 0.04f));
         if (reticle) black = 1.0f;
-        const float vignette = glm::clamp((r - 0.8f) / 0.16f, 0.0f, 1.0f) * 0.5f;
-        return glm::vec4(0, 0, 0, std::max(black, r < 0.96f ? vignette : 1.0f));
+        // Darkening towards the rim only, so the middle of the view stays clear.
+        const float vignette = glm::clamp((r - 0.8f) / (lens - 0.8f), 0.0f, 1.0f) * 0.5f;
+        return glm::vec4(0, 0, 0, std::max(black, vignette));
     });
     return t;
 }
+
+namespace {
 
 /// A ring for the charge dial.
 const ui::TexturePtr& ringTexture() {
@@ -169,21 +175,28 @@ WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon) 
         image(ui::createElement(crosshair, l.name, {0.5f, 0.5f}, l.position, l.size), ui::Texture::white());
     ui->baseCrosshair = crosshair;
 
-    // The scope: a lens the height of the screen, black bars beside it.
+    // The scope: a lens in the middle, black everywhere around it. The canvas scales evenly by width and
+    // height, so on a screen wider than the reference the lens is shorter than the screen: bars on all
+    // four sides, each reaching from the lens's edge to the screen's (they overlap in the corners).
+    constexpr float lensSide = 1080, barInset = lensSide / 2 - 1;
     GameObject* scope = ui::createStretchedElement(root, "Scope");
-    image(ui::createElement(scope, "Lens", {0.5f, 0.5f}, {0, 0}, {1080, 1080}), scopeTexture(), {1, 1, 1, 1});
-    GameObject* left = GameObject::create("LeftBar", scope);
-    auto* leftRect = ui::RectTransform::of(left);
-    leftRect->anchors({0, 0}, {0.5f, 1});
-    leftRect->offsetMin({0, 0});
-    leftRect->offsetMax({-539, 0});
-    image(left, ui::Texture::white(), {0, 0, 0, 1});
-    GameObject* right = GameObject::create("RightBar", scope);
-    auto* rightRect = ui::RectTransform::of(right);
-    rightRect->anchors({0.5f, 0}, {1, 1});
-    rightRect->offsetMin({539, 0});
-    rightRect->offsetMax({0, 0});
-    image(right, ui::Texture::white(), {0, 0, 0, 1});
+    image(ui::createElement(scope, "Lens", {0.5f, 0.5f}, {0, 0}, {lensSide, lensSide}), scopeTexture(),
+          {1, 1, 1, 1});
+    struct Bar {
+        const char* name;
+        glm::vec2 anchorMin, anchorMax, offsetMin, offsetMax;
+    };
+    for (const Bar& b : {Bar{"LeftBar", {0, 0}, {0.5f, 1}, {0, 0}, {-barInset, 0}},
+                         Bar{"RightBar", {0.5f, 0}, {1, 1}, {barInset, 0}, {0, 0}},
+                         Bar{"TopBar", {0, 0.5f}, {1, 1}, {0, barInset}, {0, 0}},
+                         Bar{"BottomBar", {0, 0}, {1, 0.5f}, {0, 0}, {0, -barInset}}}) {
+        GameObject* bar = GameObject::create(b.name, scope);
+        auto* rect = ui::RectTransform::of(bar);
+        rect->anchors(b.anchorMin, b.anchorMax);
+        rect->offsetMin(b.offsetMin);
+        rect->offsetMax(b.offsetMax);
+        image(bar, ui::Texture::white(), {0, 0, 0, 1});
+    }
     scope->setActive(false);
     ui->sniperCrosshair = scope;
 

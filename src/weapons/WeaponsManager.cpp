@@ -56,6 +56,16 @@ void WeaponsManager::buildWeapon(const WeaponTemplate& prefab) {
         character && character->type == CharacterType::fakeCharacter)
         for (MeshRenderer* r : gun->getComponentsInChildren<MeshRenderer>(true))
             r->material().setFloat("_ClipIntensity", 0);
+    if (!animTP) showInOwnView(*gun);
+}
+
+void WeaponsManager::showInOwnView(GameObject& model) {
+    // The team outline and the birth's dissolve tell others about a fighter; on the gun in one's own hands,
+    // a hand's breadth from the eye, the outline is a thick coloured rim and the dissolve a moiré.
+    for (MeshRenderer* r : model.getComponentsInChildren<MeshRenderer>(true)) {
+        r->material().setFloat("_OutlineWidth", 0);
+        r->material().setFloat("_ClipIntensity", 0);
+    }
 }
 
 void WeaponsManager::initializeAllWeapon() {

@@ -45,6 +45,9 @@ class WeaponsManager : public Component {
     /// Binds `gun`'s two bone slots to the "Gun" and "Mag" bones of `rig` (last two entries; others
     /// empty) and takes the rig's root bone.
     static void rebindToRig(SkinnedMeshRenderer& gun, const SkinnedMeshRenderer& rig);
+    /// The first-person look of a model in the local player's own view (its guns, built here for a
+    /// wielder that is not a third-person body, and its arms): no team outline, no birth or death dissolve.
+    static void showInOwnView(GameObject& model);
 
   protected:
     void onCreate() override;

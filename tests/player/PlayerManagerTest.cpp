@@ -1,9 +1,11 @@
 // The local player's controller on the game's player template: spread, firing and the empty-gun reload, the
-// aim rules, reload and weapon change, automatic fire, aim assistance, zoom, and damage.
+// aim rules, reload and weapon change, automatic fire, aim assistance, zoom, damage, and the protection
+// of a player who is still choosing a gun.
 #include "player/PlayerTestWorld.h"
 
 #include "player/HitDirectionUI.h"
 #include "player/PlayerHealthUI.h"
+#include "ui/SelectWeaponUI.h"
 
 namespace zt::test {
 namespace {
@@ -280,6 +282,49 @@ TEST_F(PlayerManagerTest, DamageKillsBeforeTheHurtSoundAndIsIgnoredWhileImmortal
     EXPECT_EQ(markers(), 1u);      // the same shooter's marker is reused
     player->getDamage(10, enemy);  // dead: ignored
     EXPECT_EQ(audio->oneShotCount(), sounds + 2);
+}
+
+TEST_F(PlayerManagerTest, ChoosingAGunKeepsTheNewFighterImmortalUntilItFiresOrTenSecondsPass) {
+    // The weapon-selection panel as the match scene has it: open from the start.
+    GameObject* panelRoot = GameObject::create("Weapon Selection");
+    GameObject* panel = GameObject::create("Panel", panelRoot);
+    auto* select = panelRoot->addComponent<SelectWeaponUI>();
+    select->selectWeaponPanel = panel;
+    ASSERT_TRUE(select->isOpen());
+
+    struct Case {
+        const char* name;
+        bool panelOpen;
+        double fireAt;  // seconds after the birth; negative: never
+        double mortalAt;
+    };
+    for (const Case& c : {Case{"panel closed", false, -1, 2.0}, Case{"panel open", true, -1, 10.0},
+                          Case{"fires from the open panel", true, 5.0, 5.0},
+                          Case{"fires within the two seconds", true, 1.0, 2.0}}) {
+        SCOPED_TRACE(c.name);
+        panel->setActive(c.panelOpen);
+        spawnPlayer({gun(rifleValues())}, {0, 0, 0}, PlayerTuning{}, true);
+        Character* enemy = spawnTarget(1, {5, 0, 0});
+        const double born = engine.time().time() - engine.time().deltaTime();
+        const auto age = [&] { return engine.time().time() - born; };
+        double mortalAt = -1;
+        bool fired = false;
+        while (mortalAt < 0 && age() < 12) {
+            if (!fired && c.fireAt >= 0 && age() >= c.fireAt) {
+                fired = true;
+                player->shot();  // automatic fire runs also while the panel pauses the input
+                ASSERT_EQ(weapon()->currentAmmo(), 9);
+            }
+            if (!player->isImmortal) mortalAt = age();
+            engine.step();
+        }
+        EXPECT_NEAR(mortalAt, c.mortalAt, 0.05);
+        player->getDamage(120, enemy);
+        EXPECT_EQ(player->healthManager->health(), 380) << "mortal again";
+        GameObject::destroy(player->gameObject());
+        GameObject::destroy(enemy->gameObject());
+        engine.step();
+    }
 }
 
 TEST_F(PlayerManagerTest, WhileDeadTheFrameTickDoesNothing) {

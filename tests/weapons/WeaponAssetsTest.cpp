@@ -1,10 +1,13 @@
-// What the catalogue makes from a gun's entry: its card picture and its pitched sounds.
+// What the catalogue makes from a gun's entry: its card picture, its pitched sounds and the scope's lens.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/audio/SoundSynth.h"
 #include "platform/render/models/GunModels.h"
 #include "weapons/WeaponIconRenderer.h"
 #include "weapons/WeaponSounds.h"
+#include "weapons/WeaponUIBuilder.h"
 
 namespace zt {
 namespace {
@@ -39,6 +42,26 @@ TEST(WeaponSoundTest, APitchedSoundIsShorterOrLongerAndMadeOnce) {
     EXPECT_EQ(pitchedSound({"shot_assault", 2.0f}), high);
     EXPECT_NEAR(static_cast<double>(pitchedSound({"shot_assault", 0.5f})->frames()), base->frames() * 2.0,
                 1.0);
+}
+
+TEST(ScopeTextureTest, TheLensIsSeeThroughAndTheRimOpaque) {
+    const ui::Texture& scope = *scopeTexture();
+    const int size = scope.width();
+    ASSERT_EQ(scope.height(), size);
+    auto alpha = [&](float u, float v) {  // u and v from -1 to 1 across the texture
+        const int x = std::clamp(static_cast<int>((u + 1) * 0.5f * static_cast<float>(size)), 0, size - 1);
+        const int y = std::clamp(static_cast<int>((v + 1) * 0.5f * static_cast<float>(size)), 0, size - 1);
+        return scope.pixels()[static_cast<std::size_t>((y * size + x) * 4 + 3)];
+    };
+    // The middle of the view, and points between the reticle's lines halfway out, are clear.
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(0.3f, 0.3f), 0);
+    EXPECT_EQ(alpha(-0.4f, 0.2f), 0);
+    // The reticle's lines away from the centre are black, and so is everything past the rim.
+    EXPECT_EQ(alpha(0.5f, 0), 255);
+    EXPECT_EQ(alpha(0, -0.5f), 255);
+    EXPECT_EQ(alpha(0.99f, 0.99f), 255);
+    EXPECT_EQ(alpha(0, 0.995f), 255);
 }
 
 }  // namespace

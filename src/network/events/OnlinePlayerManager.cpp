@@ -23,7 +23,9 @@ void OnlinePlayerManager::getDamage(int damage, Character* shooter) {
     if (NetworkView* networkView = getComponent<NetworkView>())
         networkView->view.rpc("getDamage", net::RpcTarget::owner,
                               {net::Value(damage), net::Value(shooter->id)});
-    if (HealthManager* health = healthManager.get()) health->showDamageText(static_cast<float>(damage));
+    // The owner refuses damage while its fighter is immortal: no number for a hit that will not count.
+    if (HealthManager* health = healthManager.get(); health && !isImmortal)
+        health->showDamageText(static_cast<float>(damage));
     Character::getDamage(damage, shooter);
 }
 

@@ -13,6 +13,8 @@ class OnlinePlayerManager : public Character {
 
     void getDamage(int damage, Character* shooter) override;
     void die(Character* shooter) override;
+    /// A copy's immortality is its owner's: it lasts while the owner's stream says so.
+    bool holdsImmortality() const override { return true; }
 };
 
 /// Defines (or replaces) the template "OnlinePlayer": the copy of another member's fighter as the spawn

@@ -154,6 +154,8 @@ void PlayerOnlineSync::bornReceived(glm::vec3 position) {
             self->id);
         return;
     }
+    // Born immortal, as the owner's fighter is; the owner's stream says when that ends.
+    self->isImmortal = true;
     self->materialize(true, kBirthFadeSeconds);
     // Jump to the birth place rather than glide there from where the fighter died.
     if (auto* transform = getComponent<TransformSync>())
@@ -215,8 +217,12 @@ void PlayerOnlineSync::readStream(net::NetStreamReader& reader, const net::NetSt
     if (*isReloading && body) body->reload = true;
     if (self) {
         if (HealthManager* h = self->healthManager.get()) h->health(*health);
+        // Immortal without a birth heard here (this member joined while the fighter was protected):
+        // the immortal look at once, held while the stream says so.
+        const bool becameImmortal = *isImmortal && !self->isImmortal && !*isDead;
         self->isImmortal = *isImmortal;
         self->isDead = *isDead;
+        if (becameImmortal) self->materialize(true, 0);
     }
 }
 

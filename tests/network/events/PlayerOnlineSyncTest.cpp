@@ -30,6 +30,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
 #include "support/LogCapture.h"
 #include "support/ServerProcess.h"
 #include "support/SmallArena.h"
@@ -209,6 +210,35 @@ TEST_F(PlayerOnlineSyncTest, CopiesFollowTheStream) {
     step(10);
     EXPECT_EQ(health(*copy).health(), 900);
     EXPECT_FALSE(copy->isDead);
+}
+
+TEST_F(PlayerOnlineSyncTest, ACopyLooksImmortalForAsLongAsItsOwnerSaysItIs) {
+    room(2);
+    test::StandInFighter* bot = fighter(0, 1000, CharacterType::humanAI, 1);
+    OnlinePlayerManager* copy = copyOf(*bot, 1);
+    const auto clip = [&] {
+        MeshRenderer* body = copy->gameObject()->getComponentInChildren<MeshRenderer>();
+        return body ? body->materials().front()->getFloat("AlphaClip", 0) : -1.0f;
+    };
+    step(75);  // past both births' two seconds
+    ASSERT_FALSE(bot->isImmortal);
+    EXPECT_FALSE(copy->isImmortal);
+    EXPECT_EQ(clip(), 0.0f);
+
+    // The owner keeps its fighter immortal past the birth (a player still choosing a gun): the copy
+    // refuses nothing itself, but shows it, without a birth of its own to start from.
+    bot->isImmortal = true;
+    step(10);
+    EXPECT_TRUE(copy->isImmortal);
+    EXPECT_GT(clip(), 0.0f);
+    EXPECT_LT(clip(), 0.5f) << "a shimmer, not a body fading away";
+    step(60);
+    EXPECT_GT(clip(), 0.0f);
+
+    bot->isImmortal = false;
+    step(10);
+    EXPECT_FALSE(copy->isImmortal);
+    EXPECT_EQ(clip(), 0.0f);
 }
 
 TEST_F(PlayerOnlineSyncTest, AReloadingFighterGivesItsCopyOneFrameReloadPulses) {

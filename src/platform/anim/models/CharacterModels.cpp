@@ -267,7 +267,9 @@ const ArmSetup& fpArms() {
     return s;
 }
 constexpr glm::vec3 kFpGrip{0.17f, -0.2f, 0.4f};
-constexpr glm::vec3 kFpAimGrip{0.0f, -0.11f, 0.34f};
+// Aiming brings the gun in and up to the middle, its top well below the line of sight: there are no sights
+// to look through, so the crosshair and whatever it is on must stay clear for every gun, at its zoom.
+constexpr glm::vec3 kFpAimGrip{0.07f, -0.24f, 0.44f};
 
 std::shared_ptr<AnimationClip> fpHold(const std::string& name, float length, glm::vec3 grip, GunCategory gun,
                                       float swayX, float swayY) {
