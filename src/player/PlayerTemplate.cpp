@@ -29,6 +29,7 @@
 #include "player/WaitIndicatorView.h"
 #include "player/WeaponSway.h"
 #include "ui/WaitAnimation.h"
+#include "weapons/HudTextures.h"
 #include "weapons/ReloadState.h"
 #include "weapons/WeaponUIBuilder.h"
 #include "weapons/WeaponsManager.h"
@@ -131,9 +132,10 @@ Hud buildHud(GameObject& root, HealthManager& healthManager) {
     health->HitDirectionPrefab = hitDirectionTemplate();
     health->HitDirectionCollection = markers;
 
-    // The reload and weapon-change indicator: a ring below the crosshair.
+    // The reload and weapon-change indicator: a ring below the crosshair, filling clockwise.
     GameObject* waitObject = ui::createElement(canvasObject, "Wait", {0.5f, 0.5f}, {0, -150}, {110, 110});
     ui::Image* ring = image(waitObject, {1, 1, 1, 0.85f});
+    ring->texture(hud::ringTexture());
     ring->type(ui::ImageType::filled);
     ring->fillMethod(ui::FillMethod::radial360);
     ring->fillOrigin(ui::FillOrigin::origin2);
@@ -157,9 +159,10 @@ TemplateRef hitDirectionTemplate() {
         root.addComponent<Animator>(hitDirectionController());
         root.addComponent<AnimatedAlpha>();
         root.addComponent<HitDirectionUI>();
-        // The arrow sits above the centre, so turning the marker swings it round the crosshair.
-        image(ui::createElement(&root, "Arrow", {0.5f, 0.5f}, {0, 300}, {150, 36}), {1, 0.15f, 0.1f, 0.9f});
-        image(ui::createElement(&root, "Tip", {0.5f, 0.5f}, {0, 330}, {50, 50}), {1, 0.15f, 0.1f, 0.9f});
+        // The arrowhead sits above the centre, pointing away from it, so turning the marker swings it
+        // round the crosshair towards the shooter.
+        image(ui::createElement(&root, "Arrow", {0.5f, 0.5f}, {0, 310}, {130, 110}), {1, 0.15f, 0.1f, 0.9f})
+            ->texture(hud::arrowTexture());
     });
     return t;
 }

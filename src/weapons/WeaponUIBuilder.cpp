@@ -1,7 +1,5 @@
 #include "weapons/WeaponUIBuilder.h"
 
-#include <cmath>
-#include <functional>
 #include <memory>
 
 #include "platform/anim/Animator.h"
@@ -12,6 +10,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
+#include "weapons/HudTextures.h"
 #include "weapons/WeaponUIManager.h"
 
 namespace zt {
@@ -20,68 +19,6 @@ namespace {
 
 constexpr int kCanvasSortingOrder = 5;  // above the 3D view, below the pause and settings panels
 const ui::Color kWhite{1, 1, 1, 0.9f};
-
-using PixelFn = std::function<glm::vec4(float u, float v)>;
-
-ui::TexturePtr paint(int size, const PixelFn& fn) {
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(size * size * 4));
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
-            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
-            const glm::vec4 c = glm::clamp(fn(u, v), glm::vec4(0), glm::vec4(1));
-            const std::size_t i = static_cast<std::size_t>((y * size + x) * 4);
-            for (int k = 0; k < 4; ++k)
-                pixels[i + static_cast<std::size_t>(k)] = static_cast<uint8_t>(c[k] * 255.0f + 0.5f);
-        }
-    return ui::Texture::fromRgba(size, size, std::move(pixels));
-}
-
-float smoothEdge(float distance, float width) {
-    return glm::clamp(0.5f - distance / width, 0.0f, 1.0f);
-}
-
-}  // namespace
-
-const ui::TexturePtr& scopeTexture() {
-    static const ui::TexturePtr t = paint(512, [](float u, float v) {
-        constexpr float lens = 0.96f;
-        const float r = std::sqrt(u * u + v * v);
-        // smoothEdge is 1 inside a shape (negative distance): 1 in the lens, so black is 0 there.
-        float black = 1.0f - smoothEdge(r - lens, 0.01f);
-        const float line = 0.004f;
-        const bool reticle = r < lens && ((std::abs(u) < line && std::abs(v) > 0.04f) ||
-                                          (std::abs(v) < line && std::abs(u) > 0.04f));
-        if (reticle) black = 1.0f;
-        // Darkening towards the rim only, so the middle of the view stays clear.
-        const float vignette = glm::clamp((r - 0.8f) / (lens - 0.8f), 0.0f, 1.0f) * 0.5f;
-        return glm::vec4(0, 0, 0, std::max(black, vignette));
-    });
-    return t;
-}
-
-namespace {
-
-/// A ring for the charge dial.
-const ui::TexturePtr& ringTexture() {
-    static const ui::TexturePtr t = paint(128, [](float u, float v) {
-        const float r = std::sqrt(u * u + v * v);
-        const float a = smoothEdge(std::abs(r - 0.85f) - 0.08f, 0.03f);
-        return glm::vec4(1, 1, 1, a);
-    });
-    return t;
-}
-
-/// An "X" of four short strokes around an empty centre.
-const ui::TexturePtr& hitMarkerTexture() {
-    static const ui::TexturePtr t = paint(64, [](float u, float v) {
-        const float d1 = std::abs(u - v) / std::sqrt(2.0f), d2 = std::abs(u + v) / std::sqrt(2.0f);
-        const float r = std::sqrt(u * u + v * v);
-        const float stroke = smoothEdge(std::min(d1, d2) - 0.06f, 0.04f);
-        return glm::vec4(1, 1, 1, r > 0.35f && r < 0.95f ? stroke : 0.0f);
-    });
-    return t;
-}
 
 ui::Image* image(GameObject* o, ui::TexturePtr texture, ui::Color color = kWhite) {
     auto* img = o->addComponent<ui::Image>();
@@ -180,7 +117,7 @@ WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon) 
     // four sides, each reaching from the lens's edge to the screen's (they overlap in the corners).
     constexpr float lensSide = 1080, barInset = lensSide / 2 - 1;
     GameObject* scope = ui::createStretchedElement(root, "Scope");
-    image(ui::createElement(scope, "Lens", {0.5f, 0.5f}, {0, 0}, {lensSide, lensSide}), scopeTexture(),
+    image(ui::createElement(scope, "Lens", {0.5f, 0.5f}, {0, 0}, {lensSide, lensSide}), hud::scopeTexture(),
           {1, 1, 1, 1});
     struct Bar {
         const char* name;
@@ -206,12 +143,12 @@ WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon) 
     ui->outOfRangeText = outOfRange;
 
     GameObject* marker = ui::createElement(root, "HitMarker", {0.5f, 0.5f}, {0, 0}, {64, 64});
-    image(marker, hitMarkerTexture(), {1, 1, 1, 1});
+    image(marker, hud::hitMarkerTexture(), {1, 1, 1, 1});
     fader(marker, hitMarkerController());
     ui->targetHit = marker;
 
     GameObject* charge = ui::createElement(root, "Charge", {0.5f, 0.5f}, {0, 0}, {150, 150});
-    auto* ring = image(charge, ringTexture(), {0.45f, 0.9f, 1.0f, 0.9f});
+    auto* ring = image(charge, hud::ringTexture(), {0.45f, 0.9f, 1.0f, 0.9f});
     ring->type(ui::ImageType::filled);
     ring->fillMethod(ui::FillMethod::radial360);
     ring->fillOrigin(ui::FillOrigin::origin2);

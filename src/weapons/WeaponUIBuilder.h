@@ -11,7 +11,6 @@
 // Nothing here takes touches, so the widgets never block the touch controls below them.
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Component.h"
-#include "platform/ui/Texture.h"
 #include "weapons/WeaponDefinition.h"
 
 namespace zt {
@@ -21,10 +20,6 @@ class WeaponUIManager;
 
 /// Builds the widgets under `gun` for a gun of these values.
 WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon);
-
-/// The scope overlay's lens: clear inside the circle (a thin black reticle through the middle, darkening
-/// towards the rim), black outside it.
-const ui::TexturePtr& scopeTexture();
 
 /// The hit marker's animator: "Hidden" (default), "GoInFadeOut" (0.3 s flash of the "alpha" curve).
 ControllerPtr hitMarkerController();

@@ -5,9 +5,9 @@
 
 #include "platform/audio/SoundSynth.h"
 #include "platform/render/models/GunModels.h"
+#include "weapons/HudTextures.h"
 #include "weapons/WeaponIconRenderer.h"
 #include "weapons/WeaponSounds.h"
-#include "weapons/WeaponUIBuilder.h"
 
 namespace zt {
 namespace {
@@ -45,7 +45,7 @@ TEST(WeaponSoundTest, APitchedSoundIsShorterOrLongerAndMadeOnce) {
 }
 
 TEST(ScopeTextureTest, TheLensIsSeeThroughAndTheRimOpaque) {
-    const ui::Texture& scope = *scopeTexture();
+    const ui::Texture& scope = *hud::scopeTexture();
     const int size = scope.width();
     ASSERT_EQ(scope.height(), size);
     auto alpha = [&](float u, float v) {  // u and v from -1 to 1 across the texture

@@ -1,5 +1,7 @@
 #include "network/bodies/ThirdPersonGraphics.h"
 
+#include <algorithm>
+
 #include "match/GameConstants.h"
 #include "match/HealthManager.h"
 #include "platform/core/MathUtil.h"
@@ -23,7 +25,15 @@ void ThirdPersonGraphics::onCreate() {
     if (GameObject* canvas = healthBarCanvas.get()) {
         auto images = canvas->getComponentsInChildren<ui::Image>(true);
         if (images.size() > 1) healthBar = images[1];
+        _healthBarScale = canvas->localScale();
     }
+    if (GameObject* canvas = damageTextCanvas.get()) _damageTextScale = canvas->localScale();
+}
+
+void ThirdPersonGraphics::place(GameObject& canvas, glm::vec3 eye, glm::vec3 authoredScale) const {
+    faceAwayFrom(canvas, eye);
+    const float distance = glm::distance(canvas.position(), eye);
+    canvas.localScale(authoredScale * std::min(1.0f, distance / fullSizeDistance));
 }
 
 void ThirdPersonGraphics::onFrame() {
@@ -31,7 +41,7 @@ void ThirdPersonGraphics::onFrame() {
     if (!camera) return;
     const glm::vec3 eye = camera->gameObject()->position();
     if (GameObject* canvas = healthBarCanvas.get()) {
-        faceAwayFrom(*canvas, eye);
+        place(*canvas, eye, _healthBarScale);
         float target = 0.0f;
         if (HealthManager* health = healthManager.get(); health && health->maxHealth > 0)
             target = static_cast<float>(health->health()) / static_cast<float>(health->maxHealth);
@@ -42,7 +52,7 @@ void ThirdPersonGraphics::onFrame() {
         if (healthBarRatio == 0.0f && canvas->activeSelf()) canvas->setActive(false);
         if (healthBarRatio > 0.0f && !canvas->activeSelf()) canvas->setActive(true);
     }
-    if (GameObject* canvas = damageTextCanvas.get()) faceAwayFrom(*canvas, eye);
+    if (GameObject* canvas = damageTextCanvas.get()) place(*canvas, eye, _damageTextScale);
 }
 
 void ThirdPersonGraphics::setTeam(int team) {

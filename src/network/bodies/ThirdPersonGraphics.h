@@ -1,7 +1,9 @@
 #pragma once
 // The floating label over a third-person body: the nickname and a health bar in the team colour. The
 // bar glides toward the current health (a full bar empties or fills in 0.75 s) and hides while empty;
-// both floating canvases turn to face the camera every frame. Parts a body lacks are skipped.
+// both floating canvases turn to face the camera every frame, and nearer than fullSizeDistance they
+// shrink with the distance, so a label never grows on the screen past its size at that distance (a
+// team-mate at one's elbow would otherwise cover the view with his name). Parts a body lacks are skipped.
 #include <string>
 
 #include "match/CharacterLabel.h"
@@ -28,6 +30,8 @@ class ThirdPersonGraphics : public Component, public CharacterLabel {
     float healthBarRatio = 0.0f;
     /// The floating nickname (optional).
     Handle<ui::Text> nickname;
+    /// Metres from the camera within which the floating canvases keep their size on the screen.
+    static constexpr float fullSizeDistance = 7.0f;
 
     /// Bar and nickname in the team's colour.
     void setTeam(int team) override;
@@ -36,6 +40,13 @@ class ThirdPersonGraphics : public Component, public CharacterLabel {
   protected:
     void onCreate() override;
     void onFrame() override;
+
+  private:
+    /// Faces `canvas` away from the camera at `eye` and scales it for its distance.
+    void place(GameObject& canvas, glm::vec3 eye, glm::vec3 authoredScale) const;
+
+    glm::vec3 _healthBarScale{1};
+    glm::vec3 _damageTextScale{1};
 };
 
 }  // namespace zt

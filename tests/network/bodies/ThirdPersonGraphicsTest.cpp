@@ -1,5 +1,5 @@
 // The floating label over a body: team colour, nickname, the gliding health bar that hides when
-// empty, and both canvases facing away from the camera.
+// empty, and both canvases facing away from the camera and keeping their size on the screen up close.
 #include "match/GameConstants.h"
 #include "network/bodies/ThirdPersonGraphics.h"
 #include "network/bodies/ThirdPersonLabel.h"
@@ -90,6 +90,23 @@ TEST_F(ThirdPersonGraphicsTest, BothCanvasesFaceAwayFromTheCamera) {
     for (GameObject* canvas : {barCanvas.get(), damageCanvas.get()}) {
         const glm::vec3 away = glm::normalize(canvas->position() - camera);
         EXPECT_GT(glm::dot(canvas->forward(), away), 0.9999f) << canvas->name();
+    }
+}
+
+TEST_F(ThirdPersonGraphicsTest, NearTheCameraTheCanvasesStopGrowingOnTheScreen) {
+    GameObject* camera = Camera::main()->gameObject();
+    const float full = ThirdPersonGraphics::fullSizeDistance;
+    for (const float distance : {30.0f, full, full / 2, 1.0f, 0.3f}) {
+        SCOPED_TRACE(distance);
+        camera->position(barCanvas->position() - glm::vec3(0, 0, distance));
+        engine.step();
+        // The size on the screen goes with scale / distance: constant from fullSizeDistance inwards.
+        const float expected = std::min(1.0f, distance / full);
+        EXPECT_NEAR(barCanvas->localScale().x, expected, 1e-4f);
+        EXPECT_NEAR(barCanvas->localScale().y, expected, 1e-4f);
+        EXPECT_GT(glm::dot(barCanvas->forward(), glm::vec3(0, 0, 1)), 0.9999f) << "still facing away";
+        const float numbersDistance = glm::distance(damageCanvas->position(), camera->position());
+        EXPECT_NEAR(damageCanvas->localScale().x, std::min(1.0f, numbersDistance / full), 1e-4f);
     }
 }
 
