@@ -98,7 +98,7 @@ int runRoomServer(const ServerConfig& config) {
     if (pool) coreConfig.placement = pool->placement();
     coreConfig.quotas = config.quotas;
     coreConfig.quotas.maxMessageBytes = config.maxMessageBytes;
-    coreConfig.rules = gameRoomRules();
+    applyGameRoomSettings(coreConfig);
     const net::TimeSource clock = net::steadyTimeSource();
     net::RoomHost host(coreConfig,
                        net::RoomHostConfig{.maxConnections = config.maxConnections,

@@ -84,4 +84,9 @@ std::shared_ptr<const net::RoomRules> gameRoomRules() {
     return std::make_shared<GameRoomRules>();
 }
 
+void applyGameRoomSettings(net::RoomCoreConfig& config) {
+    config.rules = gameRoomRules();
+    config.maxActorNumber = highestActorNumber;
+}
+
 }  // namespace zt::server

@@ -7,6 +7,7 @@
 // expects and raise exactly one team by exactly one, so every kill is one write and the score passes
 // through every value on its way to the kill target. Only the master client sets the score to zeros, and
 // only before any point. Any other key is refused.
+#include "platform/net/RoomCore.h"
 #include "platform/net/RoomRules.h"
 
 #include <memory>
@@ -32,5 +33,15 @@ class GameRoomRules final : public net::RoomRules {
 
 /// The rules of the game's rooms, as the server configures them.
 std::shared_ptr<const net::RoomRules> gameRoomRules();
+
+/// The highest actor number of a game room. A member's fighter takes its actor number as its id, and
+/// the master client's bots take ids from 1000 down, skipping those of the fighters present (so never
+/// below 1000 minus a room's fighters); the two ranges must never meet, or a joiner's fighter is
+/// refused as a bot's double. 899 joins is far more than one match sees.
+inline constexpr int32_t highestActorNumber = 899;
+
+/// What the game's rooms need of the room core: its property rules and actor numbers clear of the
+/// bots' ids.
+void applyGameRoomSettings(net::RoomCoreConfig& config);
 
 }  // namespace zt::server

@@ -173,15 +173,16 @@ class HeadlessMember {
                 return;
             case Phase::playing:
                 if (!match) {
-                    // The connection went: the match scene has given way to the lobby.
+                    // The connection went: the match scene has given way to the lobby. The report keeps
+                    // what it saw online, captured below while the match ran.
                     _outcome.cause = std::string(net::toString(_net->lastDisconnectCause()));
                     _phase = Phase::fallingBack;
                     _fallBackUntil = _seconds + _net->settings().connectTimeoutMs / 1000.0 + 2.0;
                     return;
                 }
+                capture(*match, match->isMatchEnded);
                 if (match->isMatchEnded || timeUp) {
                     _endedByRules = match->isMatchEnded;
-                    capture(*match, _endedByRules);
                     // Like a player on the end screen, it stays a moment before it leaves, so that the
                     // others see the end of the match before they see it go.
                     _phase = Phase::lingering;
@@ -227,9 +228,9 @@ class HeadlessMember {
         if (const net::NetRoom* room = _net->room()) {
             _outcome.room = room->name;
             _outcome.node = _net->nodeAddress();
+            _outcome.actor = _net->localActor();
+            _outcome.master = _net->isMasterClient();
         }
-        _outcome.actor = _net->localActor();
-        _outcome.master = _net->isMasterClient();
         _outcome.matchBytesIn = traffic().bytesIn - _matchStart.bytesIn;
         _outcome.matchSeconds = _seconds - _matchStartSeconds;
     }

@@ -141,6 +141,7 @@ TEST(OnlineMatch, ClientsFallBackToOfflineModeWhenTheServerDies) {
     ClientProcess bob(args, settings);
     std::this_thread::sleep_for(4000ms);
     server.kill();
+    std::vector<nlohmann::json> reports;
     for (ClientProcess* c : {&ann, &bob}) {
         const nlohmann::json r = c->finish(20s);
         ASSERT_TRUE(r.is_object()) << c->log();
@@ -149,6 +150,13 @@ TEST(OnlineMatch, ClientsFallBackToOfflineModeWhenTheServerDies) {
         EXPECT_TRUE(r["offline"].get<bool>()) << c->log();
         EXPECT_LT(r["seconds"].get<double>(), 15.0);
         EXPECT_EQ(c->status(), 0);
+        reports.push_back(r);
+    }
+    // Each still reports what it saw online: its room, its actor number, the board.
+    for (const nlohmann::json& r : reports) {
+        EXPECT_NE(r["room"], "");
+        EXPECT_GE(r["actor"].get<int>(), 1);
+        EXPECT_EQ(teamSizes(r), (std::vector<int>{5, 5}));
     }
 }
 

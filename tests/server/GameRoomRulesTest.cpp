@@ -24,7 +24,7 @@ class GameRoomRulesTest : public testing::Test {
     }
     static RoomCoreConfig config() {
         RoomCoreConfig c;
-        c.rules = gameRoomRules();
+        applyGameRoomSettings(c);  // as the server does
         return c;
     }
     /// Whether the write went through, as its sender learns it.
@@ -99,6 +99,34 @@ TEST_F(GameRoomRulesTest, TheCreatorSetsTheMapAtCreationAndNoStrangeKeys) {
     EXPECT_EQ(room.takeOf<OperationFailedMessage>(5).size(), 1u);
     room.send(5, CreateRoomRequest{"", 8, true, true, ValueTable{{"sceneIndex", Value(2)}}});
     EXPECT_EQ(room.takeOf<JoinedMessage>(5).size(), 1u);
+}
+
+TEST_F(GameRoomRulesTest, ActorNumbersNeverReachTheBotsIds) {
+    // Members come and go all match long; the bots' ids count down from 1000, past those of the
+    // fighters a room can hold at once.
+    constexpr int32_t lowestBotId = 1000 - 2 * 5 - 8;
+    const std::string name = room.core.rooms()[0].name;
+    int32_t highest = 0;
+    for (int i = 0; i < 1000; ++i) {
+        room.connect(99);
+        room.send(99, JoinRoomRequest{name});
+        const auto joined = room.takeOf<JoinedMessage>(99);
+        room.core.peerDisconnected(99, room.now);
+        room.flush();
+        if (joined.empty()) break;
+        highest = joined[0].localActor;
+    }
+    EXPECT_EQ(highest, highestActorNumber);
+    EXPECT_LT(highestActorNumber, lowestBotId);
+    // Its numbers used up, the room takes nobody new, and a random join does not pick it.
+    room.connect(98);
+    room.send(98, JoinRoomRequest{name});
+    const auto refused = room.takeOf<OperationFailedMessage>(98);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].reason, "the room is full");
+    room.send(98, JoinRandomRoomRequest{});
+    EXPECT_EQ(room.takeOf<JoinedMessage>(98).size(), 0u);
+    EXPECT_EQ(room.core.rooms()[0].actors, (std::vector<int32_t>{1, 2})) << "the members there play on";
 }
 
 }  // namespace

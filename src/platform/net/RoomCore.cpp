@@ -50,6 +50,7 @@ RoomCore::Member* RoomCore::Room::member(int32_t actor) {
 
 RoomCore::RoomCore(RoomCoreConfig config) : _config(config), _nameState(config.seed) {
     if (_config.maxMembersPerRoom == 0) _config.maxMembersPerRoom = 1;
+    _config.maxActorNumber = std::clamp(_config.maxActorNumber, 1, kMaxActorNumber);
 }
 
 RoomCore::~RoomCore() = default;
@@ -289,7 +290,7 @@ void RoomCore::joinRandom(PeerId id, Peer& peer, double nowMs) {
                 auto it = _roomsByName.find({peer.appKey, answer.room});
                 Room* room = it == _roomsByName.end() ? nullptr : it->second;
                 if (room && room->open && room->members.size() < room->maxMembers &&
-                    room->nextActor <= kMaxActorNumber) {
+                    room->nextActor <= maxActor()) {
                     enter(id, peer, *room, nowMs, answer.ticket);
                     return;
                 }
@@ -309,7 +310,7 @@ void RoomCore::joinRandom(PeerId id, Peer& peer, double nowMs) {
 RoomCore::Room* RoomCore::localRandomRoom(const std::string& appKey) {
     for (auto& [serial, room] : _rooms) {
         if (room->appKey == appKey && room->open && room->visible &&
-            room->members.size() < room->maxMembers && room->nextActor <= kMaxActorNumber)
+            room->members.size() < room->maxMembers && room->nextActor <= maxActor())
             return room.get();
     }
     return nullptr;
@@ -397,7 +398,7 @@ void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, doubl
     Room& room = *it->second;
     if (!room.open) {
         fail(id, Operation::joinRoom, "the room is closed");
-    } else if (room.members.size() >= room.maxMembers || room.nextActor > kMaxActorNumber) {
+    } else if (room.members.size() >= room.maxMembers || room.nextActor > maxActor()) {
         fail(id, Operation::joinRoom, "the room is full");
     } else {
         enter(id, peer, room, nowMs, r.ticket);
@@ -428,7 +429,7 @@ void RoomCore::listed(const Room& room, double nowMs, const std::string& arrived
     if (!_config.placement) return;
     _config.placement->roomChanged(
         RoomListing{room.appKey, room.name, static_cast<uint32_t>(room.members.size()), room.maxMembers,
-                    room.open, room.visible},
+                    room.open && room.nextActor <= maxActor(), room.visible},
         arrivedTicket, nowMs);
 }
 

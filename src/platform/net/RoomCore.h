@@ -43,6 +43,10 @@ struct RoomCoreConfig {
     RoomQuotas quotas;
     /// The application's rules for room properties; none: any write is allowed.
     std::shared_ptr<const RoomRules> rules;
+    /// The highest actor number a room hands out (at most kMaxActorNumber); a room whose numbers are
+    /// used up takes nobody new. An application that gives other things numbers of its own keeps them
+    /// clear of its members' this way.
+    int32_t maxActorNumber = kMaxActorNumber;
 };
 
 /// One message for one or more peers. `closeAfter`: the transport ends those connections once the
@@ -95,6 +99,7 @@ class RoomCore {
     std::vector<RoomSummary> rooms() const;
 
   private:
+    int32_t maxActor() const { return _config.maxActorNumber; }
     struct Member {
         int32_t actor = 0;
         PeerId peer = 0;
