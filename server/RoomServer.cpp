@@ -1,5 +1,6 @@
 #include "RoomServer.h"
 
+#include "ExitStatus.h"
 #include "PoolMembership.h"
 #include "StatsLine.h"
 #include "platform/core/Log.h"
@@ -114,7 +115,7 @@ int runRoomServer(const ServerConfig& config) {
     auto opened = net::EnetListener::open(host, listenerConfig);
     if (!opened) {
         log::error("{}", opened.error());
-        return 1;
+        return kExitUnusableConfig;
     }
     std::unique_ptr<net::EnetListener> enet = std::move(opened).value();
     const uint16_t udpPort = enet->port();
@@ -135,7 +136,7 @@ int runRoomServer(const ServerConfig& config) {
         auto wsOpened = net::WebSocketListener::open(host, wsConfig);
         if (!wsOpened) {
             log::error("{}", wsOpened.error());
-            return 1;
+            return kExitUnusableConfig;
         }
         ws = std::move(wsOpened).value();
     }
@@ -182,7 +183,7 @@ int runRoomServer(const ServerConfig& config) {
         listeners.turn(5);
     listeners.close();
     log::info("stopped");
-    return 0;
+    return kExitStopped;
 }
 
 }  // namespace zt::server

@@ -8,7 +8,8 @@ namespace zt::server {
 
 /// Once listening, writes one line to standard output for scripts and tests to wait for:
 ///   listening bind=127.0.0.1 port=40123
-/// Returns the process's exit status: 0 after a signal, 1 when it could not listen.
+/// Returns the process's exit status (ExitStatus.h): stopped after a signal, unusable config when it
+/// could not listen.
 int runRoomServer(const ServerConfig& config);
 
 }  // namespace zt::server

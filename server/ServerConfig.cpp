@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -27,10 +28,23 @@ class ObjectReader {
     void integer(const char* key, T& out, int64_t min, int64_t max) {
         const json* v = take(key);
         if (!v || !_error.empty()) return;
-        if (!v->is_number_integer()) return fail(key, "must be a whole number");
-        const auto n = v->get<int64_t>();
-        if (n < min || n > max) return fail(key, fmt::format("= {} is out of range {} to {}", n, min, max));
-        out = static_cast<T>(n);
+        // JSON keeps numbers past int64 as unsigned, and past uint64 as floating point: each is
+        // compared, and named in a message, as the kind it was read as.
+        if (v->is_number_unsigned()) {
+            const auto n = v->get<uint64_t>();
+            if (n > static_cast<uint64_t>(max) || static_cast<int64_t>(n) < min)
+                return outOfRange(key, n, min, max);
+            out = static_cast<T>(n);
+        } else if (v->is_number_integer()) {
+            const auto n = v->get<int64_t>();
+            if (n < min || n > max) return outOfRange(key, n, min, max);
+            out = static_cast<T>(n);
+        } else if (v->is_number_float() && std::isfinite(v->get<double>()) &&
+                   std::trunc(v->get<double>()) == v->get<double>() && std::abs(v->get<double>()) > 9.2e18) {
+            return outOfRange(key, v->get<double>(), min, max);
+        } else {
+            return fail(key, "must be a whole number");
+        }
     }
 
     void text(const char* key, std::string& out) {
@@ -69,6 +83,11 @@ class ObjectReader {
         return v;
     }
 
+    template <typename N>
+    void outOfRange(std::string_view key, N n, int64_t min, int64_t max) {
+        fail(key, fmt::format("= {} is out of range {} to {}", n, min, max));
+    }
+
     void fail(std::string_view key, std::string_view message) {
         if (_error.empty()) _error = fmt::format("server config {}: {}{} {}", _source, _prefix, key, message);
     }
@@ -98,12 +117,29 @@ class ObjectReader {
     std::string _error;
 };
 
+/// The parser's own account ("parse error at line 3, column 9: syntax error while parsing ..."), without
+/// the library's exception name in front.
+std::string syntaxError(const json::exception& e) {
+    std::string_view what = e.what();
+    if (what.starts_with("[json.exception.")) {
+        const auto end = what.find("] ");
+        if (end != std::string_view::npos) what.remove_prefix(end + 2);
+    }
+    return std::string(what);
+}
+
 }  // namespace
 
 Result<ServerConfig> parseServerConfig(const std::string& text, const std::string& source,
                                        ServerConfig base) {
-    const json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object())
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {  // a syntax error, or a number too large for a double
+        return Result<ServerConfig>::failure(
+            fmt::format("server config {}: not valid JSON, {}", source, syntaxError(e)));
+    }
+    if (!root.is_object())
         return Result<ServerConfig>::failure(fmt::format("server config {}: not a JSON object", source));
     ServerConfig c = std::move(base);
     ObjectReader top(root, source, "");

@@ -3,6 +3,7 @@
 //   HOST:PORT] [--advertise-ws HOST:PORT]
 // The command line wins over the config file, which wins over the built-in defaults; of an option given
 // twice the last one counts.
+#include "ExitStatus.h"
 #include "RoomServer.h"
 #include "ServerConfig.h"
 #include "ServerLog.h"
@@ -49,13 +50,18 @@ int main(int argc, char** argv) {
                    "HOST:PORT where browsers reach this node's WebSocket listener, given to WebSocket "
                    "members sent here by other nodes (default: the bind address and the WebSocket port)")
         ->check(hostPort);
+    app.footer(
+        "Exit status: 0 after SIGTERM or SIGINT; 2 when the command line or the configuration cannot be "
+        "used (a bad option or value, a config file that cannot be read or is not valid, a log file that "
+        "cannot be opened, an address or port it cannot listen on); the reason is on standard error, or in "
+        "the log file once that is open.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "zintar-server: %s\nRun with --help for the options.\n", e.what());
-        return 2;
+        return zt::server::kExitUnusableConfig;
     }
 
     zt::server::ServerConfig config;
@@ -63,7 +69,7 @@ int main(int argc, char** argv) {
         auto read = zt::server::readServerConfig(configFile);
         if (!read) {
             std::fprintf(stderr, "zintar-server: %s\n", read.error().c_str());
-            return 2;
+            return zt::server::kExitUnusableConfig;
         }
         config = std::move(read).value();
     }
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
 
     if (auto log = zt::server::startServerLog(config); !log) {
         std::fprintf(stderr, "zintar-server: %s\n", log.error().c_str());
-        return 2;
+        return zt::server::kExitUnusableConfig;
     }
     return zt::server::runRoomServer(config);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/Utf8.h"
 
 namespace zt {
 
@@ -15,8 +16,8 @@ float loadStored(const char* key, const std::array<float, 2>& range, float fallb
     Prefs& prefs = Prefs::global();
     const float stored = prefs.getFloat(key, std::nanf(""));
     if (SettingsManager::usableStoredValue(stored, range)) return stored;
-    const std::string shown =
-        std::isnan(stored) ? "\"" + prefs.getString(key) + "\"" : fmt::format("{}", stored);
+    const std::string shown = std::isnan(stored) ? "\"" + utf8::escapedForLog(prefs.getString(key), 40) + "\""
+                                                 : fmt::format("{}", stored);
     log::warn(
         "settings: the stored {} {} cannot be used; using {} for this run and keeping the stored "
         "entry until the setting is changed",

@@ -59,8 +59,23 @@ TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
         const char* message;
     };
     const Case cases[] = {
-        {"port: 1", "server config test.json: not a JSON object"},
+        {"port: 1",
+         "server config test.json: not valid JSON, parse error at line 1, column 1: syntax error "
+         "while parsing value - invalid literal; last read: 'p'"},
+        {"{\n  \"port\": 1,\n  \"bind\" \"0.0.0.0\"\n}",
+         "server config test.json: not valid JSON, parse error at line 3, column 18: syntax error while "
+         "parsing object separator - unexpected string literal; expected ':'"},
+        {R"({"port": 1e400})", "server config test.json: not valid JSON, number overflow parsing '1e400'"},
         {"[1, 2]", "server config test.json: not a JSON object"},
+        // Whole numbers past the signed and the unsigned 64-bit range: named as written.
+        {R"({"port": 18446744073709551615})",
+         "server config test.json: port = 18446744073709551615 is out of range 0 to 65535"},
+        {R"({"port": 9223372036854775808})",
+         "server config test.json: port = 9223372036854775808 is out of range 0 to 65535"},
+        {R"({"webSocketPort": -9223372036854775808})",
+         "server config test.json: webSocketPort = -9223372036854775808 is out of range -1 to 65535"},
+        {R"({"maxConnections": 18446744073709551616})",
+         "server config test.json: maxConnections = 1.8446744073709552e+19 is out of range 1 to 4000"},
         {R"({"prot": 1})", "server config test.json: prot is not a setting of the server"},
         {R"({"port": "27015"})", "server config test.json: port must be a whole number"},
         {R"({"port": 70000})", "server config test.json: port = 70000 is out of range 0 to 65535"},
@@ -85,10 +100,12 @@ TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
     }
 }
 
-TEST(ServerCommandLine, ABadValueOrConfigEndsTheProcessWithAMessage) {
+TEST(ServerCommandLine, AnUnusableCommandLineOrConfigEndsTheProcessWithStatus2AndAMessage) {
+    zt::test::ServerProcess first;
+    ASSERT_TRUE(first.ok()) << first.error();
     struct Case {
         zt::test::ServerProcess::Options options;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{.args = {"--port", "99999"}}, "--port: Value 99999 not in range"},
@@ -97,12 +114,19 @@ TEST(ServerCommandLine, ABadValueOrConfigEndsTheProcessWithAMessage) {
         {{.args = {"--config", "/nonexistent/zintar.json"}},
          "server config /nonexistent/zintar.json: cannot be read"},
         {{.config = R"({"maxMembersPerRoom": 300})"}, "maxMembersPerRoom = 300 is out of range"},
+        {{.config = "{\"port\": 1,\n\"bind\": }"}, "not valid JSON, parse error at line 2, column 9"},
+        {{.config = R"({"log": {"file": "/nonexistent/dir/server.log"}})"},
+         "log file /nonexistent/dir/server.log cannot be opened"},
         {{.args = {"--bind", "not-an-address"}}, "\"not-an-address\" is not an IPv4 address"},
+        // Listening where another server already does.
+        {{.args = {"--port", std::to_string(first.port())}},
+         "cannot listen on 127.0.0.1:" + std::to_string(first.port())},
     };
     for (const Case& c : cases) {
         zt::test::ServerProcess server(c.options);
         EXPECT_FALSE(server.ok());
         EXPECT_NE(server.error().find(c.message), std::string::npos) << server.error();
+        EXPECT_EQ(server.exitStatus(), 2) << server.error();
     }
 }
 

@@ -54,6 +54,8 @@ class ServerProcess {
     uint16_t port() const { return _port; }
     /// The WebSocket port; 0 when the server was started without WebSocket (--ws-port -1).
     uint16_t wsPort() const { return _wsPort; }
+    /// How a server that ended by itself before it listened ended; nothing otherwise.
+    std::optional<int> exitStatus() const { return _exitStatus; }
     pid_t pid() const { return _process.pid(); }
     bool running() const { return _process.running(); }
 
@@ -103,6 +105,8 @@ class ServerProcess {
         readPort(out[0], options.startTimeout);
         close(out[0]);
         if (_port == 0) {
+            // A server that closed its output is ending by itself: its status says how.
+            if (!_error.empty()) _exitStatus = _process.waitFor(std::chrono::milliseconds(5000));
             if (_error.empty()) _error = "the server did not report that it listens";
             _error += "; its log:\n" + log();
             kill();
@@ -158,6 +162,7 @@ class ServerProcess {
     ChildProcess _process;
     uint16_t _port = 0;
     uint16_t _wsPort = 0;
+    std::optional<int> _exitStatus;
     std::string _error;
 };
 

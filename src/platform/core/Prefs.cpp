@@ -11,6 +11,7 @@
 #include "platform/core/BrowserStorage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Utf8.h"
 
 namespace zt {
 namespace fs = std::filesystem;
@@ -58,7 +59,8 @@ Result<Prefs::Values> Prefs::read(const fs::path& file) {
         else if (v.is_number() && std::isfinite(v.get<float>()))
             values[key] = v.get<float>();
         else
-            log::warn("preferences: ignoring key '{}' of unexpected type in {}", key, file.string());
+            log::warn("preferences: ignoring key '{}' of unexpected type in {}", utf8::escapedForLog(key),
+                      file.string());
     }
     return values;
 }
@@ -79,8 +81,9 @@ void Prefs::load() {
         aside += ".corrupt-" + std::to_string(n);
     }
     fs::rename(_file, aside, ec);
+    // The reason quotes the file where the parser stopped: whatever bytes were there.
     log::warn("preferences file {} is unreadable ({}); moved it to {} and started from defaults",
-              _file.string(), values.error(), aside.string());
+              _file.string(), utf8::escapedForLog(values.error(), 200), aside.string());
 }
 
 bool Prefs::save() {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/core/Log.h"
+#include "platform/nav/DetourTileCheck.h"
 
 namespace zt {
 
@@ -91,8 +92,9 @@ std::unique_ptr<NavMesh> NavMesh::fromDetourData(unsigned char* data, int size, 
         fail(error, "out of memory");
         return nullptr;
     }
-    // The mesh owns the data from here on, also when init fails.
+    // The mesh owns the data once its tile is added; a failed init has not taken it.
     if (dtStatusFailed(mesh->_mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
         fail(error, "the navigation data is not a valid Detour tile");
         return nullptr;
     }
@@ -255,14 +257,8 @@ void NavMesh::disableUnreachable(const std::vector<glm::vec3>& seeds) {
 }
 
 std::unique_ptr<NavMesh> NavMesh::deserialize(const std::vector<uint8_t>& bytes, std::string* error) {
-    if (bytes.size() < sizeof(dtMeshHeader)) {
-        fail(error, "navigation data too short");
-        return nullptr;
-    }
-    dtMeshHeader header;
-    std::memcpy(&header, bytes.data(), sizeof header);
-    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION) {
-        fail(error, "navigation data has the wrong magic or version");
+    if (std::string problem = detourTileProblem(bytes.data(), bytes.size()); !problem.empty()) {
+        fail(error, "not a usable navigation tile: " + problem);
         return nullptr;
     }
     auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));

@@ -1,51 +1,10 @@
 #include "platform/net/CleanText.h"
 
-#include <cstdint>
+#include <algorithm>
+
+#include "platform/core/Utf8.h"
 
 namespace zt::net {
-
-namespace {
-
-/// Length of the UTF-8 sequence starting at `text[i]`, and its code point; 0 when it is not valid
-/// (stray continuation byte, truncated, overlong, surrogate or beyond U+10FFFF).
-std::size_t sequenceAt(std::string_view text, std::size_t i, uint32_t& codePoint) {
-    const auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
-    const uint8_t lead = byte(i);
-    std::size_t length = 0;
-    uint32_t min = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    if ((lead & 0xe0) == 0xc0) {
-        length = 2;
-        codePoint = lead & 0x1f;
-        min = 0x80;
-    } else if ((lead & 0xf0) == 0xe0) {
-        length = 3;
-        codePoint = lead & 0x0f;
-        min = 0x800;
-    } else if ((lead & 0xf8) == 0xf0) {
-        length = 4;
-        codePoint = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xc0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (byte(i + k) & 0x3f);
-    }
-    if (codePoint < min || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff)) return 0;
-    return length;
-}
-
-bool isControl(uint32_t codePoint) {
-    return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
-}
-
-}  // namespace
 
 std::string cleanText(std::string_view text, std::size_t maxChars) {
     std::string out;
@@ -53,12 +12,12 @@ std::string cleanText(std::string_view text, std::size_t maxChars) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size() && chars < maxChars;) {
         uint32_t codePoint = 0;
-        const std::size_t length = sequenceAt(text, i, codePoint);
+        const std::size_t length = utf8::sequenceAt(text, i, codePoint);
         if (length == 0) {
             ++i;
             continue;
         }
-        if (!isControl(codePoint)) {
+        if (!utf8::isControl(codePoint)) {
             out.append(text.substr(i, length));
             ++chars;
         }

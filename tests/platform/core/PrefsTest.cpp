@@ -70,6 +70,24 @@ TEST_F(PrefsTest, CorruptFilesAreMovedAsideAndDefaultsUsed) {
     }
 }
 
+TEST_F(PrefsTest, TheWarningAboutADamagedFileShowsItsBytesEscapedAndBounded) {
+    // A terminal escape (C1 CSI), a byte that is not UTF-8, and a long string the parser quotes whole.
+    write(
+        "{\"version\":1,\"values\":{\"Nick\xc2\x9b"
+        "2J\x7f" +
+        std::string(5000, 'A') + "\xff\"}}");
+    test::LogCapture capture;
+    Prefs p(file);
+    ASSERT_EQ(capture.warnings.size(), 1u);
+    const std::string& line = capture.warnings[0];
+    EXPECT_LT(line.size(), 600u) << "the quoted bytes are cut";
+    EXPECT_NE(line.find("Nick\\u{9B}2J\\u{7F}AAA"), std::string::npos) << line;
+    EXPECT_NE(line.find("more bytes)"), std::string::npos) << line;
+    for (unsigned char c : line)
+        EXPECT_TRUE(c >= 0x20 && c != 0x7f && c != 0xff && c != 0xc2)
+            << "raw byte " << int(c) << " in " << line;
+}
+
 TEST_F(PrefsTest, ASecondCorruptFileDoesNotOverwriteTheFirstOneMovedAside) {
     write("first bad");
     { Prefs p(file); }

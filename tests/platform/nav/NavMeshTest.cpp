@@ -1,10 +1,16 @@
 // Building navigation meshes from scene colliders, sampling, path planning and the disk cache.
+#include <DetourNavMesh.h>
+
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/nav/NavFixture.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshCache.h"
 #include "support/LogCapture.h"
 
 namespace zt::test {
@@ -117,6 +123,101 @@ TEST_F(NavMeshTest, TheCacheIsWrittenReadBackAndRebuiltWhenDamaged) {
     // A hostile key cannot leave the cache directory.
     surface->cacheKey("../../etc/passwd");
     EXPECT_EQ(surface->cacheFile().parent_path(), cache.path() / "navmesh");
+}
+
+// Each damage keeps the cache file's own checksum right (the file is written after it), so only the
+// tile check stands between these bytes and Detour.
+TEST_F(NavMeshTest, ACacheWhoseTileIsDamagedIsRebuiltWithoutReachingDetour) {
+    NavMeshSurface* surface = buildLevel("damaged-tile");
+    const std::vector<uint8_t> good = surface->navMesh()->serialize();
+    // Where Detour itself finds each array: a copy that outlives the surface's rebuilds.
+    const auto layout = NavMesh::deserialize(good);
+    ASSERT_NE(layout, nullptr);
+    const dtMeshTile& tile = *std::as_const(layout->detour()).getTile(0);
+    const auto offsetOf = [&](const void* p) { return static_cast<const uint8_t*>(p) - tile.data; };
+    const auto header = [](std::vector<uint8_t>& bytes, auto change) {
+        dtMeshHeader h;
+        std::memcpy(&h, bytes.data(), sizeof h);
+        change(h);
+        std::memcpy(bytes.data(), &h, sizeof h);
+    };
+    const auto poly = [&](std::vector<uint8_t>& bytes, int index, auto change) {
+        dtPoly p;
+        uint8_t* at = bytes.data() + offsetOf(&tile.polys[index]);
+        std::memcpy(&p, at, sizeof p);
+        change(p);
+        std::memcpy(at, &p, sizeof p);
+    };
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    };
+    const Damage damages[] = {
+        {"cut to half", [](auto& b) { b.resize(b.size() / 2); }},
+        {"cut to the header", [](auto& b) { b.resize(sizeof(dtMeshHeader)); }},
+        {"cut by one byte", [](auto& b) { b.pop_back(); }},
+        {"bytes after the tile", [](auto& b) { b.resize(b.size() + 64, 0); }},
+        {"polygon count too large", [&](auto& b) { header(b, [](dtMeshHeader& h) { h.polyCount *= 50; }); }},
+        {"vertex count too large", [&](auto& b) { header(b, [](dtMeshHeader& h) { h.vertCount += 1000; }); }},
+        {"negative detail triangle count",
+         [&](auto& b) { header(b, [](dtMeshHeader& h) { h.detailTriCount = -h.detailTriCount; }); }},
+        {"counts traded so the size still matches",
+         [&](auto& b) {
+             header(b, [](dtMeshHeader& h) {
+                 h.maxLinkCount += 3;  // 12 bytes a link, 12 a vertex
+                 h.vertCount -= 3;
+             });
+         }},
+        {"no links",
+         [&](auto& b) {
+             header(b, [](dtMeshHeader& h) {
+                 h.detailTriCount += h.maxLinkCount * 3;  // 4 bytes a triangle
+                 h.maxLinkCount = 0;
+             });
+         }},
+        {"flat bounds", [&](auto& b) { header(b, [](dtMeshHeader& h) { h.bmax[0] = h.bmin[0]; }); }},
+        {"a polygon corner past the vertices",
+         [&](auto& b) { poly(b, 0, [](dtPoly& p) { p.verts[1] = 60000; }); }},
+        {"a polygon with too many corners",
+         [&](auto& b) { poly(b, 1, [](dtPoly& p) { p.vertCount = 200; }); }},
+        {"a neighbour past the polygons",
+         [&](auto& b) { poly(b, 2, [](dtPoly& p) { p.neis[0] = 0x7fff; }); }},
+        {"a detail triangle corner the polygon lacks",
+         [&](auto& b) { b[offsetOf(&tile.detailTris[tile.detailMeshes[0].triBase * 4])] = 250; }},
+        {"a detail mesh past the detail triangles",
+         [&](auto& b) {
+             dtPolyDetail d = tile.detailMeshes[0];
+             d.triBase = 1u << 30;
+             std::memcpy(b.data() + offsetOf(&tile.detailMeshes[0]), &d, sizeof d);
+         }},
+        {"a tree leaf past the polygons",
+         [&](auto& b) {
+             const int leaf =
+                 static_cast<int>(std::find_if(tile.bvTree, tile.bvTree + tile.header->bvNodeCount,
+                                               [](const dtBVNode& n) { return n.i >= 0; }) -
+                                  tile.bvTree);
+             const int far = 1 << 20;
+             std::memcpy(b.data() + offsetOf(&tile.bvTree[leaf].i), &far, sizeof far);
+         }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        std::vector<uint8_t> bytes = good;
+        damage.apply(bytes);
+        std::string error;
+        EXPECT_EQ(NavMesh::deserialize(bytes, &error), nullptr);
+        std::string why;
+        ASSERT_TRUE(navcache::write(surface->cacheFile(), surface->settings().hash(), bytes, &why)) << why;
+        test::LogCapture log;
+        ASSERT_TRUE(surface->build());
+        EXPECT_FALSE(surface->loadedFromCache());
+        EXPECT_TRUE(log.warned(error)) << error;
+        EXPECT_TRUE(log.warned("rebuilding"));
+        NavMeshPath path;
+        EXPECT_TRUE(Navigation::calculatePath({-5, 0, 0}, {5, 0, 0}, &path)) << "the rebuilt mesh is in use";
+    }
+    ASSERT_TRUE(surface->build());
+    EXPECT_TRUE(surface->loadedFromCache()) << "the rebuilt tile was written back and passes the check";
 }
 
 TEST_F(NavMeshTest, SerializedBytesRoundTripAndGarbageIsRefused) {
