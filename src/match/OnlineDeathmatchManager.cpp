@@ -415,6 +415,9 @@ void OnlineDeathmatchManager::showEndScreen() {
         if (GameObject* panel = countdown->gameObject()->parent()) panel->setActive(false);
     for (MatchPanel* panel : World::findObjectsOfType<MatchPanel>())
         if (auto* component = dynamic_cast<Component*>(panel)) component->gameObject()->setActive(false);
+    // A screen that took the touches for itself (the weapon selection opens so) is gone: the end
+    // panel's Lobby button must answer.
+    UtilityFun::allCanvasInteractable();
     setActive(blurImage, true);
     InputPause::paused = true;
 }
