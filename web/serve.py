@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Serves the web build's folder on a loopback address. A file with a precompressed .gz beside it is
-sent compressed to a browser that accepts gzip, so what crosses the wire is the compressed size.
+"""Serves the web build's folder on a loopback address: the game at / (zintar.html), its files by name.
+A file with a precompressed .gz beside it is sent compressed to a browser that accepts gzip, so what
+crosses the wire is the compressed size. No folder is listed: the build folder holds more than the page.
 
 usage: serve.py FOLDER [--host 127.0.0.1] [--port 8080]   (--port 0 picks a free port; the line
 "serving http://HOST:PORT/" tells which)"""
@@ -10,6 +11,7 @@ import http.server
 import ipaddress
 import os
 import sys
+import urllib.parse
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -17,6 +19,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                       ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"}
 
     def send_head(self):
+        # The address of the page is the server's own: / is the game, with the query it came with.
+        route, query = urllib.parse.urlsplit(self.path)[2:4]
+        if route == "/":
+            self.send_response(302)
+            self.send_header("Location", "/zintar.html" + (f"?{query}" if query else ""))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             return super().send_head()
@@ -33,6 +43,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
             return f
         return super().send_head()
+
+    def list_directory(self, path):  # a folder without its own index.html
+        self.send_error(404, "Not found")
+        return None
 
     def log_message(self, format, *args):  # one quiet line per failed request only
         if len(args) > 1 and str(args[1]).startswith(("4", "5")):
@@ -69,7 +83,7 @@ def main():
         sys.exit(f"serve: cannot listen on {args.host}:{port}: {error.strerror}")
     host, bound = server.server_address[:2]
     shown = f"[{host}]" if ":" in host else host
-    print(f"serving http://{shown}:{bound}/zintar.html", flush=True)
+    print(f"serving http://{shown}:{bound}/", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -26,14 +26,16 @@ let wire = 0;
 await cdp.send('Network.enable');
 cdp.on('Network.loadingFinished', (e) => (wire += e.encodedDataLength));
 try {
+  const logged = (text, ms) =>
+    page.waitForFunction((t) => (window.zintarLog || []).some((l) => l.includes(t)), text, { timeout: ms });
   const start = Date.now();
   await page.goto(`${server.url}?offline`);
-  await page.waitForFunction(() => (window.zintarLog || []).some((l) => l.includes('offline mode is ready')),
-                             null, { timeout: 60_000 });
+  await logged('launcher: offline mode is ready', 60_000);
   const loadMs = Date.now() - start;
-  await sleep(1500);
+  await sleep(1500);  // the lobby's opening tween
   await tap(cdp, 253, 488);  // Play
-  await sleep(2500);
+  await logged('launcher: joined a room', 20_000);
+  await sleep(2500);  // the map loads and the weapon selection opens
   await tap(cdp, 440, 320);  // the first gun
   await sleep(400);
   await tap(cdp, 1087, 574);  // Confirm

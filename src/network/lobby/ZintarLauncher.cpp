@@ -34,6 +34,10 @@ void ZintarLauncher::onEnable() {
     if (!_firstEnable) return;
     _firstEnable = false;
     if (net->connected()) {
+        // Started offline (--offline, the page's ?offline), the service reported its connection before
+        // this lobby listened: the log still says which mode the lobby is in, as the other starts do.
+        if (net->offlineMode())
+            log::info("launcher: offline mode is ready (no server: a local room with bots)");
         if (MainMenuManager* menu = MainMenuManager::instance.get()) menu->gameConnected();
         // Back from a match: the service still counts as connected, but in offline mode there is no
         // server to be online with.

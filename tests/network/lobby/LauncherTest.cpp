@@ -181,6 +181,19 @@ TEST(LauncherTest, WithNoServerTheStatusEndsAsOfflineModeAndTheMenuUnlocks) {
     EXPECT_TRUE(w.client->messageQueueRunning()) << "delivery resumes once the map exists";
 }
 
+TEST(LauncherTest, StartedOfflineTheLobbyLogsOfflineModeAsAFallBackDoes) {
+    test::LogCapture logs;
+    TempPrefs prefs("started-offline");
+    LobbyWorld w(prefs.file());
+    w.client->offlineMode(true);  // as --offline does, before the lobby exists
+    w.start();
+    w.run(2);
+    EXPECT_EQ(statusNow(w), "Offline mode");
+    EXPECT_TRUE(w.menuUnlocked());
+    EXPECT_TRUE(logs.contains("launcher: offline mode is ready"));
+    EXPECT_FALSE(logs.contains("launcher: disconnected")) << "nothing was tried, nothing failed";
+}
+
 TEST(LauncherTest, ReturningToTheLobbyInOfflineModeUnlocksTheMenuAndSaysOfflineMode) {
     test::LogCapture logs;
     TempPrefs prefs("return");
