@@ -16,8 +16,12 @@ find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_package(fmt CONFIG REQUIRED)
 find_package(Freetype REQUIRED)
-find_package(GTest CONFIG REQUIRED)
-find_package(benchmark CONFIG REQUIRED)
+if(ZINTAR_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+endif()
+if(ZINTAR_BENCH)
+  find_package(benchmark CONFIG REQUIRED)
+endif()
 find_package(CLI11 CONFIG REQUIRED)  # the executables' command lines
 
 # msgpack-cxx is used header-only without Boost.
