@@ -4,6 +4,10 @@
 // the match ends or --seconds have passed. Then it leaves and prints what it saw: with --json one JSON
 // object (room, node, actor, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds).
 //
+// Its log says when it is in the match ("client: in the match of room R as actor N (master), score Blue
+// a : Red b") and each change of the score after that ("client: score Blue a : Red b"): the events that
+// tests and load runs wait for.
+//
 // It runs on the real clock at the game's frame rate, like a windowed game without the window.
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -181,6 +185,7 @@ class HeadlessMember {
                     return;
                 }
                 capture(*match, match->isMatchEnded);
+                announce(*match);
                 if (match->isMatchEnded || timeUp) {
                     _endedByRules = match->isMatchEnded;
                     // Like a player on the end screen, it stays a moment before it leaves, so that the
@@ -235,6 +240,21 @@ class HeadlessMember {
         _outcome.matchSeconds = _seconds - _matchStartSeconds;
     }
 
+    /// Lines that tests and load runs wait for: once in the match (the room, the seat, the score then),
+    /// and at every change of the score after that.
+    void announce(const OnlineDeathmatchManager& match) {
+        const std::vector<int32_t> score = match.knownScore();
+        const auto shown = [&](std::size_t team) { return team < score.size() ? score[team] : 0; };
+        if (!_announced) {
+            _announced = true;
+            log::info("client: in the match of room {} as actor {}{}, score Blue {} : Red {}", _outcome.room,
+                      _outcome.actor, _outcome.master ? " (master)" : "", shown(0), shown(1));
+        } else if (score != _announcedScore) {
+            log::info("client: score Blue {} : Red {}", shown(0), shown(1));
+        }
+        _announcedScore = score;
+    }
+
     void fail(std::string why) {
         _failure = std::move(why);
         _outcome.cause = std::string(net::toString(_net->lastDisconnectCause()));
@@ -255,6 +275,8 @@ class HeadlessMember {
     double _leaveAt = 0;
     bool _endedByRules = false;
     bool _settled = false;
+    bool _announced = false;
+    std::vector<int32_t> _announcedScore;
     double _leaveUntil = 0;
     double _fallBackUntil = 0;
     bool _done = false;

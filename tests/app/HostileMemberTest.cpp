@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "support/ClientProcess.h"
 #include "support/ServerProcess.h"
@@ -38,6 +37,12 @@ ClientProcess hostile(const ServerProcess& server, std::vector<std::string> mode
     return ClientProcess(std::move(mode), {}, ZINTAR_HOSTILE_PATH);
 }
 
+/// Waits until an honest member is in the match; fails the test if it is not in time.
+void expectInTheMatch(ClientProcess& member) {
+    ASSERT_TRUE(member.waitForLog("client: in the match of room ", 30s)) << "not in a match; log:\n"
+                                                                         << member.log();
+}
+
 /// The server's peak resident memory, in kB (0 when it cannot be read).
 long peakMemoryKb(const ServerProcess& server) {
     std::ifstream status("/proc/" + std::to_string(server.pid()) + "/status");
@@ -56,9 +61,9 @@ TEST(HostileMember, CheatsAndFloodsAreRefusedAndTheHonestMatchEndsByItsRules) {
     ServerProcess server;
     ASSERT_TRUE(server.ok()) << server.error();
     ClientProcess ann(honest(server, "Ann", 25, 21));
-    std::this_thread::sleep_for(1500ms);
+    expectInTheMatch(ann);  // the master, whose fighters the forged damage aims at
     ClientProcess bob(honest(server, "Bob", 25, 22));
-    std::this_thread::sleep_for(4000ms);
+    expectInTheMatch(bob);
     ClientProcess mallory = hostile(server, {"cheat"});
 
     const nlohmann::json m = mallory.finish(40s);
@@ -99,7 +104,7 @@ TEST(HostileMember, IdleConnectionsAreEndedAndAnAddressHasItsShare) {
         {.config = R"({"connectionsPerAddress": 6, "limits": {"handshakeTimeoutMs": 1000}})"});
     ASSERT_TRUE(server.ok()) << server.error();
     ClientProcess ann(honest(server, "Ann", 12, 31));
-    std::this_thread::sleep_for(2000ms);
+    expectInTheMatch(ann);  // its connection is one of the address's six
     ClientProcess idle = hostile(server, {"idle", "10"});
 
     const nlohmann::json i = idle.finish(30s);

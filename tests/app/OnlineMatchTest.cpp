@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <set>
-#include <thread>
+#include <string_view>
 
 #include "support/ClientProcess.h"
 #include "support/ServerProcess.h"
@@ -43,6 +44,29 @@ std::set<std::string> nicknames(const nlohmann::json& report) {
     return out;
 }
 
+/// What a member logs once it is in the match scene, with the room's score then.
+constexpr std::string_view kInTheMatch = "client: in the match of room ";
+/// How long a member may take from its start to its match: connect, join or create, load the map.
+constexpr auto kJoinDeadline = 30s;
+
+/// Waits until `member` is in the match, and checks whether it is the master there (unless `master` is
+/// nothing); fails the test if it is not in a match in time.
+void expectInTheMatch(ClientProcess& member, std::optional<bool> master = false) {
+    ASSERT_TRUE(member.waitForLog(kInTheMatch, kJoinDeadline)) << "not in a match; log:\n" << member.log();
+    const std::string log = member.log();
+    const std::size_t at = log.find(kInTheMatch);
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    if (master) {
+        EXPECT_EQ(line.find("(master)") != std::string::npos, *master) << line;
+    }
+}
+
+/// Waits until `member` has joined a room (and has its actor number there).
+void expectJoined(ClientProcess& member) {
+    ASSERT_TRUE(member.waitForLog("launcher: joined a room", kJoinDeadline)) << "not in a room; log:\n"
+                                                                             << member.log();
+}
+
 void expectSameMatch(const nlohmann::json& a, const nlohmann::json& b) {
     EXPECT_EQ(a["room"], b["room"]);
     EXPECT_EQ(a["end"], b["end"]);
@@ -55,10 +79,15 @@ TEST(OnlineMatch, MembersIncludingALateJoinerEndTheMatchAlike) {
     ServerProcess server;
     ASSERT_TRUE(server.ok()) << server.error();
     ClientProcess ann(member(server, "Ann", 60, 20, 1));
-    std::this_thread::sleep_for(1500ms);
+    expectInTheMatch(ann, true);
     ClientProcess bob(member(server, "Bob", 60, 20, 2));
-    std::this_thread::sleep_for(7000ms);  // Cid comes into a running match
+    expectInTheMatch(bob);
+    // Cid comes into a running match: one where fighters have already scored.
+    ASSERT_TRUE(ann.waitForLog("client: score Blue", 15s)) << "nobody scored; log:\n" << ann.log();
     ClientProcess cid(member(server, "Cid", 60, 20, 3));
+    expectInTheMatch(cid);
+    EXPECT_EQ(cid.log().find("score Blue 0 : Red 0"), std::string::npos) << "Cid found the score it had:\n"
+                                                                         << cid.log();
 
     const nlohmann::json reports[] = {ann.finish(60s), bob.finish(30s), cid.finish(30s)};
     for (const nlohmann::json& r : reports) {
@@ -78,14 +107,13 @@ TEST(OnlineMatch, MembersIncludingALateJoinerEndTheMatchAlike) {
     // with the others', with the same scoreboard.
     expectSameMatch(reports[0], reports[1]);
     expectSameMatch(reports[0], reports[2]);
-    EXPECT_LT(reports[2]["seconds"].get<double>(), reports[0]["seconds"].get<double>() - 5);
 }
 
 TEST(OnlineMatch, AMemberOverWebSocketAndOneOverUdpPlayOneMatchAndEndItAlike) {
     ServerProcess server;
     ASSERT_TRUE(server.ok()) << server.error();
     ClientProcess web(member(server, "Web", 40, 12, 21, true));  // the master, over TCP
-    std::this_thread::sleep_for(1500ms);
+    expectInTheMatch(web, true);
     ClientProcess udp(member(server, "Udp", 40, 12, 22));
     const nlohmann::json w = web.finish(40s);
     const nlohmann::json u = udp.finish(20s);
@@ -106,13 +134,15 @@ TEST(OnlineMatch, DepartedMembersLeaveEveryArenaAndTheMatchGoesOnToItsEnd) {
     ServerProcess server({.config = R"({"timeoutMs": 2000})"});
     ASSERT_TRUE(server.ok()) << server.error();
     ClientProcess ann(member(server, "Ann", 7, 18, 11));  // the master, who leaves mid-match
-    std::this_thread::sleep_for(1000ms);
+    expectInTheMatch(ann, true);
+    // Joined one after the other, so that Bob has the lowest actor number of those who stay.
     ClientProcess bob(member(server, "Bob", 60, 18, 12));
-    std::this_thread::sleep_for(700ms);
+    expectJoined(bob);
     ClientProcess cid(member(server, "Cid", 60, 18, 13));
-    std::this_thread::sleep_for(700ms);
+    expectJoined(cid);
     ClientProcess kay(member(server, "Kay", 60, 18, 14));
-    std::this_thread::sleep_for(4000ms);
+    for (ClientProcess* m : {&bob, &cid, &kay})
+        expectInTheMatch(*m);
     kay.kill();  // no goodbye: the server notices the silence
 
     const nlohmann::json left = ann.finish(30s);
@@ -139,7 +169,8 @@ TEST(OnlineMatch, ClientsFallBackToOfflineModeWhenTheServerDies) {
     const std::vector<std::string> args{"--autopilot", "--seconds", "40"};
     ClientProcess ann(args, settings);  // the address from the settings file
     ClientProcess bob(args, settings);
-    std::this_thread::sleep_for(4000ms);
+    for (ClientProcess* c : {&ann, &bob})
+        expectInTheMatch(*c, std::nullopt);
     server.kill();
     std::vector<nlohmann::json> reports;
     for (ClientProcess* c : {&ann, &bob}) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "support/ClientProcess.h"
 #include "support/RedisProcess.h"
@@ -15,15 +14,35 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/// A node of a pool at this Redis (named `node`, when given) that writes its figures every second.
+test::ServerProcess::Options poolNode(const test::RedisProcess& redis, const std::string& node = "") {
+    return {.config = R"({"log": {"statsIntervalSeconds": 1}, "directory": {"redis": "127.0.0.1:)" +
+                      std::to_string(redis.port()) + (node.empty() ? "" : R"(", "node": ")" + node) +
+                      R"(", "heartbeatMs": 200, "expiryMs": 1000}})"};
+}
+
+/// Waits until `node` says, in its figures, that the directory lists what it needs to place a member:
+/// both nodes, and `rooms` rooms.
+void expectListed(test::ServerProcess& node, int rooms) {
+    ASSERT_TRUE(
+        node.waitForLog("directory reachable=1 nodesSeen=2 roomsListed=" + std::to_string(rooms), 10s))
+        << node.log();
+}
+
+/// Waits until `member` is in the match of the room it made.
+void expectInTheMatch(test::ClientProcess& member) {
+    ASSERT_TRUE(member.waitForLog("client: in the match of room ", 30s)) << "not in a match; log:\n"
+                                                                         << member.log();
+}
+
 TEST(OnlinePool, MembersAtDifferentNodesMeetInOneRoomOnTheNodeThatHostsIt) {
     test::RedisProcess redis;
-    const std::string pool = R"({"directory": {"redis": "127.0.0.1:)" + std::to_string(redis.port()) +
-                             R"(", "heartbeatMs": 200, "expiryMs": 1000}})";
-    test::ServerProcess a({.config = pool}), b({.config = pool});
+    test::ServerProcess a(poolNode(redis)), b(poolNode(redis));
     ASSERT_TRUE(a.ok() && b.ok()) << a.error() << b.error();
-    std::this_thread::sleep_for(500ms);  // both listed
+    expectListed(b, 0);
     test::ClientProcess ann(test::autopilotMember("127.0.0.1:" + std::to_string(a.port()), "Ann", 40, 10, 1));
-    std::this_thread::sleep_for(2000ms);
+    expectInTheMatch(ann);
+    expectListed(b, 1);  // Bob asks node b, which must know of Ann's room to send him there
     test::ClientProcess bob(test::autopilotMember("127.0.0.1:" + std::to_string(b.port()), "Bob", 40, 10, 2));
 
     const nlohmann::json ra = ann.finish(40s), rb = bob.finish(30s);
@@ -41,19 +60,15 @@ TEST(OnlinePool, MembersAtDifferentNodesMeetInOneRoomOnTheNodeThatHostsIt) {
 
 TEST(OnlinePool, AWebSocketMemberFollowsItsRoomToTheOtherNodesWebSocketListener) {
     test::RedisProcess redis;
-    const auto node = [&](const char* name) {
-        return test::ServerProcess::Options{.config = R"({"directory": {"redis": "127.0.0.1:)" +
-                                                      std::to_string(redis.port()) + R"(", "node": ")" +
-                                                      name + R"(", "heartbeatMs": 200, "expiryMs": 1000}})"};
-    };
     // Both empty: a creation goes to the smaller node id, a, whichever node is asked.
-    test::ServerProcess a(node("a")), b(node("b"));
+    test::ServerProcess a(poolNode(redis, "a")), b(poolNode(redis, "b"));
     ASSERT_TRUE(a.ok() && b.ok()) << a.error() << b.error();
     ASSERT_NE(a.wsPort(), 0);
-    std::this_thread::sleep_for(500ms);  // both listed
+    expectListed(b, 0);
     // Both ask node b; the room is made on a, and the browser-like member must reach it there.
     test::ClientProcess ann(test::autopilotMember("127.0.0.1:" + std::to_string(b.port()), "Ann", 40, 10, 1));
-    std::this_thread::sleep_for(2000ms);
+    expectInTheMatch(ann);
+    expectListed(b, 1);
     test::ClientProcess web(
         test::autopilotMember("ws://127.0.0.1:" + std::to_string(b.wsPort()), "Web", 40, 10, 2));
 

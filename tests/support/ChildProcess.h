@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -44,6 +45,7 @@ class ChildProcess {
     /// False when it could not be started; a program that cannot be run ends at once with status 127.
     bool start(Launch launch) {
         const pid_t parent = getpid();
+        _ended.reset();
         _pid = fork();
         if (_pid < 0) return false;
         if (_pid == 0) {
@@ -68,8 +70,8 @@ class ChildProcess {
     pid_t pid() const { return _pid; }
     bool running() const { return _pid > 0; }
 
-    /// Waits up to `timeout` for it to end: its exit status, 128 + the signal when a signal ended it;
-    /// nothing when it is still running (or was not).
+    /// Waits up to `timeout` for it to end: its exit status, 128 + the signal when a signal ended it
+    /// (also when an earlier call saw it end); nothing when it is still running (or never ran).
     std::optional<int> waitFor(std::chrono::milliseconds timeout) {
         const auto giveUpAt = std::chrono::steady_clock::now() + timeout;
         while (_pid > 0) {
@@ -77,17 +79,20 @@ class ChildProcess {
             const pid_t done = waitpid(_pid, &status, WNOHANG);
             if (done == _pid) {
                 _pid = -1;
-                if (WIFEXITED(status)) return WEXITSTATUS(status);
-                if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-                return -1;
+                _ended = WIFEXITED(status)     ? WEXITSTATUS(status)
+                         : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                               : -1;
+                return _ended;
             }
             if (done < 0 || std::chrono::steady_clock::now() >= giveUpAt) return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return std::nullopt;
+        return _ended;
     }
+    /// Whether it has ended (it is reaped if so).
+    bool ended() { return waitFor(std::chrono::milliseconds(0)).has_value(); }
 
-    /// Sends `signal` and waits up to `timeout` for it to end, as waitFor().
+    /// Sends `signal` and waits up to `timeout` for it to end, as waitFor(); nothing when it had ended.
     std::optional<int> signalAndWait(int signal, std::chrono::milliseconds timeout) {
         if (_pid <= 0) return std::nullopt;
         ::kill(_pid, signal);
@@ -104,7 +109,30 @@ class ChildProcess {
     }
 
     pid_t _pid = -1;
+    std::optional<int> _ended;
 };
+
+/// Checks `condition` every few milliseconds until it holds or `timeout` has passed; whether it held.
+/// What a test waits for in another process (a log line, a count, a state) it waits for this way, with
+/// a deadline, never by sleeping a fixed time and hoping.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout) {
+    const auto giveUpAt = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= giveUpAt) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+/// How many times `fragment` occurs in `text`.
+inline std::size_t occurrences(std::string_view text, std::string_view fragment) {
+    std::size_t count = 0;
+    for (auto at = text.find(fragment); !fragment.empty() && at != std::string_view::npos;
+         at = text.find(fragment, at + fragment.size()))
+        ++count;
+    return count;
+}
 
 /// The whole text of a file; empty when it cannot be read.
 inline std::string readWholeFile(const std::filesystem::path& file) {

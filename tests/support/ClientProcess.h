@@ -5,6 +5,7 @@
 // dies with the test process, however the test ends.
 //
 //   zt::test::ClientProcess a({"--server", "127.0.0.1:" + port, "--autopilot", "--seconds", "20"});
+//   ASSERT_TRUE(a.waitForLog("client: in the match", 20s)) << a.log();   // an event, with a deadline
 //   nlohmann::json report = a.finish(30s);            // waits, then the parsed JSON (null if none)
 //
 // A test target that uses it calls zintar_uses_game(<target>) in its CMakeLists.txt.
@@ -77,6 +78,12 @@ class ClientProcess {
     /// Its exit status after finish() (nothing when it had to be killed).
     std::optional<int> status() const { return _status; }
     std::string log() const { return readWholeFile(_dir / "stderr"); }
+    /// Waits up to `timeout` until its log holds `fragment` at least `count` times; whether it does.
+    /// Gives up at once when the client has ended (finish() still reports how).
+    bool waitForLog(std::string_view fragment, std::chrono::milliseconds timeout, std::size_t count = 1) {
+        const auto logged = [&] { return occurrences(log(), fragment) >= count; };
+        return waitUntil([&] { return logged() || _process.ended(); }, timeout) && logged();
+    }
 
   private:
     TempDir _dir;

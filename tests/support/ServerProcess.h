@@ -77,6 +77,12 @@ class ServerProcess {
 
     /// Everything the server has logged so far.
     std::string log() const { return readWholeFile(_dir / "server.log"); }
+    /// Waits up to `timeout` until the log holds `fragment` at least `count` times; whether it does.
+    /// Gives up at once when the server has ended.
+    bool waitForLog(std::string_view fragment, std::chrono::milliseconds timeout, std::size_t count = 1) {
+        const auto logged = [&] { return occurrences(log(), fragment) >= count; };
+        return waitUntil([&] { return logged() || _process.ended(); }, timeout) && logged();
+    }
 
   private:
     void start(Options options) {
