@@ -37,6 +37,7 @@ Result<void> startServerLog(const ServerConfig& config) {
         if (level == log::Level::info && !infoToo) return;
         const char* tag = level == log::Level::info      ? "info"
                           : level == log::Level::warning ? "warn"
+                          : level == log::Level::debug   ? "debug"
                                                          : "error";
         std::fprintf(out, "%s %s %.*s\n", utcNow().c_str(), tag, static_cast<int>(line.size()), line.data());
         std::fflush(out);

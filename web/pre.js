@@ -33,6 +33,8 @@ Module.preRun.push(function () {
   ENV.ZINTAR_CONTENT = '/content';
   ENV.ZINTAR_CONFIG_DIR = '/prefs';
   ENV.ZINTAR_CACHE_DIR = '/tmp/cache';
+  // zintar.html?debug writes the game's debug lines to the console too.
+  if (new URLSearchParams(location.search).has('debug')) ENV.ZINTAR_LOG = 'debug';
   FS.mkdir('/prefs');
   try {
     FS.mount(IDBFS, {}, '/prefs');

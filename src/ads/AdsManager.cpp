@@ -100,6 +100,10 @@ void AdsManager::onSceneLoad(Scene& scene) {
         return;
     }
     requestBanner();
+    if (holdInterstitial && holdInterstitial()) {
+        log::info("ads: no interstitial over the notice on the lobby");
+        return;
+    }
     showInterstitial();
 }
 

@@ -2,6 +2,7 @@
 // The game's advertising: a banner at the top of the screen while the lobby shows, and a full-screen
 // interstitial each time the player comes back to the lobby from a match. Created in the first scene,
 // it lives for the whole run (later copies remove themselves) and reacts to every scene load.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ class AdsManager : public Component {
     std::shared_ptr<ads::BannerView> bannerView;
     /// The current interstitial; replaced by every interstitial request.
     std::shared_ptr<ads::InterstitialAd> interstitial;
+    /// While it answers true the lobby shows no interstitial: something the player must read is on the
+    /// screen (why the connection ended). Unset: nothing holds it.
+    std::function<bool()> holdInterstitial;
 
     /// A new interstitial for the interstitial placement, loaded with a request naming the test device.
     void requestInterstitial();
@@ -42,7 +46,8 @@ class AdsManager : public Component {
     void showInterstitial();
     /// Removes the banner from the screen and releases it.
     void destroyBanner();
-    /// After each scene load: no banner in a map scene; in the lobby a new banner and the interstitial.
+    /// After each scene load: no banner in a map scene; in the lobby a new banner and the interstitial
+    /// (unless holdInterstitial answers true).
     void onSceneLoad(Scene& scene);
     /// The current interstitial failed to load (`failed`) or was closed: the next one is requested. After
     /// a failure it is requested after a pause that doubles with each failure in a row (1 s up to 64 s), so

@@ -122,6 +122,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& words) {
 }
 
 int runCommandLine(int argc, char** argv) {
+    log::readFromEnvironment();
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     ParsedCommandLine line = parseCommandLine(words);
     if (!line.run) {

@@ -1,5 +1,6 @@
-// The five globals of the first scene. Each is made only while none is live, so returning to the lobby
-// finds the first ones (they survive every scene load) and builds nothing twice.
+// The five globals of the first scene, and the connection notice beside them. Each is made only while
+// none is live, so returning to the lobby finds the first ones (they survive every scene load) and builds
+// nothing twice.
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "app/GameScenes.h"
 #include "app/ScreenStyle.h"
 #include "match/VariousPrefabs.h"
+#include "network/lobby/ConnectionNotice.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -59,6 +61,26 @@ void buildDiagnostics(bool startOffline) {
     fps->wrap(false);
     debug->statusText = status;
     debug->debugText = fps;
+}
+
+/// Why the connection ended: a plate across the top third of the lobby, over everything (the
+/// advertisements too), shown by the notice for a few seconds.
+void buildConnectionNotice() {
+    GameObject* root = style::canvas("Connection Notice", 1100);
+    auto* notice = root->addComponent<ConnectionNotice>();
+    ui::Image* plate = ui::createImage(root, "Plate", {0.05f, 0.06f, 0.09f, 0.92f});
+    ui::placeAt(plate->gameObject(), {0.5f, 1}, {0, -150}, {1500, 150}, {0.5f, 1});
+    plate->raycastTarget(false);
+    ui::Image* edge = ui::createImage(plate->gameObject(), "Edge", style::accent);
+    edge->rectTransform()->anchors({0, 0}, {0, 1});
+    edge->rectTransform()->offsetMin({0, 0});
+    edge->rectTransform()->offsetMax({14, 0});
+    edge->raycastTarget(false);
+    ui::Text* text = style::label(plate->gameObject(), "Text", "", 52, ui::TextAnchor::middleCenter,
+                                  {0.03f, 0}, {0.98f, 1});
+    text->wrap(true);
+    notice->plate = plate->gameObject();
+    notice->text = text;
 }
 
 }  // namespace
@@ -119,11 +141,13 @@ void ensureGlobals(const GameSceneOptions& options) {
     }
     if (!SettingsManager::instance) GameObject::create("SettingsManager")->addComponent<SettingsManager>();
     if (!DebugScript::instance) buildDiagnostics(options.startOffline);
+    if (!ConnectionNotice::instance) buildConnectionNotice();
     if (!AdsManager::instance) {
         auto* ads = GameObject::create("AdsManager")->addComponent<AdsManager>();
         ads->bannerID = options.ads.bannerID;
         ads->interstitialID = options.ads.interstitialID;
         ads->testDevice = options.ads.testDevice;
+        ads->holdInterstitial = [] { return ConnectionNotice::holdingInterstitial(); };
     }
 }
 

@@ -213,7 +213,7 @@ void MatchMaster::onMemberLeft(const net::NetMember& member) {
     showInfoLine(member.nickname + " has left.");
 }
 void MatchMaster::onLeftRoom() {
-    log::info("RoomLeft");
+    log::debug("RoomLeft");
 }
 
 }  // namespace zt

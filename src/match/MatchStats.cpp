@@ -25,7 +25,7 @@ void MatchStats::removeCharacter(Character* character) {
     PlayerStat* row = findPlayerStat(character);
     if (!row) return;
     if (PlayerStatUI* element = row->ui.get()) GameObject::destroy(element->gameObject());
-    log::info("remove character");
+    log::debug("remove character");
     const Handle<Character> target(character);
     for (auto& team : stats)
         std::erase_if(team, [&](const auto& r) { return r->character == target; });

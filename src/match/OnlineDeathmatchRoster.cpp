@@ -84,7 +84,9 @@ void OnlineDeathmatchManager::onMemberLeft(const net::NetMember& member) {
     for (auto& team : teamCharacters) {
         for (const Handle<Character>& fighter : leaving) {
             if (std::find(team.begin(), team.end(), fighter) == team.end()) continue;
-            if (matchStats) matchStats->removeCharacter(fighter.get());
+            // After the end the scoreboard is the final standings: a member who goes back to the lobby
+            // keeps its rows there.
+            if (matchStats && !isMatchEnded) matchStats->removeCharacter(fighter.get());
             std::erase(team, fighter);
         }
     }

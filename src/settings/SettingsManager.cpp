@@ -34,7 +34,7 @@ bool SettingsManager::usableStoredValue(float value, const std::array<float, 2>&
 void SettingsManager::setInputSensitivity(float val) {
     inputSensitivity = val;
     Prefs::global().setFloat(sensitivityKey, val);
-    log::info("settings: {} = {}", sensitivityKey, val);
+    log::debug("settings: {} = {}", sensitivityKey, val);
 }
 
 void SettingsManager::setInputSmooth(float val) {

@@ -64,7 +64,7 @@ void WeaponsPrefabs::onCreate() {
         GameObject::destroy(gameObject());
     }
     for (const MinMax* table : {&damage, &fireRate, &spread, &magazine})
-        log::info("{} {}", (*table)[1], (*table)[0]);
+        log::debug("{} {}", (*table)[1], (*table)[0]);
 }
 
 }  // namespace zt

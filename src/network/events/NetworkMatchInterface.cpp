@@ -143,7 +143,7 @@ void NetworkMatchInterface::askKD(int characterID) {
 }
 
 void NetworkMatchInterface::setKD(int id, int askerId) {
-    log::info("set kd id:{}", id);
+    log::debug("set kd id:{}", id);
     MatchMaster* master = World::findObjectOfType<MatchMaster>();
     if (!master || !master->matchStats) return;
     const PlayerStat* row = master->matchStats->findPlayerStat(id);
@@ -392,7 +392,8 @@ void NetworkMatchInterface::onDestroyEvent(const net::NetEvent& event, MatchMast
     }
     GameObject::destroy(target->gameObject());
     if (auto* character = target->getComponent<Character>()) {
-        if (master.matchStats) master.matchStats->removeCharacter(character);
+        // The final standings keep the rows of fighters withdrawn after the end.
+        if (master.matchStats && !master.isMatchEnded) master.matchStats->removeCharacter(character);
         const Handle<Character> handle(character);
         for (auto& team : master.teamCharacters)
             std::erase(team, handle);

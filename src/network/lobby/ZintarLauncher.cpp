@@ -6,6 +6,7 @@
 #include "match/GameConstants.h"
 #include "match/MatchInterfaces.h"
 #include "match/VariousPrefabs.h"
+#include "network/lobby/ConnectionNotice.h"
 #include "network/lobby/MainMenuManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -42,6 +43,10 @@ void ZintarLauncher::onEnable() {
         // Back from a match: the service still counts as connected, but in offline mode there is no
         // server to be online with.
         status(net->offlineMode() ? "Offline mode" : "Online");
+    } else if (ConnectionNotice::serverGone(net->lastDisconnectCause())) {
+        // Back from a match whose server shut down: asking it again now would only keep the player
+        // waiting. Offline at once, as the notice says; Play tries the server again.
+        net->offlineMode(true);
     } else {
         connect();
         status("Connecting to online service...");

@@ -523,6 +523,51 @@ TEST_F(MatchEvents, WhenTheMasterLeavesItsFightersGoAndTheNewMasterFillsBothTeam
     EXPECT_EQ(match().knownScore(), (std::vector<int32_t>{12, 9}));
 }
 
+TEST_F(MatchEvents, TheFinalStandingsStayWhenTheMasterGoesBackToTheLobby) {
+    Peer& mia = addPeer("Mia");
+    mia.client->createRoom({}, net::RoomOptions{8});
+    ASSERT_TRUE(world->runUntil([&] { return mia.client->inRoom(); }, 50));
+    mia.client->setRoomProperties(net::ValueTable{{"startTime", net::Value(mia.client->serverTime())},
+                                                  {"score", TeamScoreWriter::toValue({0, 0})}});
+    mia.announce(mia.actor(), 0, "Mia");
+    for (int32_t i = 0; i < 4; ++i)
+        mia.announce(1000 - i, i % 2, GameConstants::casualNames[static_cast<std::size_t>(i)]);
+    connectGameMember();
+    {
+        LobbyCollector lobby(*world->client);
+        world->client->joinRandomRoom();
+        ASSERT_TRUE(world->runUntil([&] { return world->client->inRoom(); }, 50));
+        world->run(2);
+    }
+    world->loadMatch();
+    world->run(3);
+    mia.send(ev::setTeamCode, ev::encode(ev::SetTeam{1, world->client->localActor()}), Receivers::others);
+    world->run(3);
+    ASSERT_NE(world->localPlayer(), nullptr);
+    mia.send(ev::killerInfoCode, ev::encode(ev::KillerInfo{mia.actor(), 999}), Receivers::all);
+    mia.send(ev::endMatchCode, ev::encodeNothing(), Receivers::others);
+    world->run(3);
+    ASSERT_TRUE(match().isMatchEnded);
+    const auto standings = [&] {
+        std::vector<std::string> rows;
+        for (const auto& team : match().matchStats->stats)
+            for (const auto& row : team)
+                rows.push_back((row->ui ? row->ui->nickname->text() : "<no row>") + " " +
+                               std::to_string(row->kills()) + "/" + std::to_string(row->deaths()));
+        return rows;
+    };
+    const std::vector<std::string> atTheEnd = standings();
+    ASSERT_EQ(atTheEnd.size(), 6u);
+    EXPECT_EQ(atTheEnd.front(), "Mia 1/0");
+
+    // Mia presses Lobby: she and her bots leave the room, and the standings on this member's end panel
+    // stay as they were.
+    mia.client->leaveRoom();
+    world->run(5);
+    EXPECT_EQ(byName("Mia"), nullptr) << "her fighter leaves the arena";
+    EXPECT_EQ(standings(), atTheEnd);
+}
+
 TEST_F(MatchEvents, TheMastersLastKillsStillCountAfterItsBotsHaveGone) {
     startAsMaster();
     Peer& bob = addPeer("Bob");
