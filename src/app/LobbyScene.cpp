@@ -16,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -166,6 +167,8 @@ MainMenuManager* buildMainMenu() {
     auto* fit = nickname->gameObject()->addComponent<FitTextToWidth>();
     fit->fullSize = 62;
     fit->smallestSize = 30;
+    // The longest nickname on a phone: a touch below the usual smallest print, not under the button.
+    nickname->smallestPoints(10);
     menu->nicknameText = nickname;
 
     ui::InputField* field = nullptr;
@@ -197,19 +200,25 @@ MainMenuManager* buildMainMenu() {
             ->wrap(true);
     }
     buildBotSkillPicker(column);
-    style::button(column, "Quit", "Quit", {0, 0.1f}, {170, 0}, {340, 110}, [self] {
-        if (MainMenuManager* m = self.get()) m->quitGame();
-    });
+    // A page in the browser cannot close its tab, and a phone's player leaves the way every app is left.
+    if (Input::canQuit() && Input::device() == Input::Device::desktop)
+        style::button(column, "Quit", "Quit", {0, 0.1f}, {170, 0}, {340, 110}, [self] {
+            if (MainMenuManager* m = self.get()) m->quitGame();
+        });
 
+    // How to play, for the device in the player's hands.
+    const bool touch = Input::device() == Input::Device::touch;
     ui::Image* hintBack = ui::createImage(root, "Controls Hint", {0, 0, 0, 0.45f});
-    hintBack->rectTransform()->anchors({0.4f, 0}, {1, 0.1f});
+    hintBack->rectTransform()->anchors({0.4f, 0}, {1, touch ? 0.12f : 0.1f});
     hintBack->rectTransform()->offsetMin({0, 0});
     hintBack->rectTransform()->offsetMax({0, 0});
     hintBack->raycastTarget(false);
     style::label(hintBack->gameObject(), "Text",
-                 "Touch: left thumb walks, right thumb looks.  Desktop: WASD, mouse (click the view), left "
-                 "button fires, right aims, Space jumps, R reloads, Q switches, Esc frees the mouse.",
-                 28, TextAnchor::middleRight, {0.02f, 0}, {0.98f, 1}, style::dimText)
+                 touch ? "Left thumb walks, right thumb drags to look. Aim at an enemy and FIRE shoots by "
+                         "itself."
+                       : "WASD walks, the mouse looks (click the view), left button fires, right aims, Space "
+                         "jumps, R reloads, Q switches, Tab shows the scores, Esc frees the mouse.",
+                 touch ? 34.0f : 28.0f, TextAnchor::middleRight, {0.02f, 0}, {0.98f, 1}, style::dimText)
         ->wrap(true);
     screen->setActive(false);
     return menu;

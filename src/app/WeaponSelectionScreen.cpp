@@ -139,10 +139,12 @@ SelectWeaponUI* buildWeaponSelection() {
         text->getComponent<ui::Text>()->color(style::accentDark);
     select->confirmButton = confirm->gameObject();
 
-    // Shown by the panel only while the local player is dead, under the respawn countdown.
+    // Shown by the panel only while the local player is dead: left of the respawn countdown, level with
+    // it (the countdown is 520 wide, centred 300 above the middle), above the scoreboard a dead player
+    // may hold open and right of the settings and scores buttons.
     ui::Image* reopen = ui::createImage(root, "Change Weapon Button", style::buttonColor);
-    ui::placeAt(reopen->gameObject(), {0.5f, 0.5f}, {0, -60}, {520, 120});
-    style::label(reopen->gameObject(), "Label", "Change weapon", 46, TextAnchor::middleCenter, {0, 0},
+    ui::placeAt(reopen->gameObject(), {0.5f, 0.5f}, {-490, 295}, {420, 90});
+    style::label(reopen->gameObject(), "Label", "Change weapon", 44, TextAnchor::middleCenter, {0, 0},
                  {1, 1});
     select->showPanelButton = reopen->gameObject()->addComponent<FixedButton>();
     reopen->gameObject()->setActive(false);

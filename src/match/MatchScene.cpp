@@ -3,6 +3,7 @@
 #include "match/GameConstants.h"
 #include "match/OnlineDeathmatchManager.h"
 #include "match/PlayerStatUI.h"
+#include "match/TextPlate.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Templates.h"
 #include "platform/ui/LayoutElement.h"
@@ -17,6 +18,8 @@ using ui::TextAnchor;
 
 constexpr ui::Color kWhite{1, 1, 1, 1};
 constexpr ui::Color kPanel{0.05f, 0.06f, 0.09f, 0.82f};
+/// Behind a kill or join line: dark enough for Blue's and Red's names over any sky.
+constexpr ui::Color kLinePlate{0.03f, 0.04f, 0.06f, 0.66f};
 constexpr float kRowHeight = 56;
 constexpr float kLineHeight = 52;
 // The top row, in canvas units from the screen's centre line: the clock's box reaches 130 to either side;
@@ -45,6 +48,13 @@ ui::Text* textAt(GameObject* parent, const std::string& name, const std::string&
     return t;
 }
 
+/// The dark plate behind a HUD line's texts (made before them, so drawn under them).
+void addPlate(GameObject& line) {
+    ui::Image* plate = ui::createImage(&line, "Plate", kLinePlate);
+    plate->raycastTarget(false);
+    plate->gameObject()->addComponent<TextPlate>();
+}
+
 GameObject* verticalList(GameObject* parent, const std::string& name, float spacing) {
     GameObject* list = ui::createElement(parent, name);
     auto* group = list->addComponent<ui::VerticalLayoutGroup>();
@@ -68,6 +78,7 @@ void defineTemplates(OnlineDeathmatchManager& match) {
     match.killerTextPrefab = Templates::define("match/kill-line", [](GameObject& root) {
         ui::RectTransform::of(&root)->sizeDelta({720, kLineHeight});
         root.addComponent<ui::LayoutElement>()->preferredHeight(kLineHeight);
+        addPlate(root);
         textAt(&root, "Killer", "", 34, TextAnchor::middleRight, {0, 0}, {0.42f, 1});
         textAt(&root, "Killed", "killed", 30, TextAnchor::middleCenter, {0.42f, 0}, {0.58f, 1});
         textAt(&root, "Dead", "", 34, TextAnchor::middleLeft, {0.58f, 0}, {1, 1});
@@ -75,6 +86,7 @@ void defineTemplates(OnlineDeathmatchManager& match) {
     match.joinTextPrefab = Templates::define("match/join-line", [](GameObject& root) {
         ui::RectTransform::of(&root)->sizeDelta({720, kLineHeight});
         root.addComponent<ui::LayoutElement>()->preferredHeight(kLineHeight);
+        addPlate(root);
         textAt(&root, "Message", "", 34, TextAnchor::middleRight, {0, 0}, {1, 1});
     });
 }

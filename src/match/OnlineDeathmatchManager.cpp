@@ -21,6 +21,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace zt {
@@ -411,6 +412,7 @@ void OnlineDeathmatchManager::showEndScreen() {
     }
     setActive(lobbyButton, true);
     setActive(StatsUI, true);
+    centreFinalScoreboard();
     if (ui::Text* countdown = respawnText.get())
         if (GameObject* panel = countdown->gameObject()->parent()) panel->setActive(false);
     for (MatchPanel* panel : World::findObjectsOfType<MatchPanel>())
@@ -420,6 +422,20 @@ void OnlineDeathmatchManager::showEndScreen() {
     UtilityFun::allCanvasInteractable();
     setActive(blurImage, true);
     InputPause::paused = true;
+}
+
+void OnlineDeathmatchManager::centreFinalScoreboard() {
+    // During the match the board keeps left of the right thumb's buttons; those go with the end, and the
+    // final standings stand centred under the winner and above the lobby button.
+    GameObject* board = StatsUI.get();
+    auto* rect = board ? board->getComponent<ui::RectTransform>() : nullptr;
+    if (!rect) return;
+    // The same width, its insets from the screen's edges shared evenly (so also before the first
+    // layout, when an end replayed from the lobby shows it).
+    const glm::vec2 low = rect->offsetMin(), high = rect->offsetMax();
+    const float inset = (low.x - high.x) / 2;
+    rect->offsetMin({inset, low.y});
+    rect->offsetMax({-inset, high.y});
 }
 
 void OnlineDeathmatchManager::onLeftRoom() {

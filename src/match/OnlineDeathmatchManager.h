@@ -116,6 +116,8 @@ class OnlineDeathmatchManager : public MatchMaster {
     /// The winner, the scoreboard, the blur and the Lobby button over everything else; input paused.
     /// Shown again when the HUD is first set up, since an end replayed from the lobby comes before it.
     void showEndScreen();
+    /// Places the scoreboard in the middle of the screen for the end panel.
+    void centreFinalScoreboard();
     /// On the master client: ends the match when a team's score is exactly the target and the kills
     /// announced to this member account for it.
     void checkKillTarget();

@@ -32,6 +32,14 @@ void PlayerHealthUI::onFrame() {
 
     const float target = maximum != 0 ? static_cast<float>(current) / static_cast<float>(maximum) : 0.0f;
     ui::Image* bar = healthBar.get();
+    // The glide shows a hit being taken. Once the fighter is down there is nothing left to show: the
+    // bar and the number read empty at once, not 213 | 500 beside the respawn countdown, and the next
+    // life fills them from empty.
+    if (current <= 0) {
+        healthBarRatio = 0;
+        healthTextValue = 0;
+        if (bar) bar->color(kEmptyColor);
+    }
     if (healthBarRatio != target) {
         healthBarRatio = moveTowards(healthBarRatio, target, dt / GameConstants::healthBarFillingTime);
         if (bar) bar->color(glm::mix(kEmptyColor, kFullColor, healthBarRatio));

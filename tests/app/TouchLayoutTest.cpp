@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
@@ -54,21 +55,30 @@ Box boxOf(const std::string& name, const std::string& under = {}) {
 
 struct ScreenSize {
     int width, height;
+    float pixelsPerPoint = 1;  ///< 3: a phone's page of 844x390 CSS pixels
 };
 void PrintTo(const ScreenSize& s, std::ostream* out) {
-    *out << s.width << "x" << s.height;
+    *out << s.width << "x" << s.height << " at " << s.pixelsPerPoint;
 }
 
 class TouchLayoutTest : public ::testing::TestWithParam<ScreenSize> {
   protected:
     TouchLayoutTest() : engine({.headless = true, .seed = 5, .memoryPrefs = true}) {
         Screen::size(GetParam().width, GetParam().height);
+        Screen::pixelsPerPoint(GetParam().pixelsPerPoint);
         app::addGameServices(engine, nullptr, true);
-        app::GameSceneOptions options = app::GameSceneOptions::standard();
+        options = app::GameSceneOptions::standard();
         options.visuals = false;
         app::registerGameScenes(engine.world(), options);
         app::ensureGlobals(options);
     }
+    ~TouchLayoutTest() override {
+        Screen::size(1280, 720);
+        Screen::pixelsPerPoint(1);
+        Input::resetDevice();
+    }
+
+    app::GameSceneOptions options;
 
     test::LogCapture quiet;
     Engine engine;
@@ -190,6 +200,20 @@ TEST_P(TouchLayoutTest, AHeldScoreboardLeavesTheThumbButtonsInSightAndReach) {
     ASSERT_TRUE(hub->changeWeaponButton);
     EXPECT_TRUE(hub->changeWeaponButton->pressed()) << "the scoreboard takes the thumb meant for SWITCH";
     EXPECT_TRUE(active("Scoreboard")) << "still held";
+
+    // Dead, waiting to respawn, with the board held: the countdown and the way to another gun stay in
+    // sight, clear of the board, of each other and of the buttons at the top left.
+    PlayerManager* player = World::findObjectOfType<PlayerManager>();
+    ASSERT_NE(player, nullptr);
+    player->getDamage(10000, nullptr);
+    engine.run(3);
+    ASSERT_TRUE(player->isDead);
+    const Box change = boxOf("Change Weapon Button");
+    const Box countdown = test::screenBox(match->respawnText->gameObject()->parent(), "Respawn");
+    EXPECT_TRUE(change.inside(screen));
+    for (const Box& other : {boxOf("Scoreboard"), countdown, boxOf("Scores Button"), boxOf("Settings Button"),
+                             boxOf("Info Table")})
+        EXPECT_FALSE(change.overlaps(other)) << "Change weapon covers " << other.name;
 }
 
 TEST_P(TouchLayoutTest, TheLobbyNicknameReadsOnItsOwnCard) {
@@ -228,9 +252,30 @@ TEST_P(TouchLayoutTest, TheLobbyNicknameReadsOnItsOwnCard) {
     }
 }
 
+// A phone's page and a desktop's window show what their player can use: on a touch device no Quit (a
+// phone's app is left the way every app is) and the thumbs' controls, not the keyboard's.
+TEST_P(TouchLayoutTest, TheLobbyShowsWhatFitsTheDevice) {
+    for (const Input::Device device : {Input::Device::desktop, Input::Device::touch}) {
+        const bool touch = device == Input::Device::touch;
+        SCOPED_TRACE(touch ? "touch" : "desktop");
+        Input::pretendDevice(device);
+        engine.world().loadSceneNow(0);
+        engine.run(3);
+        EXPECT_EQ(active("Quit", "Main Menu") != nullptr, !touch);
+        GameObject* hint = active("Text", "Controls Hint");
+        ASSERT_NE(hint, nullptr);
+        const std::string text = hint->getComponent<ui::Text>()->text();
+        EXPECT_EQ(text.find("WASD") != std::string::npos, !touch) << text;
+        EXPECT_EQ(text.find("thumb") != std::string::npos, touch) << text;
+        const Box screen{"screen", {-0.5f, -0.5f}, {GetParam().width + 0.5f, GetParam().height + 0.5f}};
+        EXPECT_TRUE(boxOf("Controls Hint").inside(screen));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, TouchLayoutTest,
                          ::testing::Values(ScreenSize{2340, 1080}, ScreenSize{1560, 720},
-                                           ScreenSize{1280, 720}, ScreenSize{2400, 1080}),
+                                           ScreenSize{1280, 720}, ScreenSize{2400, 1080},
+                                           ScreenSize{2532, 1170, 3}),
                          [](const ::testing::TestParamInfo<ScreenSize>& size) {
                              return std::to_string(size.param.width) + "x" +
                                     std::to_string(size.param.height);

@@ -11,6 +11,7 @@
 #include "match/MatchTestWorld.h"
 #include "match/TeamScoreWriter.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
@@ -29,18 +30,23 @@ Box boxOf(GameObject* o) {
 
 struct ScreenSize {
     int width, height;
+    float pixelsPerPoint = 1;  ///< 3: a phone's page of 844x390 CSS pixels
 };
 void PrintTo(const ScreenSize& s, std::ostream* out) {
-    *out << s.width << "x" << s.height;
+    *out << s.width << "x" << s.height << " at " << s.pixelsPerPoint;
 }
 
 class MatchHudLayoutTest : public ::testing::TestWithParam<ScreenSize> {
   protected:
     MatchHudLayoutTest() {
         Screen::size(GetParam().width, GetParam().height);
+        Screen::pixelsPerPoint(GetParam().pixelsPerPoint);
         world.engine.addSubsystem<ui::UiSystem>();
     }
-    ~MatchHudLayoutTest() override { Screen::size(1280, 720); }
+    ~MatchHudLayoutTest() override {
+        Screen::size(1280, 720);
+        Screen::pixelsPerPoint(1);
+    }
 
     /// A loaded match whose room holds this score, two frames after it arrived.
     OnlineDeathmatchManager* matchWithScore(int blue, int red) {
@@ -78,6 +84,10 @@ TEST_P(MatchHudLayoutTest, TheEndPanelIsOnScreenAndClearOfTheClockAndScores) {
     }
     EXPECT_FALSE(won.overlaps(board));
     EXPECT_FALSE(lobby.overlaps(board));
+    // The thumb's buttons have gone: the board stands centred under the centred winner.
+    const float middle = static_cast<float>(GetParam().width) / 2;
+    EXPECT_NEAR((board.min.x + board.max.x) / 2, middle, 1.0f);
+    EXPECT_NEAR((won.min.x + won.max.x) / 2, middle, 1.0f);
     ui::Text* message = match->teamWonMessage->getComponentInChildren<ui::Text>();
     const float pixelsPerUnit = (won.max.x - won.min.x) / message->rectTransform()->rect().width;
     EXPECT_LE(message->preferredWidth() * pixelsPerUnit, won.max.x - won.min.x) << "the message fits";
@@ -102,6 +112,47 @@ TEST_P(MatchHudLayoutTest, TheRespawnCountdownStaysReadableOverAHeldScoreboard) 
     EXPECT_FALSE(panel.overlaps(board)) << "the scoreboard covers the countdown";
     for (const char* name : {"Timer", "Target", "Score 0", "Score 1"})
         EXPECT_FALSE(panel.overlaps(boxOf(hud->find(name)))) << name;
+}
+
+// Blue names over a blue sky, red ones over a red sunset: each kill line and join line has a dark
+// plate behind its glyphs, no wider than they need.
+TEST_P(MatchHudLayoutTest, KillAndJoinLinesReadOnAPlateOfTheirOwn) {
+    OnlineDeathmatchManager* match = matchWithScore(3, 4);
+    match->showKillerText("Zembo", 1, "Tornik", 0);
+    net::NetMember kay;
+    kay.nickname = "Kay";
+    match->onMemberEntered(kay);
+    world.run(2);
+    GameObject* table = match->infoTable.get();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->childCount(), 2u);
+    for (std::size_t i = 0; i < table->childCount(); ++i) {
+        GameObject* line = table->child(i);
+        SCOPED_TRACE(line->name());
+        GameObject* plate = line->find("Plate");
+        ASSERT_NE(plate, nullptr);
+        EXPECT_GE(plate->getComponent<ui::Image>()->color().a, 0.6f);
+        const Box plateBox = boxOf(plate);
+        const Box lineBox = boxOf(line);
+        const float pixelsPerUnit =
+            (lineBox.max.x - lineBox.min.x) / ui::RectTransform::of(line)->rect().width;
+        float glyphsLeft = lineBox.max.x, glyphsRight = lineBox.min.x;
+        for (ui::Text* text : line->getComponentsInChildren<ui::Text>()) {
+            const Box box = boxOf(text->gameObject());
+            const float w = text->preferredWidth() * pixelsPerUnit;
+            const bool right = text->alignment() == ui::TextAnchor::middleRight;
+            const bool left = text->alignment() == ui::TextAnchor::middleLeft;
+            const float start = right ? box.max.x - w : left ? box.min.x : (box.min.x + box.max.x - w) / 2;
+            glyphsLeft = std::min(glyphsLeft, start);
+            glyphsRight = std::max(glyphsRight, start + w);
+        }
+        EXPECT_LT(plateBox.min.x, glyphsLeft) << "the plate reaches past the first glyph";
+        EXPECT_GT(plateBox.max.x, glyphsRight) << "and past the last";
+        EXPECT_LT(plateBox.max.x - plateBox.min.x, 0.8f * (lineBox.max.x - lineBox.min.x))
+            << "not the whole box";
+        EXPECT_NEAR(plateBox.min.y, lineBox.min.y, 1.0f);
+        EXPECT_NEAR(plateBox.max.y, lineBox.max.y, 1.0f);
+    }
 }
 
 TEST_P(MatchHudLayoutTest, TeamScoresStandClearOfTheirBarsAndTheClock) {
@@ -147,7 +198,7 @@ TEST_P(MatchHudLayoutTest, TeamScoresStandClearOfTheirBarsAndTheClock) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, MatchHudLayoutTest,
                          ::testing::Values(ScreenSize{2340, 1080}, ScreenSize{1560, 720},
-                                           ScreenSize{1280, 720}));
+                                           ScreenSize{1280, 720}, ScreenSize{2532, 1170, 3}));
 
 }  // namespace
 }  // namespace zt

@@ -60,6 +60,22 @@ TEST_F(CombatHudTest, TheNumberCountsDownToTheNewHealth) {
     EXPECT_NEAR(c.g, 0.7f, 1e-4f);
 }
 
+TEST_F(CombatHudTest, ADeadFighterReadsEmptyAtOnceAndTheNextLifeFillsFromEmpty) {
+    spawnPlayer({gun(rifleValues())});
+    frames(30);
+    Character* enemy = spawnTarget(1, {0, 0, 5});
+    player->getDamage(600, enemy);
+    ASSERT_TRUE(player->isDead);
+    frame();
+    PlayerHealthUI* health = hud();
+    EXPECT_EQ(health->healthText->text(), "0 | 500") << "no count-down beside the respawn countdown";
+    EXPECT_EQ(health->healthBar->fillAmount(), 0.0f);
+    player->born();
+    frames(10);
+    EXPECT_GT(health->healthBarRatio, 0.0f);
+    EXPECT_LT(health->healthBarRatio, 1.0f) << "a new life fills the bar from empty";
+}
+
 TEST_F(CombatHudTest, OneMarkerPerShooterUntilTheShooterIsGone) {
     spawnPlayer({gun(rifleValues())});
     Character* a = spawnTarget(1, {5, 0, 0}, "A");

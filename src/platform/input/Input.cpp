@@ -3,10 +3,17 @@
 #include "platform/input/InputSystem.h"
 #include "platform/render/Screen.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include <optional>
+
 namespace zt {
 
 namespace {
 const std::vector<Touch> kNoTouches;
+std::optional<Input::Device> gPretended;
 const std::vector<KeyCode> kNoKeys;
 const std::string kNoText;
 }  // namespace
@@ -15,6 +22,37 @@ const std::vector<Touch>& Input::touches() {
     const InputSystem* s = InputSystem::current();
     return s ? s->touches() : kNoTouches;
 }
+#ifdef __EMSCRIPTEN__
+// The page's main pointer: what CSS media queries call "coarse" is a finger.
+EM_JS(int, zintar_pointer_is_coarse, (),
+      { return typeof matchMedia == = 'function' && matchMedia('(pointer: coarse)').matches ? 1 : 0; });
+#endif
+
+Input::Device Input::device() {
+    if (gPretended) return *gPretended;
+#ifdef __EMSCRIPTEN__
+    static const Device measured = zintar_pointer_is_coarse() ? Device::touch : Device::desktop;
+    return measured;
+#else
+    return Device::desktop;
+#endif
+}
+
+bool Input::canQuit() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
+void Input::pretendDevice(Device device) {
+    gPretended = device;
+}
+void Input::resetDevice() {
+    gPretended.reset();
+}
+
 int Input::screenWidth() {
     return Screen::width();
 }

@@ -44,6 +44,17 @@ class Input {
     static void cursorLocked(bool value);
     static const std::string& textInput();
     static const std::vector<KeyCode>& keyPresses();
+
+    /// What the device plays with, for screens that show only what fits it. A touch device's main
+    /// pointer is a finger (a phone or a tablet, in the browser: the page's "pointer: coarse"); a
+    /// desktop's is the mouse, even with a touch screen beside it.
+    enum class Device { desktop, touch };
+    static Device device();
+    /// Whether the program may end itself: not a page in the browser, which only its tab closes.
+    static bool canQuit();
+    /// Tests and tools pretend to be another device until resetDevice().
+    static void pretendDevice(Device device);
+    static void resetDevice();
 };
 
 }  // namespace zt

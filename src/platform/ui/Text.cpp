@@ -1,9 +1,11 @@
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Utf8.h"
 
@@ -20,12 +22,22 @@ float Text::rasterScale() const {
     return c ? c->scaleFactor() : 1.0f;
 }
 
+float Text::shownFontSize() const {
+    const Canvas* c = canvas();
+    const Canvas* root = c ? Canvas::rootOf(gameObject()) : nullptr;
+    if (!root || root->renderMode() != RenderMode::screenSpaceOverlay) return _fontSize;
+    const float pixelsPerUnit = rasterScale();
+    if (pixelsPerUnit <= 0) return _fontSize;
+    return std::max(_fontSize, _smallestPoints * Screen::pixelsPerPoint() / pixelsPerUnit);
+}
+
 const TextLayoutResult& Text::layout() {
-    LayoutKey key{_text,        resolvedFont(),          _fontSize,  rasterScale(),
+    const float size = shownFontSize();
+    LayoutKey key{_text,        resolvedFont(),          size,       rasterScale(),
                   _lineSpacing, rectTransform()->rect(), _alignment, _wrap};
     if (!_hasLayout || !(key == _key)) {
         TextSettings s;
-        s.fontSize = _fontSize;
+        s.fontSize = size;
         s.rasterScale = key.rasterScale;
         s.rect = key.rect;
         s.alignment = _alignment;

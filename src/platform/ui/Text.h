@@ -2,6 +2,9 @@
 // A text label: UTF-8 text in a font (DejaVu Sans by default), size in canvas units, alignment inside
 // its rectangle, colour, word wrapping and line spacing. Any code point the fonts on the system cover is
 // drawn; others show the font's missing-glyph box.
+//
+// On a screen canvas no text is drawn smaller than minimumPoints window points (CSS pixels in the
+// browser): a layout scaled down to a phone's small screen keeps its small print readable there.
 #include <string>
 
 #include "platform/ui/Font.h"
@@ -16,6 +19,14 @@ class Text : public Graphic {
     void text(std::string value) { _text = std::move(value); }
     float fontSize() const { return _fontSize; }
     void fontSize(float value) { _fontSize = value; }
+    /// The size the text is laid out and drawn at: fontSize, or more where the screen would show it
+    /// below minimumPoints.
+    float shownFontSize() const;
+    static constexpr float minimumPoints = 12.0f;
+    /// This text's own floor, in points (minimumPoints unless set): a label that shrinks to fit a long
+    /// value may go a little lower rather than run into its neighbour.
+    float smallestPoints() const { return _smallestPoints; }
+    void smallestPoints(float value) { _smallestPoints = value; }
     TextAnchor alignment() const { return _alignment; }
     void alignment(TextAnchor value) { _alignment = value; }
     bool wrap() const { return _wrap; }
@@ -55,6 +66,7 @@ class Text : public Graphic {
 
     std::string _text;
     float _fontSize = 40;
+    float _smallestPoints = minimumPoints;
     TextAnchor _alignment = TextAnchor::upperLeft;
     bool _wrap = true;
     float _lineSpacing = 1;
