@@ -16,6 +16,7 @@
 #include "settings/SettingsInGameUI.h"
 #include "settings/SettingsManager.h"
 #include "ui/MiniMapCamera.h"
+#include "ui/Radar.h"
 
 namespace zt::app {
 
@@ -112,9 +113,24 @@ SettingsInGameUI* buildSettingsOverlay() {
     ui::placeAt(panel, {0.5f, 0.5f}, {0, 0}, {1400, 820});
     style::label(panel, "Title", "Settings", 72, TextAnchor::middleCenter, {0, 0.84f}, {1, 0.98f});
     settings->inputSensitivitySlider = settingRow(
-        panel, "Look sensitivity", 0.6f, [] { return twoDecimals(SettingsManager::inputSensitivity); });
-    settings->inputSmoothSlider = settingRow(panel, "Look smoothing", 0.42f,
+        panel, "Look sensitivity", 0.64f, [] { return twoDecimals(SettingsManager::inputSensitivity); });
+    settings->inputSmoothSlider = settingRow(panel, "Look smoothing", 0.48f,
                                              [] { return twoDecimals(SettingsManager::inputSmooth) + " s"; });
+    // What the corner map shows: a tap moves on to the next mode (stored at once).
+    style::label(panel, "Corner map Caption", "Corner map", 46, TextAnchor::middleLeft, {0.07f, 0.32f},
+                 {0.45f, 0.42f});
+    ui::Button* mapMode =
+        style::button(panel, "Corner map", SettingsManager::minimapModeLabel(SettingsManager::minimapMode),
+                      {0.5f, 0.37f}, {320, 0}, {620, 100}, [] {});
+    Handle<ui::Text> mapModeText(mapMode->gameObject()->find("Label")->getComponent<ui::Text>());
+    mapMode->onClick.connect([mapModeText] {
+        using Mode = SettingsManager::MinimapMode;
+        const Mode next = SettingsManager::minimapMode == Mode::radarTurning   ? Mode::radarNorthUp
+                          : SettingsManager::minimapMode == Mode::radarNorthUp ? Mode::overheadMap
+                                                                               : Mode::radarTurning;
+        SettingsManager::setMinimapMode(next);
+        if (ui::Text* t = mapModeText.get()) t->text(SettingsManager::minimapModeLabel(next));
+    });
     style::button(panel, "Resume", "Resume", {0.5f, 0}, {-250, 120}, {420, 130}, toggle, style::accent);
     if (GameObject* text = panel->find("Resume/Label"))
         text->getComponent<ui::Text>()->color(style::accentDark);
@@ -146,6 +162,20 @@ GameObject* buildMinimap() {
     // The map is a view of its own, drawn before the UI: the end-of-match backdrop over the HUD would
     // leave it showing through, live, so the end of the match hides it with the other match controls.
     object->addComponent<HiddenAtMatchEnd>();
+
+    // The radar in the same square, on a canvas of its own in the touch controls' units (it takes no
+    // touches); it switches the overhead camera on instead when the settings ask for the map from above.
+    GameObject* radarCanvas = style::canvas("Radar", 6);
+    ui::Image* picture = ui::createImage(radarCanvas, "Radar", {1, 1, 1, 1});
+    ui::placeAt(
+        picture->gameObject(), {0, 1},
+        {layout::margin + layout::minimapSide * 0.5f, -(layout::minimapTop + layout::minimapSide * 0.5f)},
+        {layout::minimapSide, layout::minimapSide});
+    picture->raycastTarget(false);
+    auto* radar = picture->gameObject()->addComponent<Radar>();
+    radar->image = picture;
+    radar->overheadCamera = camera;
+    radarCanvas->addComponent<HiddenAtMatchEnd>();
     return object;
 }
 

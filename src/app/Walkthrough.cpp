@@ -214,13 +214,25 @@ bool Walkthrough::run() {
     GameObject::destroy(pilot);
     if (!releaseControls()) return false;
 
-    // 5. The settings panel, then back.
+    // 5. The settings panel and the corner map's modes, then back.
     if (!tap(World::findObject("Settings Button"), "settings button")) return false;
     settle(0.3);
     if (!SettingsManager::pauseInput) return fail("the settings panel did not pause input");
     moment("settings");
+    // The corner map's next mode, the radar with north up, seen for a moment; then back to the turning
+    // radar (a tap through the overhead map).
+    const SettingsManager::MinimapMode mapMode = SettingsManager::minimapMode;
+    if (!tap(World::findObject("Corner map"), "corner map button")) return false;
     if (!tap(World::findObject("Resume"), "resume button")) return false;
     if (SettingsManager::pauseInput) return fail("closing the settings panel did not resume input");
+    settle(1.0);
+    moment("radar-north-up");
+    if (!tap(World::findObject("Settings Button"), "settings button")) return false;
+    settle(0.3);
+    for (int i = 0; i < 2 && SettingsManager::minimapMode != mapMode; ++i)
+        if (!tap(World::findObject("Corner map"), "corner map button")) return false;
+    if (SettingsManager::minimapMode != mapMode) return fail("the corner map did not come round again");
+    if (!tap(World::findObject("Resume"), "resume button")) return false;
 
     // 6. The end of the match: the clock is cut short.
     auto* match = World::findObjectOfType<OnlineDeathmatchManager>();

@@ -1,9 +1,10 @@
 #pragma once
 // A scripted run of the whole game on the engine loop, tapping the real controls as a player would:
 // the lobby, play (an offline room), the weapon selection (a tab, a card, confirm), a fight driven by
-// the touch autopilot, the settings panel, the end of the match (the clock is cut short), the lobby
-// button, the lobby again with the return interstitial, and its close control. Each named moment is
-// handed to `onMoment` (the walkthrough command saves a screenshot there); the test runs it headless.
+// the touch autopilot, the settings panel (and the radar with north up), the end of the match (the clock
+// is cut short), the lobby button, the lobby again with the return interstitial, and its close control. Each
+// named moment is handed to `onMoment` (the walkthrough command saves a screenshot there); the test runs it
+// headless.
 #include <functional>
 #include <string>
 #include <vector>

@@ -45,6 +45,9 @@ class Character : public Component {
     /// True from death until the next birth.
     bool isDead = false;
     bool isShooting = false;
+    /// Game time of the fighter's last shot with any gun, effect-only shots on a copy included (they
+    /// follow the owner's firing), or never: the radar shows an enemy for a moment after it fires.
+    double lastShotTime = -1e9;
     /// True from birth until the dissolve-in ends, or longer while holdsImmortality says so; damage is
     /// ignored meanwhile.
     bool isImmortal = false;

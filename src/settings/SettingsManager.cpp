@@ -42,6 +42,35 @@ void SettingsManager::setInputSmooth(float val) {
     Prefs::global().setFloat(smoothKey, val);
 }
 
+const char* SettingsManager::minimapModeName(MinimapMode mode) {
+    switch (mode) {
+        case MinimapMode::radarNorthUp:
+            return "northUp";
+        case MinimapMode::overheadMap:
+            return "map";
+        case MinimapMode::radarTurning:
+            break;
+    }
+    return "turning";
+}
+
+const char* SettingsManager::minimapModeLabel(MinimapMode mode) {
+    switch (mode) {
+        case MinimapMode::radarNorthUp:
+            return "Radar, north up";
+        case MinimapMode::overheadMap:
+            return "Map from above";
+        case MinimapMode::radarTurning:
+            break;
+    }
+    return "Radar, turns with you";
+}
+
+void SettingsManager::setMinimapMode(MinimapMode mode) {
+    minimapMode = mode;
+    Prefs::global().setString(minimapKey, minimapModeName(mode));
+}
+
 void SettingsManager::init() {
     Prefs& prefs = Prefs::global();
     if (prefs.hasKey(sensitivityKey))
@@ -52,6 +81,23 @@ void SettingsManager::init() {
         inputSmooth = loadStored(smoothKey, inputSmoothRange, defaultInputSmooth);
     else
         setInputSmooth(inputSmoothRange[0] * 0.5f + inputSmoothRange[1] * 0.5f);
+
+    minimapMode = MinimapMode::radarTurning;
+    if (prefs.hasKey(minimapKey)) {
+        const std::string stored = prefs.getString(minimapKey);
+        bool known = false;
+        for (const MinimapMode mode :
+             {MinimapMode::radarTurning, MinimapMode::radarNorthUp, MinimapMode::overheadMap})
+            if (stored == minimapModeName(mode)) {
+                minimapMode = mode;
+                known = true;
+            }
+        if (!known)
+            log::warn(
+                "settings: the stored {} \"{}\" is not a mode; showing the turning radar and "
+                "keeping the stored entry until the setting is changed",
+                minimapKey, stored);
+    }
 }
 
 void SettingsManager::onCreate() {

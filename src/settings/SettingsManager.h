@@ -1,10 +1,10 @@
 #pragma once
-// The player's two look settings and the global input pause. The sensitivity (how strongly a finger's
-// drag turns the view) and the smoothing (seconds over which a turn is eased in) are class-level values
-// that the local player's look reads every frame. They are loaded from the preferences store when the
-// first settings object is created, get their defaults (the midpoints of their ranges) on first run,
-// and every change is stored at once. One settings object lives for the whole run; later copies remove
-// themselves.
+// The player's two look settings, what the corner map shows, and the global input pause. The sensitivity (how
+// strongly a finger's drag turns the view) and the smoothing (seconds over which a turn is eased in) are
+// class-level values that the local player's look reads every frame. They are loaded from the preferences
+// store when the first settings object is created, get their defaults (the midpoints of their ranges) on
+// first run, and every change is stored at once. One settings object lives for the whole run; later copies
+// remove themselves.
 //
 // The pause flag itself lives in the match layer (InputPause), so that the match, which writes it, does
 // not reach up to this layer; it is published here under its usual name.
@@ -41,6 +41,18 @@ class SettingsManager : public Component {
     static inline float inputSmooth = defaultInputSmooth;
     /// While true the local player's controls ignore input.
     static inline bool& pauseInput = InputPause::paused;
+
+    /// What the corner map shows: the radar turning with the view (the default), the radar with north
+    /// up, or the overhead picture of the arena.
+    enum class MinimapMode { radarTurning, radarNorthUp, overheadMap };
+    static constexpr const char* minimapKey = "MinimapMode";
+    static inline MinimapMode minimapMode = MinimapMode::radarTurning;
+    /// Sets the mode and stores its name under "MinimapMode".
+    static void setMinimapMode(MinimapMode mode);
+    /// The stored names: "turning", "northUp", "map".
+    static const char* minimapModeName(MinimapMode mode);
+    /// What a player reads on the settings panel.
+    static const char* minimapModeLabel(MinimapMode mode);
 
     /// Sets the sensitivity, stores it under "InputSensitivity" and logs the new value. Not clamped:
     /// the sliders only produce values inside the range.

@@ -107,6 +107,7 @@ void Weapon::shot(bool shotRay, const Ray& ray, bool onlyEffect) {
 
     playShotSound();
     emitFX();
+    if (wielder) wielder->lastShotTime = Time::current().time();
 
     if (wielder)
         if (auto* look = wielder->getComponent<RecoilReceiver>())

@@ -13,6 +13,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "player/PlayerManager.h"
+#include "settings/SettingsManager.h"
 #include "support/LogCapture.h"
 #include "ui/SelectWeaponUI.h"
 #include "weapons/Weapon.h"
@@ -46,7 +47,9 @@ class MinimapTest : public ::testing::Test {
         const app::GameSceneOptions options = app::GameSceneOptions::standard();
         app::registerGameScenes(engine.world(), options);
         app::ensureGlobals(options);
+        SettingsManager::minimapMode = SettingsManager::MinimapMode::overheadMap;  // the camera's mode
     }
+    ~MinimapTest() override { SettingsManager::minimapMode = SettingsManager::MinimapMode::radarTurning; }
 
     /// Loads a map and plays until the local player holds a gun among its team and the bots.
     PlayerManager* startMatch() {

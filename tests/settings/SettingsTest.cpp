@@ -1,6 +1,6 @@
-// The look settings and the in-match settings panel: first-run defaults and storage, what is done with
-// stored values that are out of range or damaged, the sliders' mapping, the pause and the canvas lock
-// while the panel shows, and the leave control.
+// The look settings, the corner map's mode and the in-match settings panel: first-run defaults and
+// storage, what is done with stored values that are out of range or damaged, the sliders' mapping, the
+// pause and the canvas lock while the panel shows, and the leave control.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +111,29 @@ TEST_F(SettingsTest, AZeroSmoothingNeverReachesTheLook) {
 }
 
 /// The settings overlay as the match scene builds it, beside another canvas.
+TEST_F(SettingsTest, TheCornerMapModeIsKeptAndAnUnknownOneShowsTheTurningRadar) {
+    using Mode = SettingsManager::MinimapMode;
+    {
+        auto engine = start();
+        EXPECT_EQ(SettingsManager::minimapMode, Mode::radarTurning) << "the default";
+        SettingsManager::setMinimapMode(Mode::overheadMap);
+        engine->step();
+    }
+    {
+        auto engine = start();
+        EXPECT_EQ(SettingsManager::minimapMode, Mode::overheadMap);
+        EXPECT_EQ(Prefs::global().getString("MinimapMode"), "map");
+    }
+    for (const char* stored : {"\"sideways\"", "3"}) {
+        writeFile(std::string("{\"MinimapMode\": ") + stored + "}");
+        logs.warnings.clear();
+        auto engine = start();
+        EXPECT_EQ(SettingsManager::minimapMode, Mode::radarTurning) << stored;
+        EXPECT_FALSE(logs.warnings.empty()) << stored;
+        EXPECT_TRUE(Prefs::global().hasKey("MinimapMode")) << "kept until the setting is changed";
+    }
+}
+
 class SettingsPanelTest : public SettingsTest {
   protected:
     void build(std::unique_ptr<Engine>& engine) {
