@@ -165,7 +165,7 @@ GameObject* buildMinimap() {
 
     // The radar in the same square, on a canvas of its own in the touch controls' units (it takes no
     // touches); it switches the overhead camera on instead when the settings ask for the map from above.
-    GameObject* radarCanvas = style::canvas("Radar", 6);
+    GameObject* radarCanvas = style::canvas("Radar Canvas", 6);
     ui::Image* picture = ui::createImage(radarCanvas, "Radar", {1, 1, 1, 1});
     ui::placeAt(
         picture->gameObject(), {0, 1},

@@ -98,13 +98,20 @@ TEST_P(TouchLayoutTest, ControlsAreOnScreenReachableAndClearOfTheHud) {
     const float unit = World::findObject("Touch Controls")->getComponent<ui::Canvas>()->scaleFactor();
     Box killLines = boxOf("Info Table");
     killLines.min.y = killLines.max.y - 6 * 58 * unit;  // six lines at once: a kill every half second
+    // The corner map: the radar, and the overhead camera's viewport that takes the same square in the
+    // settings' map mode.
+    const Box radar = boxOf("Radar", "Radar Canvas");
     Box minimap{"Minimap"};
-    for (Camera* c : Camera::allCameras())
-        if (c->gameObject()->name() == "Minimap Camera") {
+    if (GameObject* o = World::findObject("Minimap Camera"))
+        if (const Camera* c = o->getComponent<Camera>()) {
             const glm::vec4 r = c->pixelRect();
             minimap = {"Minimap", {r.x, r.y}, {r.x + r.z, r.y + r.w}};
         }
     ASSERT_GT(minimap.max.x, minimap.min.x) << "the minimap has a viewport";
+    EXPECT_NEAR(radar.min.x, minimap.min.x, 1.0f);
+    EXPECT_NEAR(radar.min.y, minimap.min.y, 1.0f);
+    EXPECT_NEAR(radar.max.x, minimap.max.x, 1.0f);
+    EXPECT_NEAR(radar.max.y, minimap.max.y, 1.0f);
     const std::vector<Box> hud = {boxOf("Health", "HUD"),
                                   boxOf("Timer"),
                                   boxOf("Target"),
@@ -114,6 +121,7 @@ TEST_P(TouchLayoutTest, ControlsAreOnScreenReachableAndClearOfTheHud) {
                                   boxOf("Score Bar Back 1"),
                                   killLines,
                                   minimap,
+                                  radar,
                                   boxOf("Ammo", "WeaponUI"),
                                   boxOf("Settings Button"),
                                   boxOf("Scores Button")};
