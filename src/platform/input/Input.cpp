@@ -24,8 +24,11 @@ const std::vector<Touch>& Input::touches() {
 }
 #ifdef __EMSCRIPTEN__
 // The page's main pointer: what CSS media queries call "coarse" is a finger.
-EM_JS(int, zintar_pointer_is_coarse, (),
-      { return typeof matchMedia == = 'function' && matchMedia('(pointer: coarse)').matches ? 1 : 0; });
+// clang-format off
+EM_JS(int, zintar_pointer_is_coarse, (), {
+    return self.matchMedia && self.matchMedia('(pointer: coarse)').matches ? 1 : 0;
+});
+// clang-format on
 #endif
 
 Input::Device Input::device() {
