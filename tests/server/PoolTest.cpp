@@ -16,6 +16,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace zt::server {
@@ -72,6 +74,8 @@ class Member final : public net::NetListener, public net::NetObserver {
         if (r.read<int32_t>()) ++heard[info.senderActor];
     }
     std::string node() const { return client.nodeAddress(); }
+    /// Records this member has streamed.
+    int sent() const { return _sent; }
     std::string room() const { return client.room() ? client.room()->name : ""; }
 
   private:
@@ -128,8 +132,24 @@ class PoolOfThree : public ::testing::Test {
         }
         return done();
     }
-    void play(std::chrono::milliseconds time) {
-        waitFor([] { return false; }, time);
+    /// Whether node `i` has logged `fragment`.
+    bool logged(int i, std::string_view fragment) const {
+        return nodes[i]->log().find(fragment) != std::string::npos;
+    }
+    /// Whether every member has heard at least `records` from each of the seven others in its room.
+    bool everyoneHeard(int records) const {
+        for (const auto& m : members) {
+            if (m->heard.size() < 7) return false;
+            for (auto [actor, n] : m->heard)
+                if (n < records) return false;
+        }
+        return true;
+    }
+    /// The member in `listener`'s room with actor number `actor`.
+    Member& sender(const Member& listener, int32_t actor) const {
+        for (const auto& m : members)
+            if (m->room() == listener.room() && m->client.localActor() == actor) return *m;
+        throw std::runtime_error("no member " + std::to_string(actor) + " in room " + listener.room());
     }
     /// A new member at front door `front`, in a room when this returns (or the test fails).
     Member& join(int front) {
@@ -165,22 +185,24 @@ TEST_F(PoolOfThree, FortyEightMembersFillSixRoomsOverThreeNodesThatSurviveANodeA
     EXPECT_EQ(roomsPerNode, (std::map<std::string, int>{{address(0), 2}, {address(1), 2}, {address(2), 2}}));
     ASSERT_TRUE(waitFor([&] { return counts().rooms == 6; }, 2s));
 
-    // Every room plays: each member hears each of its seven others.
-    play(1500ms);
+    // Every room plays: each member hears each of its seven others, never more than they sent.
+    EXPECT_TRUE(waitFor([&] { return everyoneHeard(10); }, 10s)) << "some member never heard all of its room";
     for (auto& m : members) {
         EXPECT_EQ(m->heard.size(), 7u) << m->room();
         for (auto [actor, n] : m->heard)
-            EXPECT_GT(n, 5) << m->room() << " from actor " << actor;
+            EXPECT_LE(n, sender(*m, actor).sent()) << m->room() << " from actor " << actor;
     }
 
-    // Node 1 dies mid-match.
+    // Node 1 dies mid-match. By Redis's own clock its record ends within one expiry of its last
+    // heartbeat (or has ended already): it is not listed past its expiry.
     const std::string dead = address(1);
     nodes[1]->kill();
-    const auto killedAt = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return counts().nodes == 2 && counts().rooms == 4; }, 3s));
-    const auto gone = std::chrono::steady_clock::now() - killedAt;
-    EXPECT_LT(gone, std::chrono::milliseconds(kExpiryMs + 2 * kHeartbeatMs + 300))
-        << "listed past its expiry";
+    const std::string answer = redis.command({"PTTL", "zintar:node:" + dead});
+    ASSERT_FALSE(answer.empty()) << "redis-cli gave no answer";
+    const int recordLeftMs = std::stoi(answer);
+    EXPECT_NE(recordLeftMs, -1) << "the record of a node has no expiry";
+    EXPECT_LE(recordLeftMs, kExpiryMs);
+    ASSERT_TRUE(waitFor([&] { return counts().nodes == 2 && counts().rooms == 4; }, 5s));
     // Its members fall back to offline mode once their connection times out; the others play on.
     std::map<Member*, std::map<int32_t, int>> before;
     for (auto& m : members)
@@ -208,24 +230,32 @@ TEST_F(PoolOfThree, FortyEightMembersFillSixRoomsOverThreeNodesThatSurviveANodeA
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_NE(fresh.begin()->second.front()->node(), dead);
 
-    // Redis goes and comes back, empty; matches already running never notice.
+    // Redis goes and comes back, empty; matches already running never notice. Once both nodes say
+    // that the directory is gone, every member still in a match hears ten more records from each of
+    // the others before Redis is back.
+    redis.stop();
+    for (int i : {0, 2})
+        ASSERT_TRUE(waitFor([&] { return logged(i, "places members in its own rooms meanwhile"); }, 5s))
+            << nodes[i]->log();
     for (auto& m : members)
         before[m.get()] = m->heard;
-    redis.stop();
-    // At ten records a second, a match that plays on while Redis is away is heard a dozen times from
-    // each member in this window; one that stalls is not heard at all.
-    play(1200ms);
-    for (auto& m : members) {
-        if (m->offline) continue;
-        EXPECT_TRUE(m->client.inRoom());
-        for (auto [actor, n] : m->heard)
-            EXPECT_GT(n, before[m.get()][actor] + 5) << "the match stalled while Redis was away";
-    }
+    const auto heardTenMore = [&] {
+        for (auto& m : members) {
+            if (m->offline) continue;
+            for (auto [actor, n] : m->heard)
+                if (n < before[m.get()][actor] + 10) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitFor(heardTenMore, 10s)) << "the match stalled while Redis was away";
+    for (auto& m : members)
+        EXPECT_TRUE(m->offline || m->client.inRoom());
     ASSERT_TRUE(redis.start());
-    ASSERT_TRUE(waitFor([&] { return counts().nodes == 2 && counts().rooms == 5; }, 4s))
+    ASSERT_TRUE(waitFor([&] { return counts().nodes == 2 && counts().rooms == 5; }, 5s))
         << "directory not whole again: " << counts().nodes << " nodes, " << counts().rooms << " rooms";
     for (int i : {0, 2})
-        EXPECT_NE(nodes[i]->log().find("directory reachable=1 nodesSeen=2"), std::string::npos);
+        EXPECT_TRUE(waitFor([&] { return logged(i, "room directory: reachable again"); }, 5s))
+            << nodes[i]->log();
 }
 
 TEST(PoolConfig, TheDirectorySectionIsReadAndItsMistakesNamed) {

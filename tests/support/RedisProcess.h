@@ -1,8 +1,10 @@
 #pragma once
 // A redis-server of a test's own, on a free loopback port, without persistence. Started by the
 // constructor (ready to answer when it returns), stopped by the destructor; stop() and start() in
-// between play a Redis that goes away and comes back on the same port, empty.
+// between play a Redis that goes away and comes back on the same port, empty. command() asks it
+// something directly, as an operator would with redis-cli.
 #include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zt::test {
 
@@ -64,6 +67,21 @@ class RedisProcess {
 
     uint16_t port() const { return _port; }
     bool running() const { return _process.running(); }
+
+    /// The answer of redis-cli to one command, its last line break removed; empty when it gave none
+    /// within a few seconds.
+    std::string command(std::vector<std::string> words) const {
+        TempDir dir("redis-cli");
+        words.insert(words.begin(), {"redis-cli", "-h", "127.0.0.1", "-p", std::to_string(_port)});
+        ChildProcess cli;
+        if (!cli.start({.argv = std::move(words), .stdoutFile = (dir / "answer").string()}) ||
+            cli.waitFor(std::chrono::seconds(5)) != 0)
+            return {};
+        std::string answer = readWholeFile(dir / "answer");
+        while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
+            answer.pop_back();
+        return answer;
+    }
 
     /// Ends the server at once (SIGKILL: nothing is saved, as in a crash) and waits for it.
     void stop() { _process.kill(); }
