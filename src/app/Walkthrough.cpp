@@ -152,6 +152,35 @@ bool Walkthrough::releaseControls() {
     return waitFor(zoomedOut, 2, "the view to zoom out");
 }
 
+bool Walkthrough::aimAndChangeWeapon() {
+    MobileInputSwitch* hub = MobileInputSwitch::instance();
+    if (!hub || !hub->aimButton || !hub->changeWeaponButton) return fail("no aim or switch button");
+    // The bots fight on: a try the player does not live through is made again after the respawn.
+    bool aimed = false;
+    for (int attempt = 0; attempt < 4 && !aimed; ++attempt) {
+        if (!waitFor([] { return localPlayer() && !localPlayer()->isDead; }, 8, "the player alive to aim"))
+            return false;
+        const Handle<PlayerManager> player(localPlayer());
+        if (!waitFor([&] { return !player || (!player->isReloading && !player->isChangingWeapon); }, 5,
+                     "the reload before aiming"))
+            return false;
+        if (!tap(hub->aimButton->gameObject(), "aim button")) return false;
+        settle(0.8);  // the zoom and the aim pose
+        if (!player || player->isDead || !player->isAiming()) continue;
+        moment("aim");
+        aimed = true;
+        if (!releaseControls()) return false;
+    }
+    if (!aimed) return fail("the player never lived long enough to aim");
+    // The weapon change's wait ring (one gun: the change takes its second and keeps it).
+    if (!waitFor([] { return localPlayer() && !localPlayer()->isDead; }, 8, "the player alive to switch"))
+        return false;
+    if (!tap(hub->changeWeaponButton->gameObject(), "switch button")) return false;
+    settle(0.4);
+    moment("weapon-change");
+    return waitFor([] { return !localPlayer() || !localPlayer()->isChangingWeapon; }, 5, "the weapon change");
+}
+
 bool Walkthrough::run() {
     // 1. The lobby as a new player sees it: the menu unlocked, the status line settled, the banner up.
     const auto menuReady = [] {
@@ -213,6 +242,7 @@ bool Walkthrough::run() {
         _report.fighters = static_cast<int>(match->allCharacters.size());
     GameObject::destroy(pilot);
     if (!releaseControls()) return false;
+    if (!aimAndChangeWeapon()) return false;
 
     // 5. The settings panel and the corner map's modes, then back.
     if (!tap(World::findObject("Settings Button"), "settings button")) return false;

@@ -1,10 +1,10 @@
 #pragma once
 // A scripted run of the whole game on the engine loop, tapping the real controls as a player would:
 // the lobby, play (an offline room), the weapon selection (a tab, a card, confirm), a fight driven by
-// the touch autopilot, the settings panel (and the radar with north up), the end of the match (the clock
-// is cut short), the lobby button, the lobby again with the return interstitial, and its close control. Each
-// named moment is handed to `onMoment` (the walkthrough command saves a screenshot there); the test runs it
-// headless.
+// the touch autopilot, aiming and a weapon change, the settings panel (and the radar with north up), the end
+// of the match (the clock is cut short), the lobby button, the lobby again with the return interstitial, and
+// its close control. Each named moment is handed to `onMoment` (the walkthrough command saves a screenshot
+// there); the test runs it headless.
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +64,9 @@ class Walkthrough {
     bool fail(const std::string& what);
     /// Takes the player's hands off the controls once the autopilot is gone: nothing held, no zoom.
     bool releaseControls();
+    /// After the fight: the aim pose for a moment (again after a respawn if the player dies first), then
+    /// the weapon change's wait ring.
+    bool aimAndChangeWeapon();
 
     Engine& _engine;
     std::string _error;

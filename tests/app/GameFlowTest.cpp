@@ -89,9 +89,9 @@ TEST_F(GameFlowTest, APlayerGoesFromTheLobbyThroughAMatchAndBack) {
     EXPECT_FALSE(hands.walking);
     EXPECT_FALSE(hands.firing);
     const app::Walkthrough::Report& r = walk.report();
-    EXPECT_EQ(r.moments,
-              (std::vector<std::string>{"lobby", "weapon-selection", "card-selected", "fight", "settings",
-                                        "radar-north-up", "match-end", "lobby-return", "lobby-again"}));
+    EXPECT_EQ(r.moments, (std::vector<std::string>{"lobby", "weapon-selection", "card-selected", "fight",
+                                                   "aim", "weapon-change", "settings", "radar-north-up",
+                                                   "match-end", "lobby-return", "lobby-again"}));
     EXPECT_EQ(r.lobbyStatus, "Offline mode") << "no server is reachable";
     EXPECT_EQ(r.nickname.size(), 7u);
     EXPECT_TRUE(r.map == 1 || r.map == 2);
