@@ -8,6 +8,21 @@ import { decodePng, meanColour, difference } from './png.mjs';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/**
+ * Asks `ready` (which may be async) again and again until it gives a truthy value, for at most `ms`:
+ * resolves to that value, or fails naming `what`. What a step waits for on the page it waits for this
+ * way, never for a fixed time.
+ */
+export async function waitUntil(ready, ms, what, every = 200) {
+  const giveUpAt = Date.now() + ms;
+  for (;;) {
+    const value = await ready();
+    if (value) return value;
+    if (Date.now() >= giveUpAt) throw new Error(`${what}: not within ${ms / 1000} s`);
+    await sleep(every);
+  }
+}
+
 // Places on the 1280x720 page (the game lays its UI out on a 1920x1080 canvas scaled by 2/3).
 const at = {
   play: { x: 253, y: 488 },
@@ -24,6 +39,7 @@ export const region = {
   ammo: { x: 985, y: 630, w: 70, h: 50 },
   scores: { x: 332, y: 30, w: 600, h: 45 },  // both team bars and numbers (the clock is not in it)
   view: { x: 300, y: 150, w: 450, h: 150 },
+  firstCard: { x: 262, y: 212, w: 358, h: 322 },
 };
 const orange = ([r, g, b]) => r > 200 && g > 120 && g < 200 && b < 90;
 // The health bar's fill: a strong colour, green at full health through yellow to red near none, also
@@ -37,6 +53,19 @@ export function onPage(page, log, shots) {
       const png = await page.screenshot();
       writeFileSync(`${shots}/${name}.png`, png);
       return decodePng(png);
+    },
+    /** Screenshots (kept as `name`) until `shows` holds for one, for at most `ms`; resolves to it. */
+    shotShowing: async function (name, shows, ms, what) {
+      let last = null;
+      try {
+        return await waitUntil(async () => {
+          last = await this.shot(name);
+          return shows(last) && last;
+        }, ms, what, 300);
+      } catch (error) {
+        if (last) return last;  // the caller's assertion says what the picture lacks
+        throw error;
+      }
     },
     logged: (text) => log.some((line) => line.includes(text)),
     waitForLog: (text, ms) =>
@@ -52,32 +81,36 @@ export function onPage(page, log, shots) {
  * room. Returns the HUD's screenshot before the fire.
  */
 export async function playAndFight(cdp, p, name, joined = () => {}) {
-  const lobby = await p.shot(`${name}-1-lobby`);
-  assert.ok(orange(meanColour(lobby, region.playButton)), 'the lobby shows its Play button');
+  const showsPlay = (s) => orange(meanColour(s, region.playButton));
+  const lobby = await p.shotShowing(`${name}-1-lobby`, showsPlay, 20_000, 'the lobby');
+  assert.ok(showsPlay(lobby), 'the lobby shows its Play button');
 
   await tap(cdp, at.play.x, at.play.y);
   await p.waitForLog('launcher: joined a room', 20_000);
   joined();
-  await sleep(2500);
-  const selection = await p.shot(`${name}-2-weapon-selection`);
-  assert.ok(orange(meanColour(selection, region.confirmButton)), 'the weapon selection offers Confirm');
+  const showsConfirm = (s) => orange(meanColour(s, region.confirmButton));
+  const selection = await p.shotShowing(`${name}-2-weapon-selection`, showsConfirm, 20_000, 'the weapon selection');
+  assert.ok(showsConfirm(selection), 'the weapon selection offers Confirm');
 
   await tap(cdp, at.firstGun.x, at.firstGun.y);
-  await sleep(400);
+  const chosen = await p.shotShowing(`${name}-2-gun-chosen`,
+                                     (s) => difference(selection, s, region.firstCard) > 2, 5000, 'the gun chosen');
+  assert.ok(difference(selection, chosen, region.firstCard) > 2, 'the tapped gun shows as chosen');
   await tap(cdp, at.confirm.x, at.confirm.y);
-  await sleep(1500);
-  // Bots may find the fighter in its first seconds: a dead one respawns within 5 s.
-  let before = await p.shot(`${name}-3-match`);
-  for (let waited = 0; waited < 8000 && !filled(meanColour(before, region.healthFill)); waited += 500) {
-    await sleep(500);
-    before = await p.shot(`${name}-3-match`);
-  }
+  // The selection closes on the match. Bots may find the fighter in its first seconds: a dead one
+  // respawns within 5 s.
+  const alive = (s) => !showsConfirm(s) && filled(meanColour(s, region.healthFill));
+  const before = await p.shotShowing(`${name}-3-match`, alive, 10_000, 'the fighter alive in the match');
+  assert.ok(!showsConfirm(before), 'Confirm closes the weapon selection');
   assert.ok(filled(meanColour(before, region.healthFill)), 'the HUD shows the fighter alive');
 
-  // Fire held by the right thumb, then a second finger drags the look field while it still fires.
+  // Fire held by the right thumb until the magazine answers, then a second finger drags the look field
+  // while it still fires.
   const fire = { ...at.fire, id: 1 };
   await touch(cdp, 'touchStart', [fire]);
-  await sleep(1200);
+  const firing = await p.shotShowing(`${name}-4-firing`, (s) => difference(before, s, region.ammo) > 4, 5000,
+                                     'the fire button answered');
+  assert.ok(difference(before, firing, region.ammo) > 4, 'the ammunition count answers the fire button');
   let look = { ...at.look, id: 2 };
   await touch(cdp, 'touchStart', [fire, look]);
   for (let i = 1; i <= 12; ++i) {
@@ -86,11 +119,9 @@ export async function playAndFight(cdp, p, name, joined = () => {}) {
     await touch(cdp, 'touchMove', [fire, look]);
   }
   await touch(cdp, 'touchEnd', [fire]);
-  await sleep(300);
   await touch(cdp, 'touchEnd', []);
-  await sleep(300);
-  const after = await p.shot(`${name}-4-after-fire-and-look`);
-  assert.ok(difference(before, after, region.ammo) > 4, 'the ammunition count answers the fire button');
+  const turned = (s) => difference(before, s, region.view) > 8 && difference(before, s, region.clock) > 2;
+  const after = await p.shotShowing(`${name}-4-after-fire-and-look`, turned, 5000, 'the view turned, the clock on');
   assert.ok(difference(before, after, region.view) > 8, 'the view turns with the look drag');
   assert.ok(difference(before, after, region.clock) > 2, 'the match clock runs');
   return before;

@@ -16,7 +16,8 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, openTouchPage } from './browser.mjs';
 import { startRoomServer, startDesktopClient } from './game-processes.mjs';
-import { onPage, playAndFight, sleep } from './match-steps.mjs';
+import { onPage, playAndFight, region } from './match-steps.mjs';
+import { difference } from './png.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const build = process.env.ZINTAR_WEB_BUILD || `${root}/build-web/src/app`;
@@ -37,17 +38,17 @@ test('a browser member and a desktop member play in one room', { timeout: 180_00
   try {
     await page.goto(`${pages.url}?server=127.0.0.1:${roomServer.wsPort}`);
     await p.waitForLog('launcher: connected to the master server', 60_000);
-    await p.waitForLog('launcher: offline mode', 1500).then(
-      () => assert.fail('the page went offline'), () => {});
+    assert.ok(!p.logged('offline mode'), 'the page is online');
     const nickname = (await p.preferences()).Nickname;
     assert.ok(nickname, 'the page has a nickname');
 
-    await playAndFight(cdp, p, 'online', () => {
+    const fought = await playAndFight(cdp, p, 'online', () => {
       desktop = startDesktopClient(gameBinary, ['--server', `127.0.0.1:${roomServer.port}`, '--autopilot',
                                                 '--seconds', String(desktopSeconds), '--nickname', 'Desktop',
                                                 '--seed', '7']);
     });
     await desktop.waitForLog('get scene index', 20_000);
+    await desktop.waitForLog('client: in the match of room ', 20_000);
     // The desktop fighter's stream records reach the page (its link figures count them).
     await page.waitForFunction(() => Module.zintarNet && Module.zintarNet.records > 0, null, { timeout: 20_000 });
 
@@ -65,8 +66,10 @@ test('a browser member and a desktop member play in one room', { timeout: 180_00
     serverStatus = await roomServer.stop();
     await p.waitForLog('net: disconnected (serverShutdown)', 10_000);
     await p.waitForLog('launcher: offline mode is ready', 15_000);
-    await sleep(2000);
-    await p.shot('online-5-after-the-server-went');
+    // The match scene gives way to the lobby.
+    const lobby = await p.shotShowing('online-5-after-the-server-went',
+                                      (s) => difference(fought, s, region.view) > 8, 10_000, 'the lobby');
+    assert.ok(difference(fought, lobby, region.view) > 8, 'the match gave way to the lobby');
     assert.deepEqual(p.errors(), [], 'the page logs no errors');
   } finally {
     writeFileSync(`${shots}/online-page.log`, log.join('\n') + '\n');

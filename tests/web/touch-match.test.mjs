@@ -15,7 +15,7 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, openTouchPage, unusedPort } from './browser.mjs';
 import { difference } from './png.mjs';
-import { onPage, playAndFight, region, sleep } from './match-steps.mjs';
+import { onPage, playAndFight, region, waitUntil } from './match-steps.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const build = process.env.ZINTAR_WEB_BUILD || `${root}/build-web/src/app`;
@@ -31,23 +31,22 @@ test('a match against nine bots, played by touch in the browser', { timeout: 240
     await page.goto(`${server.url}?server=127.0.0.1:${await unusedPort()}`);
     await p.waitForLog('launcher: offline mode is ready', 60_000);
     assert.ok(p.logged('disconnected (connectFailed)'), 'the unreachable server is tried first');
-    await sleep(1500);
-    const firstVisit = await p.preferences();
-    assert.ok(firstVisit.Nickname, 'the first start stores a nickname');
+    // The stored file, once the game has written it (not there yet: nothing stored).
+    const stored = () => p.preferences().catch(() => ({}));
+    const firstVisit = await waitUntil(async () => {
+      const values = await stored();
+      return values.Nickname && values;
+    }, 10_000, 'the first start storing a nickname');
     await page.reload();
     await p.waitForLog('launcher: offline mode is ready', 60_000);
     assert.equal((await p.preferences()).Nickname, firstVisit.Nickname, 'the nickname survives a reload');
-    await sleep(1500);
 
     const before = await playAndFight(cdp, p, 'offline');
 
     // The bots fight on: within a minute and a half some team scores.
-    let scored = false;
-    for (let waited = 0; waited < 90_000 && !scored; waited += 3000) {
-      await sleep(3000);
-      scored = difference(before, await p.shot('offline-5-later'), region.scores) > 1.5;
-    }
-    assert.ok(scored, 'a team score moves as the bots fight');
+    const later = await p.shotShowing('offline-5-later', (s) => difference(before, s, region.scores) > 1.5, 90_000,
+                                      'a team score');
+    assert.ok(difference(before, later, region.scores) > 1.5, 'a team score moves as the bots fight');
 
     assert.deepEqual(p.errors(), [], 'the page logs no errors');
     assert.ok(p.logged('window 1280x720') && p.logged('WebGL 2'), 'the game draws with WebGL 2');
