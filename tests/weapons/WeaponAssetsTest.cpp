@@ -1,4 +1,5 @@
-// What the catalogue makes from a gun's entry: its card picture, its pitched sounds and the scope's lens.
+// What the catalogue makes from a gun's entry (its card picture, its pitched sounds) and the painted HUD
+// pictures: the scope's lens and the hit-direction arrow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +63,22 @@ TEST(ScopeTextureTest, TheLensIsSeeThroughAndTheRimOpaque) {
     EXPECT_EQ(alpha(0, -0.5f), 255);
     EXPECT_EQ(alpha(0.99f, 0.99f), 255);
     EXPECT_EQ(alpha(0, 0.995f), 255);
+}
+
+TEST(HitDirectionArrowTest, AnArrowheadPointingUpNotABarAndASquare) {
+    const ui::Texture& arrow = *hud::arrowTexture();
+    const int size = arrow.width();
+    auto alpha = [&](float u, float v) {  // u to the right, v upwards, from -1 to 1
+        const int x = std::clamp(static_cast<int>((u + 1) * 0.5f * static_cast<float>(size)), 0, size - 1);
+        const int y = std::clamp(static_cast<int>((1 - v) * 0.5f * static_cast<float>(size)), 0, size - 1);
+        return arrow.pixels()[static_cast<std::size_t>((y * size + x) * 4 + 3)];
+    };
+    EXPECT_EQ(alpha(0, 0.8f), 255) << "the tip, at the top";
+    EXPECT_EQ(alpha(-0.6f, -0.4f), 255) << "the left barb";
+    EXPECT_EQ(alpha(0.6f, -0.4f), 255) << "the right barb";
+    EXPECT_EQ(alpha(0, -0.5f), 0) << "the notch between the barbs";
+    EXPECT_EQ(alpha(-0.6f, 0.6f), 0) << "beside the tip";
+    EXPECT_EQ(alpha(0.6f, 0.6f), 0);
 }
 
 }  // namespace
