@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/UiSystem.h"
 #include "player/FixedButton.h"
 #include "player/FixedTouchField.h"
 #include "player/FloatingJoystick.h"
@@ -176,6 +177,8 @@ GameObject* buildMinimap() {
     radar->image = picture;
     radar->overheadCamera = camera;
     radarCanvas->addComponent<HiddenAtMatchEnd>();
+    // The floating labels of fighters keep out of its square, as they do out of the camera's.
+    if (ui::UiSystem* uiSystem = ui::UiSystem::current()) uiSystem->addInsetElement(*picture);
     return object;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "player/PlayerManager.h"
 #include "settings/SettingsManager.h"
 #include "support/LogCapture.h"
@@ -143,10 +145,20 @@ TEST_F(RadarTest, NorthUpTurnsTheArrowAndTheMapModeGivesTheSquareBackToTheCamera
     const glm::vec3 facing = player->gameObject()->forward();
     EXPECT_NEAR(radar->marks().front().heading, std::atan2(facing.x, facing.z), 1e-4f);
 
+    // Floating labels keep out of the radar's square, or of the camera's in the map mode.
+    const auto insetCount = [] { return ui::UiSystem::insetViews().size(); };
+    EXPECT_EQ(insetCount(), 1u);
     SettingsManager::setMinimapMode(Mode::overheadMap);
     engine.step();
     EXPECT_TRUE(overheadCamera()->isActiveAndEnabled());
     EXPECT_FALSE(radar->image->enabled());
+    ASSERT_EQ(insetCount(), 1u);
+    const glm::vec4 camera = overheadCamera()->pixelRect(), square = ui::UiSystem::insetViews().front();
+    glm::vec3 corners[4];
+    radar->image->rectTransform()->worldCorners(corners);
+    EXPECT_NEAR(square.x, corners[0].x, 1.0f);
+    EXPECT_NEAR(square.y, corners[0].y, 1.0f);
+    EXPECT_NEAR(camera.z, square.z, 1.0f) << "the camera's viewport is the radar's square";
     SettingsManager::setMinimapMode(Mode::radarTurning);
     engine.step();
     EXPECT_FALSE(overheadCamera()->isActiveAndEnabled());

@@ -334,6 +334,10 @@ void UiSystem::releaseGraphics() {
     _renderer.reset();
 }
 
+void UiSystem::addInsetElement(Graphic& element) {
+    _insetElements.emplace_back(&element);
+}
+
 std::vector<glm::vec4> UiSystem::insetViews() {
     std::vector<Camera*> cameras = Camera::allCameras();
     Camera* main = Camera::main();
@@ -355,6 +359,18 @@ std::vector<glm::vec4> UiSystem::insetViews() {
         const glm::vec4 r = c->rect();
         if (r.x <= 0 && r.y <= 0 && r.x + r.z >= 1 && r.y + r.w >= 1) continue;  // the whole screen
         insets.push_back(c->pixelRect());
+    }
+    if (UiSystem* ui = current()) {
+        std::erase_if(ui->_insetElements, [](const Handle<Graphic>& g) { return !g; });
+        for (const Handle<Graphic>& handle : ui->_insetElements) {
+            const Graphic* g = handle.get();
+            if (!g->isActiveAndEnabled()) continue;
+            glm::vec3 corners[4];
+            g->rectTransform()->worldCorners(corners);
+            const glm::vec2 low = glm::min(glm::vec2(corners[0]), glm::vec2(corners[2]));
+            const glm::vec2 high = glm::max(glm::vec2(corners[0]), glm::vec2(corners[2]));
+            insets.emplace_back(low.x, low.y, high.x - low.x, high.y - low.y);
+        }
     }
     return insets;
 }

@@ -81,8 +81,12 @@ class UiSystem : public Subsystem, public OverlayPass {
     const SightTest& worldCanvasSight() const { return _worldCanvasSight; }
     void worldCanvasSight(SightTest value) { _worldCanvasSight = std::move(value); }
     /// The pixel rectangles (x, y, width, height) of the views drawn over part of the main camera's
-    /// picture (a minimap): world canvases never draw over them.
+    /// picture (a minimap), and of the screen elements marked as insets: world canvases never draw over
+    /// them.
     static std::vector<glm::vec4> insetViews();
+    /// Marks a screen element that stands for such a view (the corner radar): while it is active and
+    /// enabled, world canvases keep out of its rectangle as they do out of an inset camera's.
+    void addInsetElement(Graphic& element);
 
     /// Pixels a pointer must travel before a drag begins (for handlers that keep the threshold).
     float dragThreshold() const { return _dragThreshold; }
@@ -109,6 +113,7 @@ class UiSystem : public Subsystem, public OverlayPass {
     Handle<Selectable> _selected;
     float _dragThreshold = 10.0f;
     SightTest _worldCanvasSight;
+    std::vector<Handle<Graphic>> _insetElements;
     std::unique_ptr<UiRenderer> _renderer;
 };
 
