@@ -94,6 +94,12 @@ class ServerProcess {
             args.insert(args.end(), {"--config", file});
         }
         args.insert(args.end(), options.args.begin(), options.args.end());
+        // Of an option given twice the last counts; the command line wins over the config file.
+        bool webSocketOff = false;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--ws-port" && i + 1 < args.size()) webSocketOff = args[i + 1] == "-1";
+            if (args[i].starts_with("--ws-port=")) webSocketOff = args[i] == "--ws-port=-1";
+        }
 
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) {
@@ -108,20 +114,23 @@ class ServerProcess {
             _error = "fork failed";
             return;
         }
-        readPort(out[0], options.startTimeout);
+        const bool outputClosed = !readPort(out[0], options.startTimeout, webSocketOff);
         close(out[0]);
         if (_port == 0) {
             // A server that closed its output is ending by itself: its status says how.
-            if (!_error.empty()) _exitStatus = _process.waitFor(std::chrono::milliseconds(5000));
+            if (outputClosed) _exitStatus = _process.waitFor(std::chrono::milliseconds(5000));
             if (_error.empty()) _error = "the server did not report that it listens";
             _error += "; its log:\n" + log();
             kill();
         }
     }
 
-    void readPort(int fd, std::chrono::milliseconds timeout) {
+    /// Reads its standard output until it has reported its ports: the "listening" line, and the
+    /// "websocket" line unless `webSocketOff`. False when the output closed first.
+    bool readPort(int fd, std::chrono::milliseconds timeout, bool webSocketOff) {
         const auto giveUpAt = std::chrono::steady_clock::now() + timeout;
         std::string text;
+        uint16_t port = 0;
         while (std::chrono::steady_clock::now() < giveUpAt) {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
@@ -129,23 +138,18 @@ class ServerProcess {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0) {
                 _error = "the server ended before it listened";
-                return;
+                return false;
             }
             text.append(buffer, static_cast<std::size_t>(n));
-            if (_port == 0) _port = portOnLine(text, "listening ");
-            if (_port == 0) continue;
-            _wsPort = portOnLine(text, "websocket ");
-            // The "websocket" line comes with the "listening" one, when the server has WebSocket on.
-            if (_wsPort != 0 || text.find("websocket ") == std::string::npos) break;
+            if (port == 0) port = portOnLine(text, "listening ");
+            if (!webSocketOff && _wsPort == 0) _wsPort = portOnLine(text, "websocket ");
+            if (port != 0 && (webSocketOff || _wsPort != 0)) {
+                _port = port;
+                return true;
+            }
         }
-        if (_port != 0 && _wsPort == 0) {
-            pollfd p{fd, POLLIN, 0};
-            char buffer[256];
-            ssize_t n = 0;
-            if (poll(&p, 1, 200) > 0 && (n = read(fd, buffer, sizeof buffer)) > 0)
-                text.append(buffer, static_cast<std::size_t>(n));
-            _wsPort = portOnLine(text, "websocket ");
-        }
+        if (port != 0) _error = "the server listened but did not report its WebSocket port";
+        return true;
     }
 
     /// The port on the complete line that starts with `start`; 0 when there is none yet.
