@@ -183,13 +183,14 @@ void Radar::paint(const Character& player, bool turning) {
                           stepY * (static_cast<float>(y) + 0.5f - radius);
         for (int x = xBegin; x < xEnd; ++x, world += stepX) {
             const float px = static_cast<float>(x) + 0.5f - radius;
-            const float r = std::sqrt(px * px + py * py);
+            const float r2 = px * px + py * py;
             const ArenaFootprint::Cell cell = _footprint.at(world);
             uint8_t* out = row + x * 4;
-            if (r < plainInside) {
+            if (r2 < plainInside * plainInside) {
                 std::memcpy(out, ready[colourOf(cell)].data(), 4);
                 continue;
             }
+            const float r = std::sqrt(r2);
             const float inside = coverage(r - radius + 0.5f);
             glm::vec4 c = cell.edge ? kOutline : groundColour(cell.ground);
             c = blend(c, glm::vec4(glm::vec3(kRim),
