@@ -39,7 +39,8 @@ namespace zt {
 
 namespace {
 
-constexpr int kHudSortingOrder = 4;  // under the guns' own widgets and the touch controls
+constexpr int kHudSortingOrder =
+    4;  // over the guns' own widgets (the scope's mask), under the touch controls
 
 ui::Image* image(GameObject* o, ui::Color color) {
     auto* img = o->addComponent<ui::Image>();

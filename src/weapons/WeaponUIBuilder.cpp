@@ -17,7 +17,9 @@ namespace zt {
 
 namespace {
 
-constexpr int kCanvasSortingOrder = 5;  // above the 3D view, below the pause and settings panels
+// Above the 3D view, below the player's HUD (4), the touch controls (5) and every panel: the scope's
+// black mask must leave the health bar, the buttons and the corner map in sight.
+constexpr int kCanvasSortingOrder = 3;
 const ui::Color kWhite{1, 1, 1, 0.9f};
 
 ui::Image* image(GameObject* o, ui::TexturePtr texture, ui::Color color = kWhite) {
@@ -87,6 +89,32 @@ WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon) 
     canvas->sortingOrder(kCanvasSortingOrder);
     auto* ui = root->addComponent<WeaponUIManager>();
 
+    // The scope, first so that every other widget (the rounds left) draws over it: a lens in the middle,
+    // black everywhere around it. The canvas scales evenly by width and height, so on a screen wider than
+    // the reference the lens is shorter than the screen: bars on all four sides, each reaching from the
+    // lens's edge to the screen's (they overlap in the corners).
+    constexpr float lensSide = 1080, barInset = lensSide / 2 - 1;
+    GameObject* scope = ui::createStretchedElement(root, "Scope");
+    image(ui::createElement(scope, "Lens", {0.5f, 0.5f}, {0, 0}, {lensSide, lensSide}), hud::scopeTexture(),
+          {1, 1, 1, 1});
+    struct Bar {
+        const char* name;
+        glm::vec2 anchorMin, anchorMax, offsetMin, offsetMax;
+    };
+    for (const Bar& b : {Bar{"LeftBar", {0, 0}, {0.5f, 1}, {0, 0}, {-barInset, 0}},
+                         Bar{"RightBar", {0.5f, 0}, {1, 1}, {barInset, 0}, {0, 0}},
+                         Bar{"TopBar", {0, 0.5f}, {1, 1}, {0, barInset}, {0, 0}},
+                         Bar{"BottomBar", {0, 0}, {1, 0.5f}, {0, 0}, {0, -barInset}}}) {
+        GameObject* bar = GameObject::create(b.name, scope);
+        auto* rect = ui::RectTransform::of(bar);
+        rect->anchors(b.anchorMin, b.anchorMax);
+        rect->offsetMin(b.offsetMin);
+        rect->offsetMax(b.offsetMax);
+        image(bar, ui::Texture::white(), {0, 0, 0, 1});
+    }
+    scope->setActive(false);
+    ui->sniperCrosshair = scope;
+
     // Rounds left, bottom right: the number beside the gun's picture, which drains as the gun fires.
     GameObject* ammo = ui::createElement(root, "Ammo", {1, 0}, {-300, 110}, {520, 160});
     GameObject* back = ui::createElement(ammo, "IconBack", {0.5f, 0.5f}, {90, 0}, {300, 150});
@@ -111,31 +139,6 @@ WeaponUIManager* buildWeaponUI(GameObject& gun, const WeaponDefinition& weapon) 
                           Line{"Left", {-30, 0}, {26, 5}}, Line{"Right", {30, 0}, {26, 5}}})
         image(ui::createElement(crosshair, l.name, {0.5f, 0.5f}, l.position, l.size), ui::Texture::white());
     ui->baseCrosshair = crosshair;
-
-    // The scope: a lens in the middle, black everywhere around it. The canvas scales evenly by width and
-    // height, so on a screen wider than the reference the lens is shorter than the screen: bars on all
-    // four sides, each reaching from the lens's edge to the screen's (they overlap in the corners).
-    constexpr float lensSide = 1080, barInset = lensSide / 2 - 1;
-    GameObject* scope = ui::createStretchedElement(root, "Scope");
-    image(ui::createElement(scope, "Lens", {0.5f, 0.5f}, {0, 0}, {lensSide, lensSide}), hud::scopeTexture(),
-          {1, 1, 1, 1});
-    struct Bar {
-        const char* name;
-        glm::vec2 anchorMin, anchorMax, offsetMin, offsetMax;
-    };
-    for (const Bar& b : {Bar{"LeftBar", {0, 0}, {0.5f, 1}, {0, 0}, {-barInset, 0}},
-                         Bar{"RightBar", {0.5f, 0}, {1, 1}, {barInset, 0}, {0, 0}},
-                         Bar{"TopBar", {0, 0.5f}, {1, 1}, {0, barInset}, {0, 0}},
-                         Bar{"BottomBar", {0, 0}, {1, 0.5f}, {0, 0}, {0, -barInset}}}) {
-        GameObject* bar = GameObject::create(b.name, scope);
-        auto* rect = ui::RectTransform::of(bar);
-        rect->anchors(b.anchorMin, b.anchorMax);
-        rect->offsetMin(b.offsetMin);
-        rect->offsetMax(b.offsetMax);
-        image(bar, ui::Texture::white(), {0, 0, 0, 1});
-    }
-    scope->setActive(false);
-    ui->sniperCrosshair = scope;
 
     GameObject* outOfRange = ui::createElement(root, "OutOfRange", {0.5f, 0.5f}, {0, -110}, {600, 60});
     text(outOfRange, "OUT OF RANGE", 40, ui::TextAnchor::middleCenter, {1.0f, 0.55f, 0.2f, 0.95f});
