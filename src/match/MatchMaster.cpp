@@ -60,6 +60,9 @@ void MatchMaster::showKillerText(const std::string& /*killer*/, int /*killerTeam
 int MatchMaster::nextTeam() {
     return 0;
 }
+int MatchMaster::answerTeamRequest(int /*actor*/) {
+    return nextTeam();
+}
 void MatchMaster::endMatch() {}
 
 glm::quat MatchMaster::facingOrigin(glm::vec3 point) {

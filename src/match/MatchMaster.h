@@ -67,6 +67,9 @@ class MatchMaster : public Component, public net::NetListener {
                                       int startKills, int startDeaths);
     /// The team for a joining member.
     virtual int nextTeam();
+    /// Answers member `actor`'s team request: nextTeam(), remembered until that member's fighter is
+    /// here, so that answers given in one burst count one another.
+    virtual int answerTeamRequest(int actor);
     /// The most fighters one member may run on a team: the master client its player and bots, any
     /// other member its player only. Unbounded here; the rules set it.
     virtual int teamSize() const { return INT_MAX; }

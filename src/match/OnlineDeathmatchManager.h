@@ -6,6 +6,7 @@
 // at 70 kills of a team, and returns to the lobby when the room is left. The roster work (bot fill,
 // team choice, player-count check, departures) is in OnlineDeathmatchRoster.cpp. Without a connection
 // it plays offline against bots.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,12 +70,20 @@ class OnlineDeathmatchManager : public MatchMaster {
     bool botPresent(const std::string& botName) const;
     /// The highest id ≤ `from` that no character has; −1 when none down to 0 is free.
     int nextIdAvailable(int from) const;
-    /// The team with the most bots (lowest number on a tie): where a joining human goes.
+    /// Where a joining human goes: the team with the most bots once the fighters it already holds over
+    /// five (those promised to joiners included) are taken off, so the humans spread over both teams
+    /// and every surplus fighter is a bot. Ties go to the lower team number.
     int nextTeam() override;
+    int answerTeamRequest(int actor) override;
     int teamSize() const override { return playersPerTeam; }
-    /// Five seconds after a spawn: a team above five loses its oldest bot (or, without bots, the last
-    /// member of the room is disconnected).
+    /// Five seconds after a spawn: a team above five loses its oldest bot. A member is disconnected (the
+    /// last of the room's list) only when a team is over five without bots and every team holds five
+    /// humans.
     Routine checkNumOfPlayer();
+    /// Fighters of `team` (promised joiners included) that are not this member's bots.
+    int humansOn(int team) const;
+    /// How many team answers wait for their joiner's fighter, on `team`.
+    int promisedTo(int team) const;
 
     // ---- Overrides of the match master ---------------------------------------------------------------
 
@@ -133,6 +142,15 @@ class OnlineDeathmatchManager : public MatchMaster {
     double _openingStartTime = 0;
     Handle<Component> _statsButton;
     float checkNumOfPlayersInterval = 5.0f;
+    /// Team answers whose joiner's fighter has not arrived yet: actor number -> team and the game time
+    /// after which the promise lapses (the joiner left or never spawned).
+    struct PromisedTeam {
+        int team = 0;
+        double until = 0;
+    };
+    std::map<int, PromisedTeam> _promisedTeams;
+    static constexpr double promiseSeconds = 15.0;
+    void dropKeptPromises();
     std::unique_ptr<TeamScoreWriter> _scoreWriter;
 };
 

@@ -1,6 +1,7 @@
 // The roster work of the match component: the master client keeps both teams at five by spawning bots
-// and removing the oldest bot of a team that a joining human pushed over five, picks each joiner's team,
-// and every member drops the fighters of a member who leaves.
+// and removing the oldest bot of a team that a joining human pushed over five, picks each joiner's team
+// (spreading a burst of joiners over both teams), and every member drops the fighters of a member who
+// leaves.
 #include <algorithm>
 
 #include "match/Character.h"
@@ -8,6 +9,7 @@
 #include "match/NetworkView.h"
 #include "match/OnlineDeathmatchManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/net/NetClient.h"
 
@@ -52,10 +54,53 @@ void OnlineDeathmatchManager::fillWithBot() {
     }
 }
 
+void OnlineDeathmatchManager::dropKeptPromises() {
+    const double now = Time::current().time();
+    net::NetClient& netClient = client();
+    std::erase_if(_promisedTeams, [&](const auto& entry) {
+        const auto& [actor, promise] = entry;
+        return findCharacterById(actor) != nullptr || netClient.member(actor) == nullptr ||
+               now > promise.until;
+    });
+}
+
+int OnlineDeathmatchManager::promisedTo(int team) const {
+    return static_cast<int>(std::count_if(
+        _promisedTeams.begin(), _promisedTeams.end(),
+        [&](const auto& entry) { return entry.second.team == team && !findCharacterById(entry.first); }));
+}
+
+int OnlineDeathmatchManager::humansOn(int team) const {
+    const auto& mine = bots[static_cast<std::size_t>(team)];
+    const auto isBot = [&](const Handle<Character>& c) {
+        return std::find(mine.begin(), mine.end(), c) != mine.end();
+    };
+    const auto& fighters = teamCharacters[static_cast<std::size_t>(team)];
+    const auto humans = std::count_if(fighters.begin(), fighters.end(),
+                                      [&](const Handle<Character>& c) { return c && !isBot(c); });
+    return static_cast<int>(humans) + promisedTo(team);
+}
+
 int OnlineDeathmatchManager::nextTeam() {
+    // A bot of a team that is already over five is on its way out and no longer makes room: counting it
+    // would send a burst of joiners all to the team with the most bots, and the last of them would be
+    // disconnected while the other team still had bots to give up.
+    const auto roomFor = [this](int t) {
+        const auto index = static_cast<std::size_t>(t);
+        const int fighters = static_cast<int>(teamCharacters[index].size()) + promisedTo(t);
+        return static_cast<int>(bots[index].size()) - std::max(0, fighters - playersPerTeam);
+    };
     int team = 0;
     for (int t = 1; t < numOfTeams; ++t)
-        if (bots[t].size() > bots[team].size()) team = t;
+        if (roomFor(t) > roomFor(team)) team = t;
+    return team;
+}
+
+int OnlineDeathmatchManager::answerTeamRequest(int actor) {
+    dropKeptPromises();
+    _promisedTeams.erase(actor);  // a second request replaces the first answer
+    const int team = nextTeam();
+    _promisedTeams[actor] = PromisedTeam{team, Time::current().time() + promiseSeconds};
     return team;
 }
 
@@ -63,20 +108,31 @@ Routine OnlineDeathmatchManager::checkNumOfPlayer() {
     co_await waitSeconds(checkNumOfPlayersInterval);
     for (int t = 0; t < numOfTeams; ++t) {
         if (static_cast<int>(teamCharacters[t].size()) <= playersPerTeam) continue;
-        if (bots[t].empty()) {
-            net::NetClient& netClient = client();
-            const auto& members = netClient.members();
-            if (!members.empty()) netClient.disconnectMember(members.back().actorNumber);
+        if (!bots[t].empty()) {
+            const Handle<Character> oldest = bots[t].front();
+            std::erase(teamCharacters[t], oldest);
+            bots[t].erase(bots[t].begin());
+            destroyCharacter(oldest.get());
             continue;
         }
-        const Handle<Character> oldest = bots[t].front();
-        std::erase(teamCharacters[t], oldest);
-        bots[t].erase(bots[t].begin());
-        destroyCharacter(oldest.get());
+        // A member goes only when no team has a place a bot could give up for it.
+        dropKeptPromises();
+        bool everyTeamFull = true;
+        for (int other = 0; other < numOfTeams; ++other)
+            everyTeamFull = everyTeamFull && humansOn(other) >= playersPerTeam;
+        if (!everyTeamFull) {
+            log::info("match: team {} holds {} fighters and no bot of this member's; nobody is disconnected",
+                      t, teamCharacters[t].size());
+            continue;
+        }
+        net::NetClient& netClient = client();
+        const auto& members = netClient.members();
+        if (!members.empty()) netClient.disconnectMember(members.back().actorNumber);
     }
 }
 
 void OnlineDeathmatchManager::onMemberLeft(const net::NetMember& member) {
+    _promisedTeams.erase(member.actorNumber);
     std::vector<Handle<Character>> leaving;
     for (NetworkView* view : World::findObjectsOfType<NetworkView>())
         if (view->viewId() != 0 && view->ownerActor() == member.actorNumber)

@@ -133,7 +133,8 @@ void NetworkMatchInterface::getTeamRequest() {
 void NetworkMatchInterface::setTeam(int id) {
     MatchMaster* master = World::findObjectOfType<MatchMaster>();
     if (!master) return;
-    client().raiseEvent(setTeamCode, matchevents::encode(matchevents::SetTeam{master->nextTeam(), id}),
+    client().raiseEvent(setTeamCode,
+                        matchevents::encode(matchevents::SetTeam{master->answerTeamRequest(id), id}),
                         options(Receivers::others));
 }
 
