@@ -27,6 +27,13 @@ LibraryToken acquireLibrary();
 /// "host:port" for log lines.
 std::string describe(const _ENetAddress& address);
 
+/// Milliseconds from `then` to `now` on ENet's clock, which wraps around; 0 when `then` is the later
+/// (the clock follows the system's time of day, which may step back).
+inline uint32_t elapsedMs(uint32_t then, uint32_t now) {
+    const auto d = static_cast<int32_t>(now - then);
+    return d > 0 ? static_cast<uint32_t>(d) : 0;
+}
+
 /// The cause that a disconnect's data carries; 0 and unknown values read as `otherwise`.
 DisconnectCause causeFromData(uint32_t data, DisconnectCause otherwise);
 

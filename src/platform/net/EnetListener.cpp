@@ -11,7 +11,8 @@ namespace zt::net {
 
 namespace {
 
-constexpr int kMaxEventsPerTurn = 4096;  ///< then the replies go out before more is read
+constexpr int kMaxEventsPerTurn = 4096;    ///< then the replies go out before more is read
+constexpr uint32_t kSilenceSweepMs = 100;  ///< how often members are checked for silence
 
 PeerId peerIdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
@@ -43,7 +44,7 @@ Result<std::unique_ptr<EnetListener>> EnetListener::open(RoomHost& host, const E
 }
 
 EnetListener::EnetListener(RoomHost& host, const EnetListenerConfig& config)
-    : _host(host), _config(config), _library(enet::acquireLibrary()) {}
+    : _host(host), _config(config), _library(enet::acquireLibrary()), _lastSweep(enet_time_get()) {}
 
 EnetListener::~EnetListener() {
     if (!_enet) return;
@@ -73,6 +74,7 @@ void EnetListener::service(int waitMs) {
         handle(event);
         got = enet_host_check_events(_enet, &event);
     }
+    dropSilent();
     // The replies go out at the start of the next enet_host_service, which the loop calls at once; a
     // flush here would walk the peer slots once more.
     _inService = true;
@@ -98,29 +100,77 @@ void EnetListener::handle(ENetEvent& event) {
             peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
             enet_peer_timeout(peer, 0, _config.timeoutMs, _config.timeoutMs);
             _peers.emplace(id, peer);
+            _heardAt[id] = enet_time_get();
             return;
         }
         case ENET_EVENT_TYPE_RECEIVE: {
             const PeerId id = peerIdOf(peer);
-            if (id != 0) _host.received(id, {event.packet->data, event.packet->dataLength});
+            if (id != 0) {
+                _heardAt[id] = enet_time_get();
+                _host.received(id, {event.packet->data, event.packet->dataLength});
+            }
             enet_packet_destroy(event.packet);
             return;
         }
         case ENET_EVENT_TYPE_DISCONNECT: {
             const PeerId id = peerIdOf(peer);
             if (id == 0) return;  // refused before it was admitted
-            peer->data = nullptr;
-            _peers.erase(id);
             DisconnectCause cause = enet::causeFromData(event.data, DisconnectCause::timeout);
             if (auto closing = _closing.find(id); closing != _closing.end()) {
                 cause = closing->second;
                 _closing.erase(closing);
+            } else if (event.data == 0) {
+                // ENet's own time-out came first.
+                logSilence(id, *peer, silenceOf(id, *peer, enet_time_get()));
             }
+            peer->data = nullptr;
+            _peers.erase(id);
+            _heardAt.erase(id);
             _host.disconnected(id, cause);
             return;
         }
         case ENET_EVENT_TYPE_NONE:
             return;
+    }
+}
+
+uint32_t EnetListener::silenceOf(PeerId id, const ENetPeer& peer, uint32_t now) const {
+    // The later of its last message and its last acknowledgement (none yet: 0, and a peer that ENet
+    // has already reset has none either).
+    auto it = _heardAt.find(id);
+    uint32_t quiet = it != _heardAt.end() ? enet::elapsedMs(it->second, now) : 0;
+    if (peer.lastReceiveTime != 0) quiet = std::min(quiet, enet::elapsedMs(peer.lastReceiveTime, now));
+    return quiet;
+}
+
+void EnetListener::logSilence(PeerId id, const ENetPeer& peer, uint32_t quietMs) const {
+    log::info("udp: peer={} from={} silent for {} ms (time-out {} ms): dropped", id,
+              enet::describe(peer.address), quietMs, _config.timeoutMs);
+}
+
+void EnetListener::dropSilent() {
+    // ENet drops a peer only when a reliable command has waited too long for its acknowledgement, and
+    // looks only at its resend times: 1.1 to 1.9 times the time-out after the member fell silent, while
+    // its fighters stood frozen in every arena. Here a member is silent when neither a message nor an
+    // acknowledgement (ENet pings every member twice a second) has come for the time-out.
+    const uint32_t now = enet_time_get();
+    if (enet::elapsedMs(_lastSweep, now) < kSilenceSweepMs) return;
+    _lastSweep = now;
+    std::vector<std::pair<PeerId, uint32_t>> silent;
+    for (const auto& [id, peer] : _peers) {
+        if (_closing.contains(id)) continue;
+        const uint32_t quiet = silenceOf(id, *peer, now);
+        if (quiet > _config.timeoutMs) silent.emplace_back(id, quiet);
+    }
+    for (const auto& [id, quiet] : silent) {
+        ENetPeer* peer = _peers.at(id);
+        logSilence(id, *peer, quiet);
+        peer->data = nullptr;
+        // If it is only slow, it hears why; a dead one never will.
+        enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectCause::timeout));
+        _peers.erase(id);
+        _heardAt.erase(id);
+        _host.disconnected(id, DisconnectCause::timeout);
     }
 }
 

@@ -24,7 +24,8 @@ struct EnetListenerConfig {
     std::size_t slots = 4095;
     /// Largest message accepted, in bytes; larger ones are dropped by ENet before reassembly.
     std::size_t maxMessageBytes = DecodeLimits{}.maxBytes;
-    /// Silence after which a connection is lost, in milliseconds.
+    /// Silence after which a connection is lost, in milliseconds: checked every 100 ms, so a silent
+    /// member is gone about this long after its last datagram.
     uint32_t timeoutMs = 10000;
 };
 
@@ -58,6 +59,11 @@ class EnetListener final : public PeerSink {
   private:
     EnetListener(RoomHost& host, const EnetListenerConfig& config);
     void handle(_ENetEvent& event);
+    /// Drops the members silent for longer than the time-out, as lost connections.
+    void dropSilent();
+    /// Milliseconds since the member's last message or acknowledgement.
+    uint32_t silenceOf(PeerId id, const _ENetPeer& peer, uint32_t now) const;
+    void logSilence(PeerId id, const _ENetPeer& peer, uint32_t quietMs) const;
 
     RoomHost& _host;
     EnetListenerConfig _config;
@@ -66,6 +72,8 @@ class EnetListener final : public PeerSink {
     uint16_t _port = 0;
     std::unordered_map<PeerId, _ENetPeer*> _peers;
     std::unordered_map<PeerId, DisconnectCause> _closing;  ///< closed by us, cause as told
+    std::unordered_map<PeerId, uint32_t> _heardAt;         ///< ENet's clock at each member's last message
+    uint32_t _lastSweep = 0;
     bool _inService = false;
     bool _queued = false;  ///< something waits for the next send
 };

@@ -102,11 +102,13 @@ void EnetTransport::poll(std::vector<TransportEvent>& out) {
                 TransportEvent{TransportEvent::Kind::disconnected, {}, DisconnectCause::transportError});
             return;
         }
-        if (got == 0) return;
+        if (got == 0) break;
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 _connected = true;
                 enet_peer_timeout(_peer, 0, _timeoutMs, _timeoutMs);
+                _heardAt = enet_time_get();
+                _packetsSeen = _host->totalReceivedPackets;
                 out.push_back(TransportEvent{TransportEvent::Kind::connected, {}, DisconnectCause::none});
                 break;
             case ENET_EVENT_TYPE_RECEIVE: {
@@ -134,6 +136,28 @@ void EnetTransport::poll(std::vector<TransportEvent>& out) {
                 break;
         }
     }
+    if (_host && _connected && silent()) {
+        release();
+        out.push_back(TransportEvent{TransportEvent::Kind::disconnected, {}, DisconnectCause::timeout});
+    }
+}
+
+bool EnetTransport::silent() {
+    // ENet itself gives up only when a reliable command has gone unacknowledged for long enough, and
+    // checks that only at its resend times: 1.1 to 1.9 times the time-out after the server went quiet.
+    // Here silence is measured from the last datagram of any kind (this host has one peer, the server,
+    // which pings twice a second), after everything waiting in the socket has been read, so a frame
+    // that came late is not taken for a silent server.
+    const uint32_t now = enet_time_get();
+    if (_host->totalReceivedPackets != _packetsSeen) {
+        _packetsSeen = _host->totalReceivedPackets;
+        _heardAt = now;
+        return false;
+    }
+    const uint32_t quiet = enet::elapsedMs(_heardAt, now);
+    if (quiet <= _timeoutMs) return false;
+    log::info("net: the server has been silent for {} ms (time-out {} ms)", quiet, _timeoutMs);
+    return true;
 }
 
 TransportStats EnetTransport::stats() const {

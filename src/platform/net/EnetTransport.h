@@ -28,12 +28,16 @@ class EnetTransport final : public NetTransport {
   private:
     void fail(DisconnectCause cause);
     void release();
+    /// Whether the server has sent nothing for longer than the time-out (logged when so).
+    bool silent();
 
     enet::LibraryToken _library;
     _ENetHost* _host = nullptr;
     _ENetPeer* _peer = nullptr;
     bool _connected = false;
     uint32_t _timeoutMs = 10000;
+    uint32_t _heardAt = 0;      ///< ENet's clock when a datagram last came from the server
+    uint32_t _packetsSeen = 0;  ///< the host's count of received datagrams at that time
     DisconnectCause _pendingFailure = DisconnectCause::none;
     DecodeLimits _limits;
     TransportStats _previous;  ///< totals of the connections before this one

@@ -669,6 +669,7 @@ void NetClient::onMemberLeft(const MemberLeftMessage& m) {
     list.erase(it);
     const int32_t oldMaster = _room->masterActor;
     _room->masterActor = m.masterActor;
+    log::info("net: actor {} left the room; the master client is actor {}", gone.actorNumber, m.masterActor);
     notify([&](NetListener& l) { l.onMemberLeft(gone); });
     endViewsOf(gone.actorNumber);
     if (m.masterActor != oldMaster) {

@@ -264,6 +264,15 @@ TEST_F(EnetTransportTest, TheEndOfTheServerReachesEveryMemberWithItsCause) {
         ASSERT_TRUE(serviceUntil(
             {&ann}, [&] { return ann->state() == ConnectionState::disconnected; }, 6s));
         EXPECT_EQ(ann->lastDisconnectCause(), DisconnectCause::timeout);
+        // Within the time-out and the server's ping interval of its last datagram, as the member
+        // measured it (ENet alone took 1.1 to 1.9 times the time-out).
+        const auto line = std::find_if(logs.lines.begin(), logs.lines.end(), [](const std::string& l) {
+            return l.starts_with("net: the server has been silent for ");
+        });
+        ASSERT_NE(line, logs.lines.end());
+        EXPECT_LE(std::stoi(line->substr(std::string_view("net: the server has been silent for ").size())),
+                  1500 + 1000)
+            << *line;
     }
 }
 
