@@ -5,8 +5,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <regex>
+#include <set>
 #include <thread>
 
 #include "support/ClientProcess.h"
@@ -38,12 +39,18 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-/// The silences after which the server dropped members, in milliseconds, as it logged them.
+/// The silences after which the server dropped members, in milliseconds, as it logged them
+/// ("udp: peer=… from=… silent for N ms …").
 std::vector<int> silencesDropped(const std::string& log) {
-    static const std::regex line(R"(udp: peer=\d+ from=\S+ silent for (\d+) ms)");
+    static const std::string kMark = " silent for ";
     std::vector<int> out;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-        out.push_back(std::stoi((*it)[1].str()));
+    for (std::size_t at = log.find("udp: peer="); at != std::string::npos;
+         at = log.find("udp: peer=", at + 1)) {
+        const std::size_t end = log.find('\n', at);
+        const std::size_t silent = log.find(kMark, at);
+        if (silent == std::string::npos || silent > end) continue;
+        out.push_back(std::atoi(log.c_str() + silent + kMark.size()));
+    }
     return out;
 }
 

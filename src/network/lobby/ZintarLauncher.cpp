@@ -94,7 +94,7 @@ void ZintarLauncher::joinRoom() {
         status("Connecting to online service...");
         return;
     }
-    net->joinRandomRoom();
+    play(*net);
 }
 
 void ZintarLauncher::setNickname(const ui::Text* nickname) {
@@ -125,7 +125,7 @@ void ZintarLauncher::onConnectedToMaster() {
     // A retry that reached the server goes on to the room Play asked for.
     if (_playAfterRetry && net && !net->offlineMode()) {
         _playAfterRetry = false;
-        net->joinRandomRoom();
+        play(*net);
     }
 }
 
@@ -137,19 +137,23 @@ void ZintarLauncher::onDisconnected(net::DisconnectCause cause) {
     // Play was pressed: the failed retry still gives the player a match, a local one.
     if (_playAfterRetry && net) {
         _playAfterRetry = false;
-        net->joinRandomRoom();
+        play(*net);
     }
 }
 
-void ZintarLauncher::onJoinRandomFailed(const std::string& reason) {
-    log::info("launcher: no open room to join ({}); creating a room", reason);
+void ZintarLauncher::play(net::NetClient& net) {
     net::RoomOptions options;
     options.maxMembers = maxPlayersPerRoom;
-    // The map comes with the room, so that no joiner ever finds a room without one.
+    // A room made for this member names its map at once, so that no joiner ever finds a room without one.
     options.properties.set(sceneIndexKey, net::Value(static_cast<int32_t>(pickMap())));
-    // So does the bots' level: every member plays the creator's choice.
+    // So does the bots' level: every member plays the maker's choice.
     options.properties.set(bot_skill::roomKey, bot_skill::toValue(bot_skill::fromPrefs()));
-    if (net::NetClient* net = client()) net->createRoom({}, options);
+    net.joinOrCreateRoom(options);
+}
+
+void ZintarLauncher::onJoinOrCreateFailed(const std::string& reason) {
+    // Nothing to join and nothing could be made: the menu stays, and Play asks again.
+    log::warn("launcher: no room to join or make ({})", reason);
 }
 
 int ZintarLauncher::pickMap() {

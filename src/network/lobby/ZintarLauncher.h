@@ -1,8 +1,8 @@
 #pragma once
 // The lobby's link to the networking service: it connects (or, when no connection can be made, switches
-// the service to its offline mode), joins a random room or creates one, picks the map on the master
-// client or reads it from the room on the other members, and loads the map scene on this member once the
-// scene-change overlay has closed. While the lobby shows it keeps every custom event that arrives, for
+// the service to its offline mode), joins a random room or creates one (one request), picks the map on the
+// master client or reads it from the room on the other members, and loads the map scene on this member once
+// the scene-change overlay has closed. While the lobby shows it keeps every custom event that arrives, for
 // the match scene to replay in order.
 #include <cstdint>
 #include <functional>
@@ -46,7 +46,8 @@ class ZintarLauncher : public Component, public net::NetListener {
     /// Connects with the game's settings; scene synchronisation stays off (every member loads the map
     /// itself).
     void connect();
-    /// Joins a random open room (one is created when none has space). When the game fell back to
+    /// Joins a random open room, or makes one when none has space, as one request, so players who press
+    /// Play together share rooms. When the game fell back to
     /// offline mode because the server could not be reached, it first tries the server again; if that
     /// fails too, the room is a local one as before.
     void joinRoom();
@@ -62,7 +63,7 @@ class ZintarLauncher : public Component, public net::NetListener {
 
     void onConnectedToMaster() override;
     void onDisconnected(net::DisconnectCause cause) override;
-    void onJoinRandomFailed(const std::string& reason) override;
+    void onJoinOrCreateFailed(const std::string& reason) override;
     void onJoinedRoom() override;
     void onLeftRoom() override;
     void onRoomPropertiesChanged(const net::ValueTable& changes) override;
@@ -83,6 +84,8 @@ class ZintarLauncher : public Component, public net::NetListener {
 
   private:
     void status(const std::string& text);
+    /// Asks the service for a room: any open one, or a new one with this member's map and bot level.
+    void play(net::NetClient& net);
     /// Closes the scene-change overlay, then loads the map.
     void goToMap(int sceneIndex);
     Routine waitForMap(uint64_t join);

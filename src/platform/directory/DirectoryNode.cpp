@@ -34,6 +34,15 @@ void DirectoryNode::address(std::string hostPort) {
     if (_config.node.empty()) _config.node = _config.address;
 }
 
+std::string DirectoryNode::newRoomName() {
+    // Shaped like the names a room core makes; the pool refuses one that a room holds already.
+    uint64_t z = (_ticketState += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return fmt::format("{:012x}", z & 0xffffffffffffull);
+}
+
 std::string DirectoryNode::newTicket() {
     // splitmix64; the node's id keeps tickets of different nodes apart.
     uint64_t z = (_ticketState += 0x9e3779b97f4a7c15ull);
@@ -114,21 +123,84 @@ PlacementAnswer DirectoryNode::joinNamed(const std::string& appKey, Carrier carr
     return PlacementAnswer{PlacementAnswer::Kind::remote, room, addressFor(at, carrier), fresh, {}};
 }
 
-PlacementAnswer DirectoryNode::create(const std::string& /*appKey*/, Carrier carrier,
-                                      const std::string& ticket, double nowMs) {
+PlacementAnswer DirectoryNode::create(const std::string& appKey, Carrier carrier, const std::string& name,
+                                      const std::string& ticket, uint32_t maxMembers, double nowMs) {
     // Sent here by another node's choice: no second opinion, so a creation never travels in circles.
+    // A name it asked for was claimed for this node on the way.
     if (!ticket.empty()) return PlacementAnswer{PlacementAnswer::Kind::local};
     auto node = timed(true, [&] { return _directory.leastLoaded(nowMs, carrier); });
     if (!node) return PlacementAnswer{};
-    if (!node.value() || node.value()->node == _config.node)
-        return PlacementAnswer{PlacementAnswer::Kind::local};
+    const bool here = !node.value() || node.value()->node == _config.node;
+    std::string held;
+    if (!name.empty()) {
+        // The name is the pool's, not this node's: claimed for the node that makes the room, or refused
+        // when any room of the pool holds it.
+        held = newTicket();
+        const std::string& maker = here ? _config.node : node.value()->node;
+        auto claim = timed(true, [&] {
+            return _directory.holdNamed(appKey, name, maker, maxMembers, held, _config.claimTtlMs, nowMs,
+                                        carrier, false);
+        });
+        if (!claim) return PlacementAnswer{};
+        if (!claim->placement) {
+            if (claim->refusal == kNameTaken)
+                return PlacementAnswer{PlacementAnswer::Kind::refused, {}, {}, {}, claim->refusal};
+            return PlacementAnswer{};  // this node is not listed yet: decide alone
+        }
+    }
+    if (here) return PlacementAnswer{PlacementAnswer::Kind::local, {}, {}, held, {}};
     ++_figures.redirects;
     const NodeAddress& at = *node.value();
     return PlacementAnswer{PlacementAnswer::Kind::remote,
                            {},
                            carrier == Carrier::webSocket ? at.webSocketAddress : at.address,
-                           newTicket(),
+                           held.empty() ? newTicket() : held,
                            {}};
+}
+
+PlacementAnswer DirectoryNode::placed(const Placement& at, const std::string& ticket, Carrier carrier) {
+    if (at.node == _config.node)
+        return PlacementAnswer{PlacementAnswer::Kind::local, at.room, {}, ticket, {}};
+    ++_figures.redirects;
+    return PlacementAnswer{PlacementAnswer::Kind::remote, at.room, addressFor(at, carrier), ticket, {}};
+}
+
+PlacementAnswer DirectoryNode::joinOrCreate(const std::string& appKey, Carrier carrier,
+                                            const std::string& room, const std::string& ticket,
+                                            uint32_t maxMembers, double nowMs) {
+    if (!ticket.empty() && !room.empty()) {
+        // Sent here by the pool's choice: the room stands here, or this member is the first to arrive
+        // and makes it.
+        if (!_rooms.contains({appKey, room}))
+            return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
+        auto held = timed(true, [&] { return _directory.claimHeld(appKey, room, ticket, nowMs); });
+        if (!held) return PlacementAnswer{};
+        if (held.value()) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
+        // The claim ran out on the way here: ask afresh for that room.
+    }
+    const std::string fresh = newTicket();
+    if (room.empty()) {
+        const std::string name = newRoomName();
+        auto claim = timed(true, [&] {
+            return _directory.claimRandomOrHold(appKey, name, maxMembers, fresh, _config.claimTtlMs, nowMs,
+                                                carrier);
+        });
+        // Unreachable, or no node listed yet: the room core decides as a node alone.
+        if (!claim || !claim.value()) return PlacementAnswer{};
+        return placed(*claim.value(), fresh, carrier);
+    }
+    // A room of that name wherever it stands, or a new one made here.
+    auto claim = timed(true, [&] {
+        return _directory.holdNamed(appKey, room, _config.node, maxMembers, fresh, _config.claimTtlMs, nowMs,
+                                    carrier, true);
+    });
+    if (!claim) return PlacementAnswer{};
+    if (!claim->placement) {
+        if (_rooms.contains({appKey, room})) return PlacementAnswer{};  // the room core knows its own best
+        if (claim->refusal == kNodeNotListed) return PlacementAnswer{};
+        return PlacementAnswer{PlacementAnswer::Kind::refused, {}, {}, {}, claim->refusal};
+    }
+    return placed(*claim->placement, fresh, carrier);
 }
 
 void DirectoryNode::roomChanged(const RoomListing& room, const std::string& arrivedTicket, double /*nowMs*/) {

@@ -69,8 +69,10 @@ class DirectoryNode final : public RoomPlacement {
     PlacementAnswer joinRandom(const std::string& appKey, Carrier carrier, double nowMs) override;
     PlacementAnswer joinNamed(const std::string& appKey, Carrier carrier, const std::string& room,
                               const std::string& ticket, double nowMs) override;
-    PlacementAnswer create(const std::string& appKey, Carrier carrier, const std::string& ticket,
-                           double nowMs) override;
+    PlacementAnswer create(const std::string& appKey, Carrier carrier, const std::string& name,
+                           const std::string& ticket, uint32_t maxMembers, double nowMs) override;
+    PlacementAnswer joinOrCreate(const std::string& appKey, Carrier carrier, const std::string& room,
+                                 const std::string& ticket, uint32_t maxMembers, double nowMs) override;
     void roomChanged(const RoomListing& room, const std::string& arrivedTicket, double nowMs) override;
     void roomRemoved(const std::string& appKey, const std::string& room, double nowMs) override;
 
@@ -97,6 +99,9 @@ class DirectoryNode final : public RoomPlacement {
     };
 
     std::string newTicket();
+    std::string newRoomName();
+    /// Join or make `at.room` here (local) or there (remote), with the claim under `ticket`.
+    PlacementAnswer placed(const Placement& at, const std::string& ticket, Carrier carrier);
     /// Runs one directory call, timing it and counting its outcome.
     template <typename F>
     auto timed(bool lookup, F&& call);

@@ -17,6 +17,86 @@ local function reach(node)
   if not a[1] then return nil end
   return a[1], a[2] or ''
 end
+-- A place claimed in the oldest open, visible room of app with space: {name, node, address, ws}, or
+-- false. Rooms kept in the index but passed over (on a node this member cannot reach) stay in front of
+-- the next batch.
+local function claimOldest(app, ticket, cttl, webSocket)
+  local now = nowMs()
+  local index = p .. 'open:' .. app
+  local kept = 0
+  while true do
+    local ids = redis.call('ZRANGE', index, kept, kept + 15)
+    if #ids == 0 then return false end
+    for _, id in ipairs(ids) do
+      local r = redis.call('HMGET', p .. 'room:' .. id, 'node', 'members', 'max', 'open', 'visible', 'name')
+      local address, ws = reach(r[1])
+      local listed = address and r[4] == '1' and r[5] == '1'
+      if listed then
+        local ck = p .. 'claims:' .. id
+        redis.call('ZREMRANGEBYSCORE', ck, '-inf', now)
+        local used, max = tonumber(r[2]) + redis.call('ZCARD', ck), tonumber(r[3])
+        if used >= max then
+          listed = false
+        elseif webSocket and ws == '' then
+          kept = kept + 1
+        else
+          redis.call('ZADD', ck, now + cttl, ticket)
+          redis.call('PEXPIRE', ck, cttl)
+          if used + 1 >= max then redis.call('ZREM', index, id) end
+          return {r[6], r[1], address, ws}
+        end
+      end
+      -- Gone, closed, hidden or full: out of the index until its node lists it as open again.
+      if not listed then redis.call('ZREM', index, id) end
+    end
+  end
+end
+-- A place claimed in the listed room name: {name, node, address, ws}, or the refusal as text.
+local function claimIn(app, name, ticket, cttl, webSocket)
+  local id = rid(app, name)
+  local r = redis.call('HMGET', p .. 'room:' .. id, 'node', 'members', 'max', 'open')
+  local address, ws = reach(r[1])
+  if not address then return 'no such room' end
+  if r[4] ~= '1' then return 'the room is closed' end
+  local ck = p .. 'claims:' .. id
+  redis.call('ZREMRANGEBYSCORE', ck, '-inf', nowMs())
+  local used, max = tonumber(r[2]) + redis.call('ZCARD', ck), tonumber(r[3])
+  if used >= max then return 'the room is full' end
+  if webSocket and ws == '' then return "the room's node takes no WebSocket members" end
+  redis.call('ZADD', ck, nowMs() + cttl, ticket)
+  redis.call('PEXPIRE', ck, cttl)
+  if used + 1 >= max then redis.call('ZREM', p .. 'open:' .. app, id) end
+  return {name, r[1], address, ws}
+end
+-- The alive node with the fewest members (and creations just sent there) that the member reaches,
+-- counted as chosen once more: node, address, ws; nil when none.
+local function leastLoadedNode(webSocket)
+  for _, node in ipairs(redis.call('ZRANGE', p .. 'nodes', 0, -1)) do
+    local address, ws = reach(node)
+    if not address then
+      redis.call('ZREM', p .. 'nodes', node)
+    elseif not webSocket or ws ~= '' then
+      redis.call('ZINCRBY', p .. 'nodes', 1, node)
+      return node, address, ws
+    end
+  end
+  return nil
+end
+-- Lists a new room on node for the member who makes it there, its place claimed under ticket. It is
+-- not among the node's own rooms (noderooms) until the node publishes it, so a heartbeat before that
+-- does not take it away; unpublished, it expires with its claim.
+local function hold(app, name, node, max, ticket, cttl)
+  local id = rid(app, name)
+  local rk, ck = p .. 'room:' .. id, p .. 'claims:' .. id
+  local order = redis.call('INCR', p .. 'serial')
+  redis.call('HSET', rk, 'app', app, 'name', name, 'node', node, 'members', 0, 'max', max,
+             'open', '1', 'visible', '1', 'order', order)
+  redis.call('PEXPIRE', rk, cttl)
+  redis.call('DEL', ck)
+  redis.call('ZADD', ck, nowMs() + cttl, ticket)
+  redis.call('PEXPIRE', ck, cttl)
+  if max > 1 then redis.call('ZADD', p .. 'open:' .. app, order, id) end
+end
 )lua";
 
 const std::string_view publish = R"lua(
@@ -84,57 +164,37 @@ return 1
 )lua";
 
 const std::string_view claimRandom = R"lua(
-local app, ticket, cttl, webSocket = ARGV[2], ARGV[3], tonumber(ARGV[4]), ARGV[5] == 'ws'
-local now = nowMs()
-local index = p .. 'open:' .. app
--- Rooms kept in the index but passed over (on a node this member cannot reach) stay in front of the
--- next batch.
-local kept = 0
-while true do
-  local ids = redis.call('ZRANGE', index, kept, kept + 15)
-  if #ids == 0 then return false end
-  for _, id in ipairs(ids) do
-    local r = redis.call('HMGET', p .. 'room:' .. id, 'node', 'members', 'max', 'open', 'visible', 'name')
-    local address, ws = reach(r[1])
-    local listed = address and r[4] == '1' and r[5] == '1'
-    if listed then
-      local ck = p .. 'claims:' .. id
-      redis.call('ZREMRANGEBYSCORE', ck, '-inf', now)
-      local used, max = tonumber(r[2]) + redis.call('ZCARD', ck), tonumber(r[3])
-      if used >= max then
-        listed = false
-      elseif webSocket and ws == '' then
-        kept = kept + 1
-      else
-        redis.call('ZADD', ck, now + cttl, ticket)
-        redis.call('PEXPIRE', ck, cttl)
-        if used + 1 >= max then redis.call('ZREM', index, id) end
-        return {r[6], r[1], address, ws}
-      end
-    end
-    -- Gone, closed, hidden or full: out of the index until its node lists it as open again.
-    if not listed then redis.call('ZREM', index, id) end
-  end
-end
+return claimOldest(ARGV[2], ARGV[3], tonumber(ARGV[4]), ARGV[5] == 'ws')
 )lua";
 
 const std::string_view claimNamed = R"lua(
-local app, name, ticket, cttl = ARGV[2], ARGV[3], ARGV[4], tonumber(ARGV[5])
-local webSocket = ARGV[6] == 'ws'
-local id = rid(app, name)
-local r = redis.call('HMGET', p .. 'room:' .. id, 'node', 'members', 'max', 'open')
-local address, ws = reach(r[1])
-if not address then return 'no such room' end
-if r[4] ~= '1' then return 'the room is closed' end
-local ck = p .. 'claims:' .. id
-redis.call('ZREMRANGEBYSCORE', ck, '-inf', nowMs())
-local used, max = tonumber(r[2]) + redis.call('ZCARD', ck), tonumber(r[3])
-if used >= max then return 'the room is full' end
-if webSocket and ws == '' then return "the room's node takes no WebSocket members" end
-redis.call('ZADD', ck, nowMs() + cttl, ticket)
-redis.call('PEXPIRE', ck, cttl)
-if used + 1 >= max then redis.call('ZREM', p .. 'open:' .. app, id) end
-return {name, r[1], address, ws}
+return claimIn(ARGV[2], ARGV[3], ARGV[4], tonumber(ARGV[5]), ARGV[6] == 'ws')
+)lua";
+
+const std::string_view claimRandomOrHold = R"lua(
+local app, name, max, ticket, cttl = ARGV[2], ARGV[3], tonumber(ARGV[4]), ARGV[5], tonumber(ARGV[6])
+local webSocket = ARGV[7] == 'ws'
+local got = claimOldest(app, ticket, cttl, webSocket)
+if got then return {got[1], got[2], got[3], got[4], 0} end
+local node, address, ws = leastLoadedNode(webSocket)
+if not node then return false end
+if redis.call('EXISTS', p .. 'room:' .. rid(app, name)) == 1 then return false end
+hold(app, name, node, max, ticket, cttl)
+return {name, node, address, ws, 1}
+)lua";
+
+const std::string_view holdNamed = R"lua(
+local app, name, node, max, ticket = ARGV[2], ARGV[3], ARGV[4], tonumber(ARGV[5]), ARGV[6]
+local cttl, webSocket, orJoin = tonumber(ARGV[7]), ARGV[8] == 'ws', ARGV[9] == '1'
+if reach(redis.call('HGET', p .. 'room:' .. rid(app, name), 'node')) then
+  if not orJoin then return 'a room of that name exists' end
+  return claimIn(app, name, ticket, cttl, webSocket)
+end
+local address, ws = reach(node)
+if not address then return 'the node is not listed' end
+if webSocket and ws == '' then return 'the node takes no WebSocket members' end
+hold(app, name, node, max, ticket, cttl)
+return {name, node, address, ws, 1}
 )lua";
 
 const std::string_view claimHeld = R"lua(
@@ -144,17 +204,9 @@ return 0
 )lua";
 
 const std::string_view leastLoaded = R"lua(
-local webSocket = ARGV[2] == 'ws'
-for _, node in ipairs(redis.call('ZRANGE', p .. 'nodes', 0, -1)) do
-  local address, ws = reach(node)
-  if not address then
-    redis.call('ZREM', p .. 'nodes', node)
-  elseif not webSocket or ws ~= '' then
-    redis.call('ZINCRBY', p .. 'nodes', 1, node)
-    return {node, address, ws}
-  end
-end
-return false
+local node, address, ws = leastLoadedNode(ARGV[2] == 'ws')
+if not node then return false end
+return {node, address, ws}
 )lua";
 
 const std::string_view counts = R"lua(

@@ -14,7 +14,8 @@
 
 namespace zt::net::scripts {
 
-/// Goes in front of every script: `p` (the key prefix, ARGV[1]), rid(app, name) and nowMs().
+/// Goes in front of every script: `p` (the key prefix, ARGV[1]), rid(app, name), nowMs(), reach(node)
+/// and the steps several scripts share (claimOldest, claimIn, leastLoadedNode, hold).
 extern const std::string_view prelude;
 
 /// ARGV: prefix, node, address, ttl, load, full (0/1), room count, removed count, released count, then
@@ -25,6 +26,12 @@ extern const std::string_view publish;
 extern const std::string_view claimRandom;
 /// ARGV: prefix, app, name, ticket, claim ttl. Returns {name, node, address} or the refusal as text.
 extern const std::string_view claimNamed;
+/// ARGV: prefix, app, new name, max, ticket, claim ttl, carrier. Returns {name, node, address, ws, held
+/// (0/1)} or nil.
+extern const std::string_view claimRandomOrHold;
+/// ARGV: prefix, app, name, node, max, ticket, claim ttl, carrier, or join (0/1). Returns {name, node,
+/// address, ws[, held]} or the refusal as text.
+extern const std::string_view holdNamed;
 /// ARGV: prefix, app, name, ticket. Returns 1 when the claim still holds.
 extern const std::string_view claimHeld;
 /// ARGV: prefix. Returns {node, address} or nil.

@@ -81,30 +81,23 @@ Result<bool> MemoryDirectory::publish(const NodePublish& update, double nowMs) {
     return true;
 }
 
-Result<std::optional<Placement>> MemoryDirectory::claimRandom(const std::string& appKey,
-                                                              const std::string& ticket, double claimTtlMs,
-                                                              double nowMs, Carrier carrier) {
-    using R = Result<std::optional<Placement>>;
-    if (_down) return R::failure(kUnreachable);
-    expire(nowMs);
+std::optional<Placement> MemoryDirectory::claimOldest(const std::string& appKey, const std::string& ticket,
+                                                      double claimTtlMs, double nowMs, Carrier carrier) {
     Room* best = nullptr;
     for (auto& [key, room] : _rooms) {
         if (key.first != appKey || !room.record.visible || space(room) == 0) continue;
         if (!reaches(_nodes[room.node], carrier)) continue;
         if (!best || room.order < best->order) best = &room;
     }
-    if (!best) return std::optional<Placement>{};
+    if (!best) return std::nullopt;
     best->claims[ticket] = nowMs + claimTtlMs;
     const Node& node = _nodes[best->node];
-    return std::optional<Placement>{
-        Placement{best->record.name, best->node, node.address, node.webSocketAddress}};
+    return Placement{best->record.name, best->node, node.address, node.webSocketAddress};
 }
 
-Result<NamedClaim> MemoryDirectory::claimNamed(const std::string& appKey, const std::string& room,
-                                               const std::string& ticket, double claimTtlMs, double nowMs,
-                                               Carrier carrier) {
-    if (_down) return Result<NamedClaim>::failure(kUnreachable);
-    expire(nowMs);
+NamedClaim MemoryDirectory::claimIn(const std::string& appKey, const std::string& room,
+                                    const std::string& ticket, double claimTtlMs, double nowMs,
+                                    Carrier carrier) {
     auto it = _rooms.find({appKey, room});
     if (it == _rooms.end()) return NamedClaim{std::nullopt, "no such room"};
     if (!it->second.record.open) return NamedClaim{std::nullopt, "the room is closed"};
@@ -114,6 +107,80 @@ Result<NamedClaim> MemoryDirectory::claimNamed(const std::string& appKey, const 
         return NamedClaim{std::nullopt, "the room's node takes no WebSocket members"};
     it->second.claims[ticket] = nowMs + claimTtlMs;
     return NamedClaim{Placement{room, it->second.node, node.address, node.webSocketAddress}, {}};
+}
+
+std::map<std::string, MemoryDirectory::Node>::iterator MemoryDirectory::leastLoadedNode(Carrier carrier) {
+    auto best = _nodes.end();
+    for (auto it = _nodes.begin(); it != _nodes.end(); ++it) {
+        if (!reaches(it->second, carrier)) continue;
+        if (best == _nodes.end() ||
+            it->second.load + it->second.chosen < best->second.load + best->second.chosen)
+            best = it;
+    }
+    return best;
+}
+
+Placement MemoryDirectory::hold(const std::string& appKey, const std::string& name, const std::string& nodeId,
+                                uint32_t maxMembers, const std::string& ticket, double claimTtlMs,
+                                double nowMs) {
+    // Not among the node's own rooms until it publishes the room: a heartbeat before that does not
+    // take it away.
+    Room& room = _rooms[{appKey, name}];
+    room = Room{};
+    room.record = DirectoryRoom{appKey, name, 0, maxMembers, true, true};
+    room.node = nodeId;
+    room.order = _nextOrder++;
+    room.expiresAt = nowMs + claimTtlMs;
+    room.claims[ticket] = nowMs + claimTtlMs;
+    const Node& node = _nodes[nodeId];
+    return Placement{name, nodeId, node.address, node.webSocketAddress, true};
+}
+
+Result<std::optional<Placement>> MemoryDirectory::claimRandom(const std::string& appKey,
+                                                              const std::string& ticket, double claimTtlMs,
+                                                              double nowMs, Carrier carrier) {
+    using R = Result<std::optional<Placement>>;
+    if (_down) return R::failure(kUnreachable);
+    expire(nowMs);
+    return claimOldest(appKey, ticket, claimTtlMs, nowMs, carrier);
+}
+
+Result<std::optional<Placement>> MemoryDirectory::claimRandomOrHold(
+    const std::string& appKey, const std::string& newName, uint32_t maxMembers, const std::string& ticket,
+    double claimTtlMs, double nowMs, Carrier carrier) {
+    using R = Result<std::optional<Placement>>;
+    if (_down) return R::failure(kUnreachable);
+    expire(nowMs);
+    if (auto placed = claimOldest(appKey, ticket, claimTtlMs, nowMs, carrier)) return placed;
+    auto node = leastLoadedNode(carrier);
+    if (node == _nodes.end() || _rooms.contains({appKey, newName})) return std::optional<Placement>{};
+    ++node->second.chosen;
+    return std::optional<Placement>{
+        hold(appKey, newName, node->first, maxMembers, ticket, claimTtlMs, nowMs)};
+}
+
+Result<NamedClaim> MemoryDirectory::claimNamed(const std::string& appKey, const std::string& room,
+                                               const std::string& ticket, double claimTtlMs, double nowMs,
+                                               Carrier carrier) {
+    if (_down) return Result<NamedClaim>::failure(kUnreachable);
+    expire(nowMs);
+    return claimIn(appKey, room, ticket, claimTtlMs, nowMs, carrier);
+}
+
+Result<NamedClaim> MemoryDirectory::holdNamed(const std::string& appKey, const std::string& room,
+                                              const std::string& node, uint32_t maxMembers,
+                                              const std::string& ticket, double claimTtlMs, double nowMs,
+                                              Carrier carrier, bool orJoin) {
+    if (_down) return Result<NamedClaim>::failure(kUnreachable);
+    expire(nowMs);
+    if (_rooms.contains({appKey, room})) {
+        if (!orJoin) return NamedClaim{std::nullopt, std::string(kNameTaken)};
+        return claimIn(appKey, room, ticket, claimTtlMs, nowMs, carrier);
+    }
+    auto at = _nodes.find(node);
+    if (at == _nodes.end()) return NamedClaim{std::nullopt, std::string(kNodeNotListed)};
+    if (!reaches(at->second, carrier)) return NamedClaim{std::nullopt, "the node takes no WebSocket members"};
+    return NamedClaim{hold(appKey, room, node, maxMembers, ticket, claimTtlMs, nowMs), {}};
 }
 
 Result<bool> MemoryDirectory::claimHeld(const std::string& appKey, const std::string& room,
@@ -128,13 +195,7 @@ Result<std::optional<NodeAddress>> MemoryDirectory::leastLoaded(double nowMs, Ca
     using R = Result<std::optional<NodeAddress>>;
     if (_down) return R::failure(kUnreachable);
     expire(nowMs);
-    auto best = _nodes.end();
-    for (auto it = _nodes.begin(); it != _nodes.end(); ++it) {
-        if (!reaches(it->second, carrier)) continue;
-        if (best == _nodes.end() ||
-            it->second.load + it->second.chosen < best->second.load + best->second.chosen)
-            best = it;
-    }
+    auto best = leastLoadedNode(carrier);
     if (best == _nodes.end()) return std::optional<NodeAddress>{};
     ++best->second.chosen;
     return std::optional<NodeAddress>{

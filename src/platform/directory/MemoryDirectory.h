@@ -19,6 +19,13 @@ class MemoryDirectory final : public RoomDirectory {
                                   Carrier carrier = Carrier::datagram) override;
     Result<bool> claimHeld(const std::string& appKey, const std::string& room, const std::string& ticket,
                            double nowMs) override;
+    Result<std::optional<Placement>> claimRandomOrHold(const std::string& appKey, const std::string& newName,
+                                                       uint32_t maxMembers, const std::string& ticket,
+                                                       double claimTtlMs, double nowMs,
+                                                       Carrier carrier = Carrier::datagram) override;
+    Result<NamedClaim> holdNamed(const std::string& appKey, const std::string& room, const std::string& node,
+                                 uint32_t maxMembers, const std::string& ticket, double claimTtlMs,
+                                 double nowMs, Carrier carrier, bool orJoin) override;
     Result<std::optional<NodeAddress>> leastLoaded(double nowMs,
                                                    Carrier carrier = Carrier::datagram) override;
     Result<DirectoryCounts> counts(double nowMs) override;
@@ -46,6 +53,17 @@ class MemoryDirectory final : public RoomDirectory {
     };
 
     void expire(double nowMs);
+    /// The oldest open, visible room with space that `carrier` reaches, with a place claimed; or none.
+    std::optional<Placement> claimOldest(const std::string& appKey, const std::string& ticket,
+                                         double claimTtlMs, double nowMs, Carrier carrier);
+    /// A place claimed in the listed room `room`, or the refusal.
+    NamedClaim claimIn(const std::string& appKey, const std::string& room, const std::string& ticket,
+                       double claimTtlMs, double nowMs, Carrier carrier);
+    /// The alive node with the fewest members (creations just sent there counted) that reaches `carrier`.
+    std::map<std::string, Node>::iterator leastLoadedNode(Carrier carrier);
+    /// Lists a new room on `node` for a member who makes it there, its place claimed under `ticket`.
+    Placement hold(const std::string& appKey, const std::string& room, const std::string& node,
+                   uint32_t maxMembers, const std::string& ticket, double claimTtlMs, double nowMs);
     void dropRoom(const RoomKey& key);
     /// Space left after members and live claims; 0 when the room takes nobody.
     static uint32_t space(const Room& room);

@@ -65,16 +65,17 @@ const char* carrierArg(Carrier carrier) {
     return carrier == Carrier::webSocket ? "ws" : "udp";
 }
 
-/// {name, node, address, WebSocket address}
+/// {name, node, address, WebSocket address[, held (0/1)]}
 std::optional<Placement> placementOf(const Reply& reply) {
     const auto* items = reply.array();
-    if (!items || items->size() != 4) return std::nullopt;
+    if (!items || (items->size() != 4 && items->size() != 5)) return std::nullopt;
     const std::string* name = (*items)[0].text();
     const std::string* node = (*items)[1].text();
     const std::string* address = (*items)[2].text();
     const std::string* ws = (*items)[3].text();
     if (!name || !node || !address || !ws) return std::nullopt;
-    return Placement{*name, *node, *address, *ws};
+    const bool held = items->size() == 5 && (*items)[4].integer().value_or(0) == 1;
+    return Placement{*name, *node, *address, *ws, held};
 }
 
 template <typename T>
@@ -115,8 +116,9 @@ bool RedisDirectory::ensureConnected(std::string& error) {
     _context = c;
     // Scripts are cached by Redis until it restarts; loading them on every connection covers that.
     static constexpr std::array<const std::string_view*, scriptCount> bodies = {
-        &scripts::publish,     &scripts::claimRandom, &scripts::claimNamed, &scripts::claimHeld,
-        &scripts::leastLoaded, &scripts::counts,      &scripts::withdraw};
+        &scripts::publish,   &scripts::claimRandom,       &scripts::claimNamed,
+        &scripts::claimHeld, &scripts::leastLoaded,       &scripts::counts,
+        &scripts::withdraw,  &scripts::claimRandomOrHold, &scripts::holdNamed};
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const std::string source = std::string(scripts::prelude) + std::string(*bodies[i]);
         auto* reply =
@@ -220,6 +222,32 @@ Result<NamedClaim> RedisDirectory::claimNamed(const std::string& appKey, const s
     if (const std::string* refusal = reply->text()) return NamedClaim{std::nullopt, *refusal};
     auto placement = placementOf(reply.value());
     if (!placement) return unexpected<NamedClaim>("a claim by name");
+    return NamedClaim{std::move(placement), {}};
+}
+
+Result<std::optional<Placement>> RedisDirectory::claimRandomOrHold(
+    const std::string& appKey, const std::string& newName, uint32_t maxMembers, const std::string& ticket,
+    double claimTtlMs, double /*nowMs*/, Carrier carrier) {
+    using R = Result<std::optional<Placement>>;
+    auto reply = run(claimRandomOrHoldScript, {appKey, newName, std::to_string(maxMembers), ticket,
+                                               ms(claimTtlMs), carrierArg(carrier)});
+    if (!reply) return R::failure(reply.error());
+    if (reply->isNil()) return std::optional<Placement>{};
+    auto placement = placementOf(reply.value());
+    if (!placement) return unexpected<std::optional<Placement>>("a join-or-create");
+    return std::optional<Placement>{std::move(placement)};
+}
+
+Result<NamedClaim> RedisDirectory::holdNamed(const std::string& appKey, const std::string& room,
+                                             const std::string& node, uint32_t maxMembers,
+                                             const std::string& ticket, double claimTtlMs, double /*nowMs*/,
+                                             Carrier carrier, bool orJoin) {
+    auto reply = run(holdNamedScript, {appKey, room, node, std::to_string(maxMembers), ticket, ms(claimTtlMs),
+                                       carrierArg(carrier), orJoin ? "1" : "0"});
+    if (!reply) return Result<NamedClaim>::failure(reply.error());
+    if (const std::string* refusal = reply->text()) return NamedClaim{std::nullopt, *refusal};
+    auto placement = placementOf(reply.value());
+    if (!placement) return unexpected<NamedClaim>("a hold of a name");
     return NamedClaim{std::move(placement), {}};
 }
 

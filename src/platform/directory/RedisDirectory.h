@@ -40,6 +40,13 @@ class RedisDirectory final : public RoomDirectory {
                                   Carrier carrier = Carrier::datagram) override;
     Result<bool> claimHeld(const std::string& appKey, const std::string& room, const std::string& ticket,
                            double nowMs) override;
+    Result<std::optional<Placement>> claimRandomOrHold(const std::string& appKey, const std::string& newName,
+                                                       uint32_t maxMembers, const std::string& ticket,
+                                                       double claimTtlMs, double nowMs,
+                                                       Carrier carrier = Carrier::datagram) override;
+    Result<NamedClaim> holdNamed(const std::string& appKey, const std::string& room, const std::string& node,
+                                 uint32_t maxMembers, const std::string& ticket, double claimTtlMs,
+                                 double nowMs, Carrier carrier, bool orJoin) override;
     Result<std::optional<NodeAddress>> leastLoaded(double nowMs,
                                                    Carrier carrier = Carrier::datagram) override;
     Result<DirectoryCounts> counts(double nowMs) override;
@@ -59,6 +66,8 @@ class RedisDirectory final : public RoomDirectory {
         leastLoadedScript,
         countsScript,
         withdrawScript,
+        claimRandomOrHoldScript,
+        holdNamedScript,
         scriptCount
     };
     Result<Reply> run(Script script, std::vector<std::string> args);

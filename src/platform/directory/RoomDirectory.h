@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zt::net {
@@ -55,7 +56,13 @@ struct Placement {
     std::string node;
     std::string address;
     std::string webSocketAddress;  ///< empty when the node takes no WebSocket members
+    bool held = false;             ///< a room held just now for a member who makes it on that node
 };
+
+/// The refusal of a name that a room of the pool holds already.
+inline constexpr std::string_view kNameTaken = "a room of that name exists";
+/// The refusal of a hold for a node that is not (or no longer) listed as alive.
+inline constexpr std::string_view kNodeNotListed = "the node is not listed";
 
 struct NamedClaim {
     std::optional<Placement> placement;
@@ -96,6 +103,27 @@ class RoomDirectory {
     /// that releases it).
     virtual Result<bool> claimHeld(const std::string& appKey, const std::string& room,
                                    const std::string& ticket, double nowMs) = 0;
+
+    /// A join-or-create's one decision: a place in the oldest open, visible room of `appKey` with space,
+    /// as claimRandom, or, when there is none, the new room `newName` of `maxMembers` held on the alive
+    /// node with the fewest members, as leastLoaded chooses it, with this member's place in it claimed
+    /// (`held` set). The held room is listed at once, so members who ask a moment later are placed in it
+    /// too; it lives `claimTtlMs` unless its node publishes it. No node can take the member, or the
+    /// name is taken: an empty optional.
+    virtual Result<std::optional<Placement>> claimRandomOrHold(const std::string& appKey,
+                                                               const std::string& newName,
+                                                               uint32_t maxMembers, const std::string& ticket,
+                                                               double claimTtlMs, double nowMs,
+                                                               Carrier carrier = Carrier::datagram) = 0;
+    /// Claims the name `room` for the whole pool: the room of `maxMembers` is held on `node` (which
+    /// makes it) with its maker's place claimed under `ticket`, as claimRandomOrHold holds one. A name
+    /// that a room of an alive node holds is refused with kNameTaken, unless `orJoin`: then a place in
+    /// that room is claimed, or refused as claimNamed refuses. A `node` that is not listed (alive) is
+    /// refused too.
+    virtual Result<NamedClaim> holdNamed(const std::string& appKey, const std::string& room,
+                                         const std::string& node, uint32_t maxMembers,
+                                         const std::string& ticket, double claimTtlMs, double nowMs,
+                                         Carrier carrier, bool orJoin) = 0;
 
     /// The alive node with the fewest members, counted with the rooms it was just chosen for (so a burst
     /// of creations spreads before the nodes publish again). Ties go to the smaller node id. None alive:

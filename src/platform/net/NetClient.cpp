@@ -211,6 +211,23 @@ bool NetClient::joinRoom(std::string name) {
     return true;
 }
 
+bool NetClient::joinOrCreateRoom(RoomOptions options, std::string name) {
+    if (_state != ConnectionState::connectedToMaster) {
+        log::warn("net: joinOrCreateRoom ignored while {}", toString(_state));
+        return false;
+    }
+    if (_offline) {
+        enterOfflineRoom(std::move(name), options);
+        return true;
+    }
+    _state = ConnectionState::joining;
+    JoinOrCreateRoomRequest request{std::move(name), options.maxMembers, std::move(options.properties), {}};
+    _roomRequest = RoomRequest{Operation::joinOrCreateRoom};
+    _roomRequest->joinOrCreate = request;
+    send(request);
+    return true;
+}
+
 bool NetClient::leaveRoom() {
     if (!requireRoom("leaveRoom")) return false;
     if (_offline) {
@@ -519,7 +536,9 @@ void NetClient::onWelcome(const WelcomeMessage& m) {
         // Arrived at the node a redirect named: the room request goes on here, unseen by the game.
         _roomRequest->hopping = false;
         _state = ConnectionState::joining;
-        if (_roomRequest->join) {
+        if (_roomRequest->joinOrCreate) {
+            send(*_roomRequest->joinOrCreate);
+        } else if (_roomRequest->join) {
             send(*_roomRequest->join);
         } else {
             send(*_roomRequest->create);
@@ -535,9 +554,20 @@ void NetClient::onRedirect(const RedirectMessage& m) {
         return;
     }
     const std::optional<HostPort> to = parseHostPort(m.address);
-    const bool wellFormed = m.operation == Operation::joinRoom
-                                ? !m.room.empty()
-                                : m.operation == Operation::createRoom && _roomRequest->create.has_value();
+    bool wellFormed = false;
+    switch (m.operation) {
+        case Operation::joinRoom:
+            wellFormed = !m.room.empty();
+            break;
+        case Operation::createRoom:
+            wellFormed = _roomRequest->create.has_value();
+            break;
+        case Operation::joinOrCreateRoom:
+            wellFormed = !m.room.empty() && _roomRequest->joinOrCreate.has_value();
+            break;
+        default:
+            break;
+    }
     if (!to || !wellFormed) {
         log::warn("net: malformed redirect to \"{}\" dropped", m.address.substr(0, 64));
         roomOperationFailed(_roomRequest->asked, "the service sent a malformed redirect");
@@ -547,7 +577,10 @@ void NetClient::onRedirect(const RedirectMessage& m) {
         roomOperationFailed(_roomRequest->asked, "too many redirects");
         return;
     }
-    if (m.operation == Operation::joinRoom) {
+    if (m.operation == Operation::joinOrCreateRoom) {
+        _roomRequest->joinOrCreate->name = m.room;
+        _roomRequest->joinOrCreate->ticket = m.ticket;
+    } else if (m.operation == Operation::joinRoom) {
         _roomRequest->join = JoinRoomRequest{m.room, m.ticket};
     } else {
         _roomRequest->create->ticket = m.ticket;
@@ -579,6 +612,9 @@ void NetClient::roomOperationFailed(Operation operation, const std::string& reas
             break;
         case Operation::joinRoom:
             notify([&](NetListener& l) { l.onJoinRoomFailed(reason); });
+            break;
+        case Operation::joinOrCreateRoom:
+            notify([&](NetListener& l) { l.onJoinOrCreateFailed(reason); });
             break;
         case Operation::setRoomProperties:
             break;

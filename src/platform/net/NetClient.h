@@ -113,6 +113,11 @@ class NetClient : public Subsystem {
     /// An empty name lets the service name the room.
     bool createRoom(std::string name = {}, RoomOptions options = {});
     bool joinRoom(std::string name);
+    /// Joins the oldest open, visible room with space, or makes one with `options` when there is none,
+    /// as one decision of the service's (onJoinedRoom, or onJoinOrCreateFailed): players who press Play
+    /// at the same moment share rooms. With `name`: that room, made when it does not exist. A room made
+    /// here is open and visible. In offline mode it enters a local room at once.
+    bool joinOrCreateRoom(RoomOptions options = {}, std::string name = {});
     bool leaveRoom();
     bool inRoom() const { return _state == ConnectionState::inRoom; }
     /// nullptr outside a room.
@@ -270,6 +275,7 @@ class NetClient : public Subsystem {
         Operation asked = Operation::joinRandomRoom;  ///< what the game called, for its failure notice
         std::optional<CreateRoomRequest> create;
         std::optional<JoinRoomRequest> join;  ///< set by a redirect to a room
+        std::optional<JoinOrCreateRoomRequest> joinOrCreate;
         int redirects = 0;
         bool hopping = false;  ///< reconnecting to the node the last redirect named
     };

@@ -42,6 +42,9 @@ class NetListener {
     virtual void onJoinRandomFailed(const std::string& /*reason*/) {}
     virtual void onCreateRoomFailed(const std::string& /*reason*/) {}
     virtual void onJoinRoomFailed(const std::string& /*reason*/) {}
+    /// A join-or-create found no room and could make none (a refused name or properties, a full room
+    /// asked for by name).
+    virtual void onJoinOrCreateFailed(const std::string& /*reason*/) {}
     /// This client is in a room. The room's cached events follow, as onEvent, in cache order.
     virtual void onJoinedRoom() {}
     virtual void onLeftRoom() {}

@@ -244,7 +244,8 @@ constexpr std::array<std::string_view, std::variant_size_v<Request>> kRequestNam
     "RaiseEventRequest",
     "ViewRecordsRequest",
     "RpcRequest",
-    "DisconnectMemberRequest"};
+    "DisconnectMemberRequest",
+    "JoinOrCreateRoomRequest"};
 
 constexpr std::array<std::string_view, std::variant_size_v<ServerMessage>> kServerMessageNames = {
     "WelcomeMessage",

@@ -175,10 +175,30 @@ struct DisconnectMemberRequest {
     static void fields(auto& self, auto&& field) { field(self.actor); }
 };
 
-using Request = std::variant<HelloRequest, PingRequest, JoinRandomRoomRequest, CreateRoomRequest,
-                             JoinRoomRequest, LeaveRoomRequest, SetNicknameRequest, SetRoomPropertiesRequest,
-                             SetMemberPropertiesRequest, SetRoomFlagsRequest, RaiseEventRequest,
-                             ViewRecordsRequest, RpcRequest, DisconnectMemberRequest>;
+/// Joins the oldest open, visible room with space, or makes one when there is none, as one decision of
+/// the service's: members who ask at the same moment fill one room after another, where a random join
+/// followed by a creation would give each of them a room of its own. With `name`: that room, made when
+/// it does not exist. A room made here is open and visible. (Older clients' separate random join and
+/// creation keep working.)
+struct JoinOrCreateRoomRequest {
+    static constexpr int32_t kind = 15;
+    std::string name;        ///< empty: any open room, or a new one the service names
+    uint8_t maxMembers = 0;  ///< of a room made now; 0: the service's own limit
+    ValueTable properties;   ///< of a room made now
+    std::string ticket;      ///< from a RedirectMessage: the place held (or the room to make) there
+    static void fields(auto& self, auto&& field) {
+        field(self.name);
+        field(self.maxMembers);
+        field(self.properties);
+        field(self.ticket);
+    }
+};
+
+using Request =
+    std::variant<HelloRequest, PingRequest, JoinRandomRoomRequest, CreateRoomRequest, JoinRoomRequest,
+                 LeaveRoomRequest, SetNicknameRequest, SetRoomPropertiesRequest, SetMemberPropertiesRequest,
+                 SetRoomFlagsRequest, RaiseEventRequest, ViewRecordsRequest, RpcRequest,
+                 DisconnectMemberRequest, JoinOrCreateRoomRequest>;
 
 // ---- Room service to client ----
 
@@ -199,8 +219,8 @@ struct PongMessage {
 };
 
 /// The operations whose refusal the requester hears about.
-enum class Operation : uint8_t { joinRandomRoom, createRoom, joinRoom, setRoomProperties };
-inline constexpr uint8_t kOperationCount = 4;
+enum class Operation : uint8_t { joinRandomRoom, createRoom, joinRoom, setRoomProperties, joinOrCreateRoom };
+inline constexpr uint8_t kOperationCount = 5;
 
 struct OperationFailedMessage {
     static constexpr int32_t kind = 103;
@@ -337,7 +357,9 @@ struct DisconnectMessage {
 /// The room asked for is hosted by another node of the pool: the client connects to `address`
 /// (HOST:PORT) and sends its request there again, with `ticket`. For a join (`operation` joinRoom, also
 /// the answer to a random join) `room` names the room, whose place is held for a few seconds; for a
-/// creation (`operation` createRoom) `room` is empty and the client sends its own creation request.
+/// creation (`operation` createRoom) `room` is empty and the client sends its own creation request; for
+/// a join-or-create (`operation` joinOrCreateRoom) `room` names the room to join there, or to make
+/// there when it does not stand yet.
 struct RedirectMessage {
     static constexpr int32_t kind = 115;
     Operation operation = Operation::joinRoom;

@@ -199,6 +199,10 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
         joinByName(id, peer, *r, nowMs);
         return;
     }
+    if (auto* r = std::get_if<JoinOrCreateRoomRequest>(&request)) {
+        joinOrCreate(id, peer, *r, nowMs);
+        return;
+    }
     if (auto* r = std::get_if<SetNicknameRequest>(&request)) {
         setNickname(peer, *r);
         return;
@@ -289,8 +293,7 @@ void RoomCore::joinRandom(PeerId id, Peer& peer, double nowMs) {
             case PlacementAnswer::Kind::local: {
                 auto it = _roomsByName.find({peer.appKey, answer.room});
                 Room* room = it == _roomsByName.end() ? nullptr : it->second;
-                if (room && room->open && room->members.size() < room->maxMembers &&
-                    room->nextActor <= maxActor()) {
+                if (room && hasSpace(*room)) {
                     enter(id, peer, *room, nowMs, answer.ticket);
                     return;
                 }
@@ -309,9 +312,7 @@ void RoomCore::joinRandom(PeerId id, Peer& peer, double nowMs) {
 
 RoomCore::Room* RoomCore::localRandomRoom(const std::string& appKey) {
     for (auto& [serial, room] : _rooms) {
-        if (room->appKey == appKey && room->open && room->visible &&
-            room->members.size() < room->maxMembers && room->nextActor <= maxActor())
-            return room.get();
+        if (room->appKey == appKey && room->visible && hasSpace(*room)) return room.get();
     }
     return nullptr;
 }
@@ -320,34 +321,39 @@ void RoomCore::redirect(PeerId id, Operation operation, const PlacementAnswer& a
     send(id, RedirectMessage{operation, answer.address, answer.room, answer.ticket});
 }
 
+std::string RoomCore::creationRefused(const std::string& name, const ValueTable& properties) const {
+    if (name.size() > kMaxRoomNameLength) return "room name too long";
+    if (encodedSize(properties) > _config.quotas.maxRoomPropertiesBytes) return "room properties too large";
+    if (_config.rules) {
+        const ValueTable none;
+        return _config.rules->checkRoomProperties({none, properties, none, true, true});
+    }
+    return {};
+}
+
+uint8_t RoomCore::memberLimit(uint8_t asked) const {
+    return asked == 0 ? _config.maxMembersPerRoom : std::min(asked, _config.maxMembersPerRoom);
+}
+
 void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double nowMs) {
     if (peer.room) {
         fail(id, Operation::createRoom, "already in a room");
         return;
     }
-    if (r.name.size() > kMaxRoomNameLength) {
-        fail(id, Operation::createRoom, "room name too long");
+    if (std::string why = creationRefused(r.name, r.properties); !why.empty()) {
+        fail(id, Operation::createRoom, why);
         return;
-    }
-    if (encodedSize(r.properties) > _config.quotas.maxRoomPropertiesBytes) {
-        fail(id, Operation::createRoom, "room properties too large");
-        return;
-    }
-    if (_config.rules) {
-        const ValueTable none;
-        std::string why = _config.rules->checkRoomProperties({none, r.properties, none, true, true});
-        if (!why.empty()) {
-            fail(id, Operation::createRoom, why);
-            return;
-        }
     }
     std::string name = r.name.empty() ? newRoomName(peer.appKey) : r.name;
     if (_roomsByName.contains({peer.appKey, name})) {
         fail(id, Operation::createRoom, "a room of that name exists");
         return;
     }
+    const uint8_t maxMembers = memberLimit(r.maxMembers);
+    std::string ticket = r.ticket;
     if (_config.placement) {
-        const PlacementAnswer answer = _config.placement->create(peer.appKey, peer.carrier, r.ticket, nowMs);
+        const PlacementAnswer answer =
+            _config.placement->create(peer.appKey, peer.carrier, r.name, r.ticket, maxMembers, nowMs);
         if (answer.kind == PlacementAnswer::Kind::remote) {
             redirect(id, Operation::createRoom, answer);
             return;
@@ -356,21 +362,89 @@ void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double 
             fail(id, Operation::createRoom, answer.reason);
             return;
         }
+        // The name held for this node in the pool: the maker's arrival releases the hold.
+        if (answer.kind == PlacementAnswer::Kind::local && !answer.ticket.empty()) ticket = answer.ticket;
     }
+    Room& room = makeRoom(id, peer.appKey, std::move(name), maxMembers, r.open, r.visible, r.properties);
+    enter(id, peer, room, nowMs, ticket);
+}
+
+RoomCore::Room& RoomCore::makeRoom(PeerId by, const std::string& appKey, std::string name, uint8_t maxMembers,
+                                   bool open, bool visible, const ValueTable& properties) {
     auto room = std::make_unique<Room>();
     room->serial = _nextRoomSerial++;
-    room->appKey = peer.appKey;
+    room->appKey = appKey;
     room->name = std::move(name);
-    room->maxMembers =
-        r.maxMembers == 0 ? _config.maxMembersPerRoom : std::min(r.maxMembers, _config.maxMembersPerRoom);
-    room->open = r.open;
-    room->visible = r.visible;
-    room->properties.merge(r.properties);
+    room->maxMembers = maxMembers;
+    room->open = open;
+    room->visible = visible;
+    room->properties.merge(properties);
     Room& ref = *room;
     _roomsByName[{ref.appKey, ref.name}] = &ref;
     _rooms.emplace(ref.serial, std::move(room));
-    if (_roomWatcher) _roomWatcher(true, ref.name, id);
-    enter(id, peer, ref, nowMs, r.ticket);
+    if (_roomWatcher) _roomWatcher(true, ref.name, by);
+    return ref;
+}
+
+bool RoomCore::hasSpace(const Room& room) const {
+    return room.open && room.members.size() < room.maxMembers && room.nextActor <= maxActor();
+}
+
+void RoomCore::joinOrCreate(PeerId id, Peer& peer, const JoinOrCreateRoomRequest& r, double nowMs) {
+    if (peer.room) {
+        fail(id, Operation::joinOrCreateRoom, "already in a room");
+        return;
+    }
+    if (std::string why = creationRefused(r.name, r.properties); !why.empty()) {
+        fail(id, Operation::joinOrCreateRoom, why);
+        return;
+    }
+    const uint8_t maxMembers = memberLimit(r.maxMembers);
+    std::string name = r.name;
+    std::string ticket;
+    if (_config.placement) {
+        const PlacementAnswer answer =
+            _config.placement->joinOrCreate(peer.appKey, peer.carrier, r.name, r.ticket, maxMembers, nowMs);
+        switch (answer.kind) {
+            case PlacementAnswer::Kind::remote:
+                redirect(id, Operation::joinOrCreateRoom, answer);
+                return;
+            case PlacementAnswer::Kind::refused:
+                fail(id, Operation::joinOrCreateRoom, answer.reason);
+                return;
+            case PlacementAnswer::Kind::local:
+                // The pool chose this node: the room it named, which is made here if it does not stand.
+                name = answer.room;
+                ticket = answer.ticket;
+                break;
+            case PlacementAnswer::Kind::unavailable:
+                break;  // decide as a node alone
+        }
+    }
+    if (name.empty()) {
+        if (Room* room = localRandomRoom(peer.appKey)) {
+            enter(id, peer, *room, nowMs, ticket);
+            return;
+        }
+        name = newRoomName(peer.appKey);
+    }
+    if (auto it = _roomsByName.find({peer.appKey, name}); it != _roomsByName.end()) {
+        Room& room = *it->second;
+        if (hasSpace(room)) {
+            enter(id, peer, room, nowMs, ticket);
+        } else if (Room* other = r.name.empty() ? localRandomRoom(peer.appKey) : nullptr) {
+            enter(id, peer, *other, nowMs);  // the pool's listing was behind this node's rooms
+        } else if (r.name.empty()) {
+            enter(id, peer,
+                  makeRoom(id, peer.appKey, newRoomName(peer.appKey), maxMembers, true, true, r.properties),
+                  nowMs);
+        } else {
+            fail(id, Operation::joinOrCreateRoom, room.open ? "the room is full" : "the room is closed");
+        }
+        return;
+    }
+    enter(id, peer, makeRoom(id, peer.appKey, std::move(name), maxMembers, true, true, r.properties), nowMs,
+          ticket);
 }
 
 void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, double nowMs) {

@@ -160,6 +160,16 @@ class RoomCore {
     void joinRandom(PeerId id, Peer& peer, double nowMs);
     void create(PeerId id, Peer& peer, const CreateRoomRequest& r, double nowMs);
     void joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, double nowMs);
+    void joinOrCreate(PeerId id, Peer& peer, const JoinOrCreateRoomRequest& r, double nowMs);
+    /// Why a room of this name and these properties may not be made; empty when it may.
+    std::string creationRefused(const std::string& name, const ValueTable& properties) const;
+    /// A room's member limit when `asked` (0: none of its own).
+    uint8_t memberLimit(uint8_t asked) const;
+    /// A new room, listed by name; `by` made it.
+    Room& makeRoom(PeerId by, const std::string& appKey, std::string name, uint8_t maxMembers, bool open,
+                   bool visible, const ValueTable& properties);
+    /// Open, under its limit and with actor numbers left.
+    bool hasSpace(const Room& room) const;
     void enter(PeerId id, Peer& peer, Room& room, double nowMs, const std::string& ticket = {});
     /// The oldest open, visible room of the key with space, here; null when none.
     Room* localRandomRoom(const std::string& appKey);

@@ -49,9 +49,18 @@ class RoomPlacement {
     virtual PlacementAnswer joinNamed(const std::string& appKey, Carrier carrier, const std::string& room,
                                       const std::string& ticket, double nowMs) = 0;
     /// A creation: here, or on the node with the fewest members. A client sent here by a redirect
-    /// (`ticket` not empty) creates here.
-    virtual PlacementAnswer create(const std::string& appKey, Carrier carrier, const std::string& ticket,
-                                   double nowMs) = 0;
+    /// (`ticket` not empty) creates here. `name`: the name the member asked for (empty: the core names
+    /// the room), which no other room of the pool may hold; `maxMembers`: the room's limit.
+    virtual PlacementAnswer create(const std::string& appKey, Carrier carrier, const std::string& name,
+                                   const std::string& ticket, uint32_t maxMembers, double nowMs) = 0;
+    /// A join-or-create, decided as one step for the whole pool: a place in the oldest open, visible
+    /// room with space on any node or, when there is none, a new room held for the member on the node
+    /// with the fewest members, so members who ask at the same moment fill one room after another.
+    /// `room`: that room, or a new one of that name. The answer names the room to join or make (local:
+    /// here; remote: at `address`); a client sent here by a redirect (`ticket` set) joins or makes the
+    /// room it names here.
+    virtual PlacementAnswer joinOrCreate(const std::string& appKey, Carrier carrier, const std::string& room,
+                                         const std::string& ticket, uint32_t maxMembers, double nowMs) = 0;
     /// A local room was made or its members or flags changed. `arrivedTicket`: the ticket of the member
     /// that just entered, if it came with one.
     virtual void roomChanged(const RoomListing& room, const std::string& arrivedTicket, double nowMs) = 0;

@@ -232,6 +232,75 @@ TYPED_TEST(DirectoryContract, WebSocketMembersGoOnlyToNodesThatListAWebSocketAdd
     EXPECT_FALSE(none.value());
 }
 
+TYPED_TEST(DirectoryContract, AJoinOrCreateBurstFillsOneHeldRoomAfterAnother) {
+    this->publish("a", {this->room("a1", 8)});  // full
+    this->publish("b", {this->room("b1", 2)});
+    this->publish("c", {this->room("c1", 8)});
+    // b1's six places go first; then a new room is held on the least-loaded node, and the next seven are
+    // placed in it before its node has even published it.
+    std::vector<std::string> got;
+    for (int i = 0; i < 6 + 8 + 1; ++i) {
+        const std::string name = "new" + std::to_string(i);
+        auto r =
+            this->dir().claimRandomOrHold(kApp, name, 8, "t" + std::to_string(i), kClaim, this->store.now);
+        ASSERT_TRUE(r && r.value()) << (r ? "no placement" : r.error());
+        got.push_back(r.value()->room + "@" + r.value()->node + (r.value()->held ? "+" : ""));
+    }
+    std::vector<std::string> expected(6, "b1@b");
+    expected.push_back("new6@b+");  // b: 2 members, against 8 on a and c
+    for (int i = 0; i < 7; ++i)
+        expected.push_back("new6@b");
+    expected.push_back("new14@b+");  // b counts 3 with the room just held there, still the fewest
+    EXPECT_EQ(got, expected);
+    // Its node's heartbeat before it publishes the room does not take the held room away ...
+    this->publish("b", {this->room("b1", 2)});
+    auto named = this->dir().claimNamed(kApp, "new14", "late", kClaim, this->store.now);
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(named->placement) << named->refusal;
+    // ... but unpublished, it goes with its claims.
+    this->store.advance(kClaim + 100);
+    this->publish("a", {this->room("a1", 8)});
+    named = this->dir().claimNamed(kApp, "new14", "later", kClaim, this->store.now);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->refusal, "no such room");
+}
+
+TYPED_TEST(DirectoryContract, ANameIsThePoolsAndHeldForOneNode) {
+    this->publish("a", {this->room("arena", 3)});
+    this->publish("b", {});
+    auto taken =
+        this->dir().holdNamed(kApp, "arena", "b", 8, "t1", kClaim, this->store.now, Carrier::datagram, false);
+    ASSERT_TRUE(taken) << taken.error();
+    EXPECT_FALSE(taken->placement);
+    EXPECT_EQ(taken->refusal, kNameTaken);
+    // Join-or-create by name: into the room where it stands.
+    auto joined =
+        this->dir().holdNamed(kApp, "arena", "b", 8, "t2", kClaim, this->store.now, Carrier::datagram, true);
+    ASSERT_TRUE(joined && joined->placement);
+    EXPECT_EQ(joined->placement->node + (joined->placement->held ? "+" : ""), "a");
+    // A free name is held for the node that makes the room; a second hold of it is refused.
+    auto held =
+        this->dir().holdNamed(kApp, "duel", "b", 2, "t3", kClaim, this->store.now, Carrier::datagram, false);
+    ASSERT_TRUE(held && held->placement);
+    EXPECT_EQ(held->placement->node + (held->placement->held ? "+" : ""), "b+");
+    auto again =
+        this->dir().holdNamed(kApp, "duel", "a", 2, "t4", kClaim, this->store.now, Carrier::datagram, false);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->refusal, kNameTaken);
+    // The maker arrives: b lists the room with its member and hands the claim back.
+    NodePublish made{"b", "b.test:1", 1, false, {this->room("duel", 1, 2)}, {}, {{kApp, "duel", "t3"}}, kTtl};
+    ASSERT_TRUE(this->dir().publish(made, this->store.now));
+    auto second = this->dir().claimNamed(kApp, "duel", "t5", kClaim, this->store.now);
+    ASSERT_TRUE(second && second->placement) << second->refusal;
+    auto third = this->dir().claimNamed(kApp, "duel", "t6", kClaim, this->store.now);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->refusal, "the room is full");
+    auto nowhere = this->dir().holdNamed(kApp, "solo", "gone", 8, "t7", kClaim, this->store.now,
+                                         Carrier::datagram, false);
+    ASSERT_TRUE(nowhere);
+    EXPECT_EQ(nowhere->refusal, kNodeNotListed);
+}
+
 // ---- Redis only: what the twin has no counterpart for ----
 
 TEST(RedisDirectoryTest, AnUnreachableRedisFailsFastAndARestartedOneIsWholeAfterTheNextPublish) {

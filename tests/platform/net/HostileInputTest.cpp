@@ -62,7 +62,7 @@ Request randomRequest(Rng& rng) {
     const int32_t actor = pick(rng, 7);
     const int32_t viewId =
         pick(rng, 4) == 0 ? static_cast<int32_t>(rng()) : actor * kViewIdsPerActor + pick(rng, 3);
-    switch (pick(rng, 14)) {
+    switch (pick(rng, 15)) {
         case 0:
             return HelloRequest{kProtocolVersion + pick(rng, 2), "zintar", pick(rng, 2) ? "1" : "2", "x"};
         case 1:
@@ -92,6 +92,9 @@ Request randomRequest(Rng& rng) {
             return ViewRecordsRequest{{ViewRecord{viewId, {randomValue(rng)}}}};
         case 12:
             return RpcRequest{viewId, "getDamage", {randomValue(rng)}, static_cast<RpcTarget>(pick(rng, 2))};
+        case 13:
+            return JoinOrCreateRoomRequest{pick(rng, 2) ? "" : "named", static_cast<uint8_t>(pick(rng, 4)),
+                                           randomTable(rng), pick(rng, 3) ? "" : "node/ticket"};
         default:
             return DisconnectMemberRequest{actor};
     }

@@ -120,6 +120,58 @@ TEST_F(RoomCoreTest, RandomJoinSkipsClosedInvisibleFullAndOtherVersions) {
     }
 }
 
+TEST_F(RoomCoreTest, TwentyFourJoinOrCreateRequestsAtOnceFillThreeRoomsOneAfterAnother) {
+    const ValueTable creation{{"sceneIndex", Value(2)}};
+    for (PeerId p = 1; p <= 24; ++p)
+        connect(p);
+    for (PeerId p = 1; p <= 24; ++p)
+        core.receive(p, encodeRequest(JoinOrCreateRoomRequest{"", 8, creation, {}}), now);
+    flush();
+    std::map<std::string, std::vector<int32_t>> actorsByRoom;
+    for (PeerId p = 1; p <= 24; ++p) {
+        auto joined = takeOf<JoinedMessage>(p);
+        ASSERT_EQ(joined.size(), 1u) << "peer " << p;
+        actorsByRoom[joined[0].room].push_back(joined[0].localActor);
+        EXPECT_EQ(joined[0].masterActor, 1);
+        EXPECT_EQ(*joined[0].properties.find("sceneIndex"), Value(2)) << "the maker's properties";
+    }
+    ASSERT_EQ(actorsByRoom.size(), 3u);
+    for (const auto& [room, actors] : actorsByRoom)
+        EXPECT_EQ(actors, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8})) << room;
+
+    // By name: the room where it stands, made when it does not; refused when it cannot be made.
+    struct Case {
+        std::string name;
+        const char* outcome;
+    } cases[] = {
+        {"arena", "joined arena as 1"},
+        {"arena", "joined arena as 2"},
+        {"duel", "joined duel as 1"},
+        {std::string(200, 'x'), "failed: room name too long"},
+    };
+    PeerId next = 100;
+    for (const Case& c : cases) {
+        connect(next);
+        send(next, JoinOrCreateRoomRequest{c.name, 2, {}, {}});
+        std::string outcome = "nothing";
+        for (const ServerMessage& m : take(next)) {
+            if (auto* j = std::get_if<JoinedMessage>(&m))
+                outcome = "joined " + j->room + " as " + std::to_string(j->localActor);
+            if (auto* f = std::get_if<OperationFailedMessage>(&m)) {
+                EXPECT_EQ(f->operation, Operation::joinOrCreateRoom);
+                outcome = "failed: " + f->reason;
+            }
+        }
+        EXPECT_EQ(outcome, c.outcome) << c.name;
+        ++next;
+    }
+    connect(next);
+    send(next, JoinOrCreateRoomRequest{"arena", 2, {}, {}});
+    auto full = takeOf<OperationFailedMessage>(next);
+    ASSERT_EQ(full.size(), 1u);
+    EXPECT_EQ(full[0].reason, "the room is full");
+}
+
 TEST_F(RoomCoreTest, MasterLeavingHandsOverToTheEarliestMemberAndTakesItsCachedEventsAlong) {
     room({1, 2, 3});
     send(1, RaiseEventRequest{101, Value(ValueTable{{"id", Value(1000)}}), Receivers::others,

@@ -152,6 +152,8 @@ TEST(Protocol, EveryRequestRoundTrips) {
         CreateRoomRequest{"", 8, true, false, ValueTable{{"sceneIndex", Value(2)}}},
         JoinRoomRequest{"abc"},
         JoinRoomRequest{"abc", "node/ticket"},
+        JoinOrCreateRoomRequest{"", 8, ValueTable{{"sceneIndex", Value(1)}}, {}},
+        JoinOrCreateRoomRequest{"arena", 0, {}, "node/ticket"},
         LeaveRoomRequest{},
         SetNicknameRequest{"x"},
         SetRoomPropertiesRequest{ValueTable{{"score", Value(ValueArray{Value(1), Value(0)})}},
@@ -198,6 +200,7 @@ TEST(Protocol, EveryServerMessageRoundTrips) {
         RpcMessage{2001, "dieReceived", {}, 3},
         DisconnectMessage{DisconnectCause::kickedByMaster},
         RedirectMessage{Operation::joinRoom, "127.0.0.2:27015", "room", "node/ticket"},
+        RedirectMessage{Operation::joinOrCreateRoom, "127.0.0.2:27015", "room", "node/ticket"},
     };
     for (const ServerMessage& m : messages) {
         Result<ServerMessage> back = decodeServerMessage(encodeServerMessage(m));
