@@ -194,6 +194,64 @@ TEST_F(Pool, TwoPlayersRacingForTheLastPlaceGetOneAndTheOtherTheNextRoom) {
     EXPECT_EQ(roomSizes()[host], std::vector<std::size_t>{8});
 }
 
+TEST_F(Pool, PlayersPressingPlayAtOnceAtEveryFrontDoorFillRoomsOfEight) {
+    for (int i = 0; i < 24; ++i)
+        connect(i % kNodes);
+    for (auto& p : players)
+        p->client->joinOrCreateRoom(RoomOptions{8});
+    run(300);
+    std::map<std::string, int> members;
+    for (auto& p : players) {
+        ASSERT_TRUE(p->client->inRoom()) << ::testing::PrintToString(p->lines);
+        ++members[p->client->room()->name];
+        EXPECT_EQ(std::count(p->lines.begin(), p->lines.end(), "joined"), 1);
+    }
+    EXPECT_EQ(members.size(), 3u);
+    for (const auto& [room, n] : members)
+        EXPECT_EQ(n, 8) << room;
+    std::size_t rooms = 0;
+    for (const auto& node : roomSizes())
+        rooms += node.size();
+    EXPECT_EQ(rooms, 3u) << "no room was made twice";
+}
+
+TEST_F(Pool, ARoomNameIsThePoolsSoAJoinByNameFindsTheOneRoom) {
+    Player& maker = connect(0);
+    maker.client->createRoom("arena", RoomOptions{8});
+    run(100);
+    ASSERT_TRUE(maker.client->inRoom()) << ::testing::PrintToString(maker.lines);
+    const int host = hostOf(*maker.client);
+    // Made again at another node: refused, as the pool holds the name.
+    Player& copycat = connect((host + 1) % kNodes);
+    copycat.client->createRoom("arena", RoomOptions{8});
+    run(100);
+    EXPECT_FALSE(copycat.client->inRoom());
+    EXPECT_EQ(copycat.lines.back(), "create failed: a room of that name exists");
+    // Joins by name from every front door reach the one room, and so does a join-or-create by name.
+    for (int front = 0; front < kNodes; ++front) {
+        Player& p = connect(front);
+        if (front == 1) {
+            p.client->joinOrCreateRoom(RoomOptions{8}, "arena");
+        } else {
+            p.client->joinRoom("arena");
+        }
+        run(100);
+        ASSERT_TRUE(p.client->inRoom()) << ::testing::PrintToString(p.lines);
+        EXPECT_EQ(p.client->room()->name, "arena");
+        EXPECT_EQ(hostOf(*p.client), host);
+    }
+    EXPECT_EQ(maker.client->members().size(), 4u);
+    // A new name by join-or-create: made once, wherever the players came in.
+    Player& first = connect(2);
+    Player& second = connect(0);
+    first.client->joinOrCreateRoom(RoomOptions{8}, "duel");
+    second.client->joinOrCreateRoom(RoomOptions{8}, "duel");
+    run(200);
+    ASSERT_TRUE(first.client->inRoom() && second.client->inRoom());
+    EXPECT_EQ(hostOf(*first.client), hostOf(*second.client));
+    EXPECT_EQ(first.client->members().size(), 2u);
+}
+
 TEST_F(Pool, WithoutTheDirectoryEachNodeGoesOnAlone) {
     Player& first = connect(0);
     first.client->joinRandomRoom();

@@ -32,6 +32,9 @@ class Recorder : public NetListener {
         lines.push_back("create failed: " + reason);
     }
     void onJoinRoomFailed(const std::string& reason) override { lines.push_back("join failed: " + reason); }
+    void onJoinOrCreateFailed(const std::string& reason) override {
+        lines.push_back("join or create failed: " + reason);
+    }
     void onJoinedRoom() override { lines.push_back("joined"); }
     void onLeftRoom() override { lines.push_back("left"); }
     void onMemberEntered(const NetMember& m) override {
