@@ -148,6 +148,7 @@ void ZintarLauncher::play(net::NetClient& net) {
     options.properties.set(sceneIndexKey, net::Value(static_cast<int32_t>(pickMap())));
     // So does the bots' level: every member plays the maker's choice.
     options.properties.set(bot_skill::roomKey, bot_skill::toValue(bot_skill::fromPrefs()));
+    log::info("launcher: joining an open room, or making one");
     net.joinOrCreateRoom(options);
 }
 

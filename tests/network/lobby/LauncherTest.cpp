@@ -345,7 +345,7 @@ TEST_F(HubLobby, TheMasterPicksAMapAndAJoinerLoadsTheSameOne) {
     ASSERT_TRUE(w.runUntil([&] { return w.probe.loads == 1; }));
     EXPECT_TRUE(w.client->isMasterClient());
     EXPECT_EQ(w.client->room()->maxMembers, 8);
-    EXPECT_TRUE(logs.contains("creating a room"));
+    EXPECT_EQ(w.client->members().size(), 1u) << "a room of its own";
 
     auto joiner = hub.makeClient("Joiner");
     joiner->gameVersion("1");
@@ -432,7 +432,7 @@ TEST_F(HubLobby, TheCreatorNamesTheMapWithTheRoomItself) {
     creator.menu()->playClicked();
     // The moment the room is asked for, the creator stops hearing the service: it never gets to set a
     // property after the join. A joiner still finds the map.
-    ASSERT_TRUE(creator.runUntil([&] { return logs.contains("creating a room"); }));
+    ASSERT_TRUE(creator.runUntil([&] { return logs.contains("joining an open room, or making one"); }));
     creator.client->messageQueueRunning(false);
     auto joiner = hub.makeClient("Joiner");
     joiner->gameVersion("1");
