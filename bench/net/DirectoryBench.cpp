@@ -8,6 +8,8 @@
 //   DirectoryJoins/threads:N what one Redis serves for this workload: each join is a random claim and
 //                            the hosting node's publication that hands the claim back (two scripts),
 //                            from N nodes at once, each with its own connection
+//   Burst/N/0, Burst/N/1     N members press Play at once at two nodes: with the older random join
+//                            and creation, and with the one join-or-create request (rooms, alone)
 //   Spread                   1000 members join at random through three nodes (room cores in process,
 //                            the real Redis directory): rooms and members per node
 // Median and p99 are reported as counters. Only 127.0.0.1 is a target; every run is bounded.
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 using namespace zt::net;
@@ -188,6 +191,67 @@ void DirectoryJoins(benchmark::State& state) {
     state.counters["lookup_p99_us"] = percentile(us, 0.99);
 }
 BENCHMARK(DirectoryJoins)->Threads(1)->Threads(4)->Threads(8)->Iterations(5000)->UseRealTime();
+
+/// range(0) members press Play at the same moment, half at each of two real nodes sharing a real Redis;
+/// range(1): 0 the older two requests (a random join, then a creation when it fails), 1 the one
+/// join-or-create request. Counted: rooms made, members alone in a room, and the time until all are in.
+void Burst(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool oneRequest = state.range(1) == 1;
+    zt::test::RedisProcess redis;
+    std::vector<std::unique_ptr<zt::test::ServerProcess>> nodes;
+    for (int i = 0; i < 2; ++i)
+        nodes.push_back(std::make_unique<zt::test::ServerProcess>(
+            zt::test::ServerProcess::Options{.config = poolConfig(redis.port())}));
+    for (auto& n : nodes)
+        if (!n->ok()) return state.SkipWithError(n->error().c_str());
+    std::this_thread::sleep_for(400ms);  // both listed
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Joiner>> members;
+        for (int i = 0; i < count; ++i)
+            members.push_back(std::make_unique<Joiner>(nodes[static_cast<std::size_t>(i % 2)]->port()));
+        const auto allConnected = [&] {
+            return std::all_of(members.begin(), members.end(), [](auto& m) {
+                m->client.service();
+                return m->client.state() == ConnectionState::connectedToMaster;
+            });
+        };
+        while (!allConnected()) {
+        }
+        const auto t0 = Clock::now();
+        RoomOptions options;
+        options.maxMembers = 8;
+        for (auto& m : members) {
+            if (oneRequest)
+                m->client.joinOrCreateRoom(options);
+            else
+                m->client.joinRandomRoom();
+        }
+        const auto end = t0 + 10s;
+        bool all = false;
+        while (!all && Clock::now() < end) {
+            all = true;
+            for (auto& m : members) {
+                m->client.service();
+                all = all && m->client.inRoom();
+            }
+        }
+        if (!all) return state.SkipWithError("not everyone got a room");
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        std::map<std::string, int> rooms;
+        for (auto& m : members)
+            ++rooms[m->client.room()->name];
+        state.counters["rooms"] = double(rooms.size());
+        state.counters["alone"] =
+            double(std::count_if(rooms.begin(), rooms.end(), [](auto& r) { return r.second == 1; }));
+        state.counters["all_in_ms"] = ms;
+        for (auto& m : members)
+            m->client.disconnect();
+        members.clear();
+        std::this_thread::sleep_for(1200ms);  // the rooms close and leave the directory
+    }
+}
+BENCHMARK(Burst)->Args({30, 0})->Args({30, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// Three room cores with their directory nodes on one real Redis; members are peers fed by hand.
 void Spread(benchmark::State& state) {
