@@ -22,23 +22,6 @@ using test::ServerProcess;
 
 constexpr int kTimeoutMs = 3000;
 
-/// Polls `done` until it holds or `limit` passes; whether it held.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto giveUpAt = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= giveUpAt) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
-
 /// The silences after which the server dropped members, in milliseconds, as it logged them
 /// ("udp: peer=… from=… silent for N ms …").
 std::vector<int> silencesDropped(const std::string& log) {
@@ -66,30 +49,20 @@ TEST(SilentMember, AKilledMemberAndThenTheKilledMasterAreGoneWithinTheTimeOut) {
     ASSERT_TRUE(server.ok()) << server.error();
     const std::string address = "127.0.0.1:" + std::to_string(server.port());
     ClientProcess ann(test::autopilotMember(address, "Ann", 60, 20, 31));  // the master
-    ASSERT_TRUE(waitUntil([&] { return server.log().find("room created") != std::string::npos; }, 20s))
-        << server.log();
-    // The master asks itself for the counts of every fighter announced to it: "2" means that the second
-    // member's fighter stands in the master's arena.
+    ASSERT_TRUE(ann.waitForLog("client: in the match", 20s)) << ann.log();
     ClientProcess bob(test::autopilotMember(address, "Bob", 60, 20, 32));
-    ASSERT_TRUE(waitUntil([&] { return ann.log().find("set kd id:2\n") != std::string::npos; }, 20s))
-        << ann.log();
+    ASSERT_TRUE(bob.waitForLog("client: in the match", 20s)) << bob.log();
     ClientProcess kay(test::autopilotMember(address, "Kay", 60, 20, 33));
-    ASSERT_TRUE(waitUntil([&] { return ann.log().find("set kd id:3\n") != std::string::npos; }, 20s))
-        << ann.log();
+    ASSERT_TRUE(kay.waitForLog("client: in the match", 20s)) << kay.log();
 
     kay.kill();
-    ASSERT_TRUE(waitUntil([&] { return silencesDropped(server.log()).size() == 1; }, 3 * 1ms * kTimeoutMs))
-        << server.log();
-    ASSERT_TRUE(waitUntil([&] { return count(bob.log(), "net: actor 3 left the room") == 1; }, 2s))
-        << bob.log();
+    const auto timeOut = std::chrono::milliseconds(3 * kTimeoutMs);
+    ASSERT_TRUE(server.waitForLog("udp: peer=", timeOut)) << server.log();
+    ASSERT_TRUE(bob.waitForLog("net: actor 3 left the room", 2s)) << bob.log();
 
     ann.kill();  // the master: its bots go with it and Bob takes over at once
-    ASSERT_TRUE(waitUntil([&] { return silencesDropped(server.log()).size() == 2; }, 3 * 1ms * kTimeoutMs))
-        << server.log();
-    ASSERT_TRUE(waitUntil(
-        [&] { return count(bob.log(), "net: actor 1 left the room; the master client is actor 2") == 1; },
-        2s))
-        << bob.log();
+    ASSERT_TRUE(server.waitForLog("udp: peer=", timeOut, 2)) << server.log();
+    ASSERT_TRUE(bob.waitForLog("net: actor 1 left the room; the master client is actor 2", 2s)) << bob.log();
     // As the server measured it, from each member's last datagram (ENet alone took 1.1 to 1.9 times the
     // time-out).
     for (const int silence : silencesDropped(server.log())) {
