@@ -8,7 +8,6 @@
 #include "platform/net/WebSocketListener.h"
 #include "rules/GameRoomRules.h"
 
-#include <poll.h>
 #include <algorithm>
 
 #include <csignal>
@@ -85,34 +84,57 @@ std::string listenerFigures(Listeners& listeners) {
     return line;
 }
 
+/// Slots each listener keeps beyond maxConnections, so that a connection over the limit is still
+/// there to be told "server full" rather than met with silence.
+constexpr std::size_t kRefusalSlots = 16;
+
+net::RoomCoreConfig roomCoreConfig(const ServerConfig& config, PoolMembership* pool) {
+    net::RoomCoreConfig core;
+    core.maxMembersPerRoom = static_cast<uint8_t>(std::clamp<uint32_t>(config.maxMembersPerRoom, 1, 255));
+    core.seed = std::random_device{}();  // room names differ from one run to the next
+    core.gameVersions = config.gameVersions;
+    if (pool) core.placement = pool->placement();
+    core.quotas = config.quotas;
+    // The core bounds a message twice, as a decoder input and as a quota: both are maxMessageBytes.
+    core.limits.maxBytes = config.maxMessageBytes;
+    core.quotas.maxMessageBytes = config.maxMessageBytes;
+    applyGameRoomSettings(core);
+    return core;
+}
+
+net::EnetListenerConfig enetListenerConfig(const ServerConfig& config) {
+    return {.bind = config.bind,
+            .port = config.port,
+            .slots = config.maxConnections + kRefusalSlots,
+            .maxMessageBytes = config.maxMessageBytes,
+            .timeoutMs = config.timeoutMs};
+}
+
+net::WebSocketListenerConfig webSocketListenerConfig(const ServerConfig& config) {
+    return {.bind = config.bind,
+            .port = static_cast<uint16_t>(config.webSocketPort),
+            .maxConnections = config.maxConnections + kRefusalSlots,
+            .maxMessageBytes = config.maxMessageBytes,
+            .timeoutMs = config.timeoutMs,
+            .handshakeTimeoutMs = static_cast<uint32_t>(config.quotas.handshakeTimeoutMs),
+            .backedUpBytes = config.webSocket.backedUpBytes,
+            .maxBacklogBytes = config.webSocket.maxBacklogBytes,
+            .maxBacklogMs = config.webSocket.maxBacklogMs,
+            .dropSuperseded = config.webSocket.dropSuperseded};
+}
+
 }  // namespace
 
 int runRoomServer(const ServerConfig& config) {
     catchStopSignals();
-    net::RoomCoreConfig coreConfig;
-    coreConfig.maxMembersPerRoom =
-        static_cast<uint8_t>(std::clamp<uint32_t>(config.maxMembersPerRoom, 1, 255));
-    coreConfig.seed = std::random_device{}();  // room names differ from one run to the next
-    coreConfig.limits.maxBytes = config.maxMessageBytes;
-    coreConfig.gameVersions = config.gameVersions;
     std::unique_ptr<PoolMembership> pool = PoolMembership::fromConfig(config);
-    if (pool) coreConfig.placement = pool->placement();
-    coreConfig.quotas = config.quotas;
-    coreConfig.quotas.maxMessageBytes = config.maxMessageBytes;
-    applyGameRoomSettings(coreConfig);
     const net::TimeSource clock = net::steadyTimeSource();
-    net::RoomHost host(coreConfig,
+    net::RoomHost host(roomCoreConfig(config, pool.get()),
                        net::RoomHostConfig{.maxConnections = config.maxConnections,
                                            .connectionsPerAddress = config.connectionsPerAddress},
                        clock);
 
-    net::EnetListenerConfig listenerConfig;
-    listenerConfig.bind = config.bind;
-    listenerConfig.port = config.port;
-    listenerConfig.slots = config.maxConnections + 16;
-    listenerConfig.maxMessageBytes = config.maxMessageBytes;
-    listenerConfig.timeoutMs = config.timeoutMs;
-    auto opened = net::EnetListener::open(host, listenerConfig);
+    auto opened = net::EnetListener::open(host, enetListenerConfig(config));
     if (!opened) {
         log::error("{}", opened.error());
         return kExitUnusableConfig;
@@ -122,18 +144,7 @@ int runRoomServer(const ServerConfig& config) {
 
     std::unique_ptr<net::WebSocketListener> ws;
     if (config.webSocketPort >= 0) {
-        net::WebSocketListenerConfig wsConfig;
-        wsConfig.bind = config.bind;
-        wsConfig.port = static_cast<uint16_t>(config.webSocketPort);
-        wsConfig.maxConnections = config.maxConnections + 16;
-        wsConfig.maxMessageBytes = config.maxMessageBytes;
-        wsConfig.timeoutMs = config.timeoutMs;
-        wsConfig.handshakeTimeoutMs = config.quotas.handshakeTimeoutMs;
-        wsConfig.backedUpBytes = config.webSocket.backedUpBytes;
-        wsConfig.maxBacklogBytes = config.webSocket.maxBacklogBytes;
-        wsConfig.maxBacklogMs = config.webSocket.maxBacklogMs;
-        wsConfig.dropSuperseded = config.webSocket.dropSuperseded;
-        auto wsOpened = net::WebSocketListener::open(host, wsConfig);
+        auto wsOpened = net::WebSocketListener::open(host, webSocketListenerConfig(config));
         if (!wsOpened) {
             log::error("{}", wsOpened.error());
             return kExitUnusableConfig;

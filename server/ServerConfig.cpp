@@ -1,5 +1,6 @@
 #include "ServerConfig.h"
 
+#include "ServerSettings.h"
 #include "platform/net/HostPort.h"
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 namespace zt::server {
 
@@ -16,104 +18,137 @@ namespace {
 
 using nlohmann::json;
 
-/// Reads the keys of one JSON object, each at most once, and says what was wrong in the file's terms.
-class ObjectReader {
-  public:
-    ObjectReader(const json& object, std::string source, std::string prefix)
-        : _object(object), _source(std::move(source)), _prefix(std::move(prefix)) {}
+template <typename T>
+constexpr bool isWholeNumber = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
 
-    const std::string& error() const { return _error; }
+/// `"info" or "warning"`.
+std::string choiceList(std::span<const std::string_view> choices) {
+    std::string list;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        list += fmt::format("{}\"{}\"", i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ", choices[i]);
+    return list;
+}
 
-    template <typename T>
-    void integer(const char* key, T& out, int64_t min, int64_t max) {
-        const json* v = take(key);
-        if (!v || !_error.empty()) return;
+/// What is wrong with `v` as a value of `setting` ("must be a string", "= 70000 is out of range 0 to
+/// 65535"), or "" after storing it in `out`.
+template <typename T>
+std::string readValue(const ServerSetting& setting, const json& v, T& out) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!v.is_boolean()) return "must be true or false";
+        out = v.get<bool>();
+    } else if constexpr (isWholeNumber<T>) {
+        const auto outOfRange = [&](auto n) {
+            return fmt::format("= {} is out of range {} to {}", n, setting.min, setting.max);
+        };
         // JSON keeps numbers past int64 as unsigned, and past uint64 as floating point: each is
         // compared, and named in a message, as the kind it was read as.
-        if (v->is_number_unsigned()) {
-            const auto n = v->get<uint64_t>();
-            if (n > static_cast<uint64_t>(max) || static_cast<int64_t>(n) < min)
-                return outOfRange(key, n, min, max);
+        if (v.is_number_unsigned()) {
+            const auto n = v.get<uint64_t>();
+            if (n > static_cast<uint64_t>(setting.max) || static_cast<int64_t>(n) < setting.min)
+                return outOfRange(n);
             out = static_cast<T>(n);
-        } else if (v->is_number_integer()) {
-            const auto n = v->get<int64_t>();
-            if (n < min || n > max) return outOfRange(key, n, min, max);
+        } else if (v.is_number_integer()) {
+            const auto n = v.get<int64_t>();
+            if (n < setting.min || n > setting.max) return outOfRange(n);
             out = static_cast<T>(n);
-        } else if (v->is_number_float() && std::isfinite(v->get<double>()) &&
-                   std::trunc(v->get<double>()) == v->get<double>() && std::abs(v->get<double>()) > 9.2e18) {
-            return outOfRange(key, v->get<double>(), min, max);
+        } else if (v.is_number_float() && std::isfinite(v.get<double>()) &&
+                   std::trunc(v.get<double>()) == v.get<double>() && std::abs(v.get<double>()) > 9.2e18) {
+            return outOfRange(v.get<double>());
         } else {
-            return fail(key, "must be a whole number");
+            return "must be a whole number";
         }
-    }
-
-    void text(const char* key, std::string& out) {
-        const json* v = take(key);
-        if (!v || !_error.empty()) return;
-        if (!v->is_string()) return fail(key, "must be a string");
-        out = v->get<std::string>();
-    }
-
-    void flag(const char* key, bool& out) {
-        const json* v = take(key);
-        if (!v || !_error.empty()) return;
-        if (!v->is_boolean()) return fail(key, "must be true or false");
-        out = v->get<bool>();
-    }
-
-    void texts(const char* key, std::vector<std::string>& out) {
-        const json* v = take(key);
-        if (!v || !_error.empty()) return;
-        if (!v->is_array()) return fail(key, "must be an array of strings");
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!v.is_string()) return "must be a string";
+        std::string text = v.get<std::string>();
+        if (!setting.choices.empty() &&
+            std::find(setting.choices.begin(), setting.choices.end(), text) == setting.choices.end())
+            return "must be " + choiceList(setting.choices);
+        if (setting.hostPort && !text.empty() && !net::parseHostPort(text)) return "must be HOST:PORT";
+        out = std::move(text);
+    } else {
+        static_assert(std::is_same_v<T, std::vector<std::string>>,
+                      "a kind of setting the file has no form for");
+        if (!v.is_array()) return "must be an array of strings";
         std::vector<std::string> read;
-        for (const json& item : *v) {
-            if (!item.is_string()) return fail(key, "must be an array of strings");
+        for (const json& item : v) {
+            if (!item.is_string()) return "must be an array of strings";
             read.push_back(item.get<std::string>());
         }
         out = std::move(read);
     }
+    return {};
+}
 
-    const json* object(const char* key) {
-        const json* v = take(key);
-        if (!v || !_error.empty()) return nullptr;
-        if (!v->is_object()) {
-            fail(key, "must be an object");
-            return nullptr;
-        }
-        return v;
+/// Walks the table over one JSON object: each setting read from its section, every key the table does
+/// not know named, the first mistake kept.
+class FileReader {
+  public:
+    FileReader(const json& root, const std::string& source) : _root(root), _source(source) {}
+
+    template <typename T>
+    void operator()(const ServerSetting& setting, T& member) {
+        const std::string_view section = setting.section();
+        if (section != _section) leaveSection();
+        _section = section;
+        _names.push_back(setting.name());
+        if (!_error.empty()) return;
+        const json* object = sectionObject();
+        if (!object) return;
+        const auto it = object->find(setting.name());
+        if (it == object->end()) return;
+        if (std::string message = readValue(setting, *it, member); !message.empty())
+            fail(setting.key, message);
     }
 
-    template <typename N>
-    void outOfRange(std::string_view key, N n, int64_t min, int64_t max) {
-        fail(key, fmt::format("= {} is out of range {} to {}", n, min, max));
-    }
-
-    void fail(std::string_view key, std::string_view message) {
-        if (_error.empty()) _error = fmt::format("server config {}: {}{} {}", _source, _prefix, key, message);
-    }
-    void failWith(std::string message) {
-        if (_error.empty()) _error = std::move(message);
-    }
-
-    /// Call last: every key left over is a mistake.
-    void noOthers() {
-        for (const auto& [key, value] : _object.items()) {
-            if (std::find(_seen.begin(), _seen.end(), key) == _seen.end())
-                return fail(key, "is not a setting of the server");
-        }
+    /// Call after the walk: the mistake, or "".
+    std::string finish() {
+        leaveSection();
+        unknownKeys(_root, "", _topNames);
+        return std::move(_error);
     }
 
   private:
-    const json* take(const char* key) {
-        _seen.emplace_back(key);
-        auto it = _object.find(key);
-        return it == _object.end() ? nullptr : &*it;
+    /// The JSON object of the current section; null when the file has none (or it is not an object,
+    /// which fails the read).
+    const json* sectionObject() {
+        if (_section.empty()) return &_root;
+        const auto it = _root.find(_section);
+        if (it == _root.end()) return nullptr;
+        if (!it->is_object()) {
+            fail(_section, "must be an object");
+            return nullptr;
+        }
+        return &*it;
     }
 
-    const json& _object;
-    std::string _source;
-    std::string _prefix;
-    std::vector<std::string> _seen;
+    void leaveSection() {
+        if (_section.empty()) {
+            _topNames.insert(_topNames.end(), _names.begin(), _names.end());
+        } else {
+            _topNames.push_back(_section);
+            const auto it = _root.find(_section);
+            if (it != _root.end() && it->is_object()) unknownKeys(*it, fmt::format("{}.", _section), _names);
+        }
+        _names.clear();
+    }
+
+    void unknownKeys(const json& object, const std::string& prefix,
+                     const std::vector<std::string_view>& known) {
+        for (const auto& [key, value] : object.items()) {
+            if (std::find(known.begin(), known.end(), key) == known.end())
+                return fail(prefix + key, "is not a setting of the server");
+        }
+    }
+
+    void fail(std::string_view key, std::string_view message) {
+        if (_error.empty()) _error = fmt::format("server config {}: {} {}", _source, key, message);
+    }
+
+    const json& _root;
+    const std::string& _source;
+    std::string_view _section;
+    std::vector<std::string_view> _names;     ///< of the section being walked
+    std::vector<std::string_view> _topNames;  ///< top-level keys and section names walked so far
     std::string _error;
 };
 
@@ -128,7 +163,21 @@ std::string syntaxError(const json::exception& e) {
     return std::string(what);
 }
 
+template <typename T>
+nlohmann::ordered_json toJson(const T& member) {
+    if constexpr (isWholeNumber<T>)
+        return static_cast<int64_t>(member);  // the quotas hold rates as doubles; the file has whole numbers
+    else
+        return member;
+}
+
 }  // namespace
+
+std::string crossCheckServerConfig(const ServerConfig& config) {
+    if (config.directory.expiryMs <= config.directory.heartbeatMs)
+        return "directory.expiryMs must be more than directory.heartbeatMs";
+    return {};
+}
 
 Result<ServerConfig> parseServerConfig(const std::string& text, const std::string& source,
                                        ServerConfig base) {
@@ -142,78 +191,11 @@ Result<ServerConfig> parseServerConfig(const std::string& text, const std::strin
     if (!root.is_object())
         return Result<ServerConfig>::failure(fmt::format("server config {}: not a JSON object", source));
     ServerConfig c = std::move(base);
-    ObjectReader top(root, source, "");
-    top.text("bind", c.bind);
-    top.integer("port", c.port, 0, 65535);
-    top.integer("webSocketPort", c.webSocketPort, -1, 65535);
-    top.integer("maxConnections", c.maxConnections, 1, 4000);
-    top.integer("maxMembersPerRoom", c.maxMembersPerRoom, 1, 255);
-    top.texts("gameVersions", c.gameVersions);
-    top.integer("timeoutMs", c.timeoutMs, 1000, 120000);
-    top.integer("maxMessageBytes", c.maxMessageBytes, 1024, 4 * 1024 * 1024);
-    top.integer("connectionsPerAddress", c.connectionsPerAddress, 1, 4000);
-    if (const json* limits = top.object("limits")) {
-        ObjectReader inner(*limits, source, "limits.");
-        net::RoomQuotas& q = c.quotas;
-        inner.integer("messagesPerSecond", q.messagesPerSecond, 1, 100000);
-        inner.integer("messageBurst", q.messageBurst, 1, 100000);
-        inner.integer("bytesPerSecond", q.bytesPerSecond, 1024, 64 * 1024 * 1024);
-        inner.integer("byteBurst", q.byteBurst, 1024, 256 * 1024 * 1024);
-        inner.integer("cachedEventsPerMember", q.cachedEventsPerMember, 0, 100000);
-        inner.integer("cachedEventsPerRoom", q.cachedEventsPerRoom, 0, 1000000);
-        inner.integer("roomPropertiesBytes", q.maxRoomPropertiesBytes, 64, 1024 * 1024);
-        inner.integer("memberPropertiesBytes", q.maxMemberPropertiesBytes, 64, 1024 * 1024);
-        inner.integer("nicknameLength", q.maxNicknameLength, 1, 256);
-        inner.integer("handshakeTimeoutMs", q.handshakeTimeoutMs, 100, 120000);
-        inner.integer("idleTimeoutMs", q.idleTimeoutMs, 1000, 600000);
-        inner.integer("kickAfterMs", q.kickAfterMs, 0, 600000);
-        inner.noOthers();
-        top.failWith(inner.error());
-    }
-    if (const json* ws = top.object("webSocket")) {
-        ObjectReader inner(*ws, source, "webSocket.");
-        ServerConfig::WebSocket& w = c.webSocket;
-        inner.integer("backedUpBytes", w.backedUpBytes, 1024, 1024 * 1024);
-        inner.integer("maxBacklogBytes", w.maxBacklogBytes, 16 * 1024, 64 * 1024 * 1024);
-        inner.integer("maxBacklogMs", w.maxBacklogMs, 1000, 600000);
-        inner.flag("dropSuperseded", w.dropSuperseded);
-        inner.noOthers();
-        top.failWith(inner.error());
-    }
-    if (const json* log = top.object("log")) {
-        ObjectReader inner(*log, source, "log.");
-        inner.text("level", c.logLevel);
-        if (inner.error().empty() && c.logLevel != "info" && c.logLevel != "warning")
-            inner.fail("level", "must be \"info\" or \"warning\"");
-        inner.text("file", c.logFile);
-        inner.integer("statsIntervalSeconds", c.statsIntervalSeconds, 0, 3600);
-        inner.noOthers();
-        top.failWith(inner.error());
-    }
-    if (const json* dir = top.object("directory")) {
-        ObjectReader inner(*dir, source, "directory.");
-        ServerConfig::Directory& d = c.directory;
-        inner.text("redis", d.redis);
-        if (inner.error().empty() && !d.redis.empty() && !net::parseHostPort(d.redis))
-            inner.fail("redis", "must be HOST:PORT");
-        inner.text("advertise", d.advertise);
-        if (inner.error().empty() && !d.advertise.empty() && !net::parseHostPort(d.advertise))
-            inner.fail("advertise", "must be HOST:PORT");
-        inner.text("advertiseWebSocket", d.advertiseWebSocket);
-        if (inner.error().empty() && !d.advertiseWebSocket.empty() &&
-            !net::parseHostPort(d.advertiseWebSocket))
-            inner.fail("advertiseWebSocket", "must be HOST:PORT");
-        inner.text("node", d.node);
-        inner.text("keyPrefix", d.keyPrefix);
-        inner.integer("heartbeatMs", d.heartbeatMs, 100, 60000);
-        inner.integer("expiryMs", d.expiryMs, 300, 600000);
-        if (inner.error().empty() && d.expiryMs <= d.heartbeatMs)
-            inner.fail("expiryMs", "must be more than directory.heartbeatMs");
-        inner.noOthers();
-        top.failWith(inner.error());
-    }
-    top.noOthers();
-    if (!top.error().empty()) return Result<ServerConfig>::failure(top.error());
+    FileReader reader(root, source);
+    forEachServerSetting(reader, c);
+    if (std::string error = reader.finish(); !error.empty()) return Result<ServerConfig>::failure(error);
+    if (std::string error = crossCheckServerConfig(c); !error.empty())
+        return Result<ServerConfig>::failure(fmt::format("server config {}: {}", source, error));
     return c;
 }
 
@@ -224,6 +206,42 @@ Result<ServerConfig> readServerConfig(const std::filesystem::path& file, ServerC
     std::ostringstream text;
     text << in.rdbuf();
     return parseServerConfig(text.str(), file.string(), std::move(base));
+}
+
+std::string formatServerConfig(const ServerConfig& config) {
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    forEachServerSetting(
+        [&](const ServerSetting& setting, const auto& member) {
+            if (setting.section().empty())
+                root[std::string(setting.name())] = toJson(member);
+            else
+                root[std::string(setting.section())][std::string(setting.name())] = toJson(member);
+        },
+        config);
+    return root.dump(2) + "\n";
+}
+
+std::string describeServerSettings() {
+    const ServerConfig defaults;
+    std::string text;
+    forEachServerSetting(
+        [&](const ServerSetting& setting, const auto& member) {
+            using T = std::decay_t<decltype(member)>;
+            std::string range;
+            if constexpr (isWholeNumber<T>) {
+                range = fmt::format("{} to {}", setting.min, setting.max);
+                if (!setting.unit.empty()) range += fmt::format(" {}", setting.unit);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (!setting.choices.empty()) range = choiceList(setting.choices);
+                if (setting.hostPort) range = "HOST:PORT or empty";
+            }
+            text += fmt::format("{} = {}", setting.key, toJson(member).dump());
+            if (!range.empty()) text += fmt::format("  ({})", range);
+            if (!setting.option.empty()) text += fmt::format("  also {}", setting.option);
+            text += fmt::format("\n    {}\n", setting.help);
+        },
+        defaults);
+    return text;
 }
 
 }  // namespace zt::server

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <memory>
 
 namespace zt::server {
 
@@ -25,12 +24,13 @@ std::string utcNow() {
 
 }  // namespace
 
-Result<void> startServerLog(const ServerConfig& config) {
-    std::FILE* out = stderr;
+Result<ServerLog> ServerLog::start(const ServerConfig& config) {
+    std::FILE* file = nullptr;
     if (!config.logFile.empty()) {
-        out = std::fopen(config.logFile.c_str(), "a");
-        if (!out) return Result<void>::failure(fmt::format("log file {} cannot be opened", config.logFile));
+        file = std::fopen(config.logFile.c_str(), "a");
+        if (!file) return Result<ServerLog>::failure(fmt::format("log file {} cannot be opened", config.logFile));
     }
+    std::FILE* out = file ? file : stderr;
     const bool infoToo = config.logLevel == "info";
     log::setEcho(false);
     log::setSink([out, infoToo](log::Level level, std::string_view line) {
@@ -42,7 +42,19 @@ Result<void> startServerLog(const ServerConfig& config) {
         std::fprintf(out, "%s %s %.*s\n", utcNow().c_str(), tag, static_cast<int>(line.size()), line.data());
         std::fflush(out);
     });
-    return Result<void>::success();
+    return ServerLog(file);
+}
+
+ServerLog::ServerLog(ServerLog&& other) noexcept : _file(other._file), _routing(other._routing) {
+    other._file = nullptr;
+    other._routing = false;
+}
+
+ServerLog::~ServerLog() {
+    if (!_routing) return;
+    log::setSink({});
+    log::setEcho(true);
+    if (_file) std::fclose(_file);
 }
 
 }  // namespace zt::server

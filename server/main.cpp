@@ -1,57 +1,77 @@
 // zintar-server: the room service of the game, over UDP and WebSocket.
 //   zintar-server [--port P] [--ws-port P] [--bind ADDR] [--config FILE] [--redis HOST:PORT] [--advertise
-//   HOST:PORT] [--advertise-ws HOST:PORT]
+//   HOST:PORT] [--advertise-ws HOST:PORT] [--print-config] [--settings]
 // The command line wins over the config file, which wins over the built-in defaults; of an option given
-// twice the last one counts.
+// twice the last one counts. The options that set a setting come from its row in ServerSettings.h.
 #include "ExitStatus.h"
 #include "RoomServer.h"
 #include "ServerConfig.h"
 #include "ServerLog.h"
+#include "ServerSettings.h"
 
 #include "platform/net/HostPort.h"
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <optional>
+#include <type_traits>
 
-int main(int argc, char** argv) {
-    CLI::App app{"Zintar room server: rooms, members and their messages for the game's online matches"};
-    std::optional<uint32_t> port;
-    std::optional<int32_t> wsPort;
-    std::optional<std::string> bind;
-    std::string configFile;
-    std::optional<std::string> redis;
-    std::optional<std::string> advertise;
-    std::optional<std::string> advertiseWebSocket;
-    app.add_option("--port", port, "UDP port to listen on; 0 picks a free one (default 27015)")
-        ->check(CLI::Range(0, 65535))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--ws-port", wsPort,
-                   "TCP port for WebSocket connections (browsers); 0 picks a free one, -1 switches "
-                   "WebSocket off (default 27016)")
-        ->check(CLI::Range(-1, 65535))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--bind", bind, "IPv4 address to listen on (default 0.0.0.0, every interface)")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--config", configFile, "JSON config file: port, limits and logging");
+namespace {
+
+/// One command-line option per setting that has one, bound to that setting's member of `given`; its
+/// help ends with the default when that is not empty.
+void addSettingOptions(CLI::App& app, zt::server::ServerConfig& given) {
+    const zt::server::ServerConfig defaults;
     const auto hostPort = [](const std::string& text) {
         return zt::net::parseHostPort(text) ? std::string() : "must be HOST:PORT, e.g. 127.0.0.1:6379";
     };
-    app.add_option("--redis", redis,
-                   "HOST:PORT of the Redis room directory: this server joins the pool of nodes that "
-                   "share it (default: none, the server runs alone)")
-        ->check(hostPort);
-    app.add_option("--advertise", advertise,
-                   "HOST:PORT where clients reach this node, given to members sent here by other "
-                   "nodes (default: the bind address and port)")
-        ->check(hostPort);
-    app.add_option("--advertise-ws", advertiseWebSocket,
-                   "HOST:PORT where browsers reach this node's WebSocket listener, given to WebSocket "
-                   "members sent here by other nodes (default: the bind address and the WebSocket port)")
-        ->check(hostPort);
+    zt::server::forEachServerSetting(
+        [&](const zt::server::ServerSetting& setting, auto& member, const auto& byDefault) {
+            if (setting.option.empty()) return;
+            using T = std::decay_t<decltype(member)>;
+            std::string help(setting.help);
+            const std::string defaultText = nlohmann::json(byDefault).dump();
+            if (defaultText != "\"\"") help += fmt::format(" (default {})", defaultText);
+            CLI::Option* option = app.add_option(std::string(setting.option), member, help)
+                                      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+            if constexpr (std::is_arithmetic_v<T>) option->check(CLI::Range(setting.min, setting.max));
+            if (setting.hostPort) option->check(hostPort);
+        },
+        given, defaults);
+}
+
+/// Each setting whose option was given, from `given` into `config`.
+void applySettingOptions(const CLI::App& app, const zt::server::ServerConfig& given,
+                         zt::server::ServerConfig& config) {
+    zt::server::forEachServerSetting(
+        [&](const zt::server::ServerSetting& setting, const auto& from, auto& to) {
+            if (!setting.option.empty() && app.count(std::string(setting.option)) > 0) to = from;
+        },
+        given, config);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Zintar room server: rooms, members and their messages for the game's online matches"};
+    zt::server::ServerConfig given;
+    addSettingOptions(app, given);
+    std::string configFile;
+    bool printConfig = false;
+    bool listSettings = false;
+    app.add_option("--config", configFile,
+                   "JSON config file of any of the settings (--settings lists them; "
+                   "server/zintar-server.json holds each at its default)");
+    app.add_flag("--print-config", printConfig,
+                 "print the settings in effect (defaults, the config file, the options) as a config file "
+                 "and exit");
+    app.add_flag("--settings", listSettings,
+                 "list every setting of the config file with its default, range and meaning, and exit");
     app.footer(
-        "Exit status: 0 after SIGTERM or SIGINT; 2 when the command line or the configuration cannot be "
+        "Exit status: 0 after SIGTERM or SIGINT (and after --help, --print-config or --settings); 2 when the "
+        "command line or the configuration cannot be "
         "used (a bad option or value, a config file that cannot be read or is not valid, a log file that "
         "cannot be opened, an address or port it cannot listen on); the reason is on standard error, or in "
         "the log file once that is open.");
@@ -63,6 +83,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zintar-server: %s\nRun with --help for the options.\n", e.what());
         return zt::server::kExitUnusableConfig;
     }
+    if (listSettings) {
+        std::fputs(zt::server::describeServerSettings().c_str(), stdout);
+        return zt::server::kExitStopped;
+    }
 
     zt::server::ServerConfig config;
     if (!configFile.empty()) {
@@ -73,16 +97,20 @@ int main(int argc, char** argv) {
         }
         config = std::move(read).value();
     }
-    if (port) config.port = static_cast<uint16_t>(*port);
-    if (wsPort) config.webSocketPort = *wsPort;
-    if (bind) config.bind = *bind;
-    if (redis) config.directory.redis = *redis;
-    if (advertise) config.directory.advertise = *advertise;
-    if (advertiseWebSocket) config.directory.advertiseWebSocket = *advertiseWebSocket;
+    applySettingOptions(app, given, config);
+    if (const std::string error = zt::server::crossCheckServerConfig(config); !error.empty()) {
+        std::fprintf(stderr, "zintar-server: %s\n", error.c_str());
+        return zt::server::kExitUnusableConfig;
+    }
+    if (printConfig) {
+        std::fputs(zt::server::formatServerConfig(config).c_str(), stdout);
+        return zt::server::kExitStopped;
+    }
 
-    if (auto log = zt::server::startServerLog(config); !log) {
+    auto log = zt::server::ServerLog::start(config);
+    if (!log) {
         std::fprintf(stderr, "zintar-server: %s\n", log.error().c_str());
         return zt::server::kExitUnusableConfig;
     }
-    return zt::server::runRoomServer(config);
+    return zt::server::runRoomServer(config);  // the log file closes after the last line
 }

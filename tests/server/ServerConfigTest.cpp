@@ -1,8 +1,15 @@
 // The server's config file and command line: what is read, and what stops the start.
 #include "ServerConfig.h"
+#include "ServerSettings.h"
 #include "support/ServerProcess.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <type_traits>
 
 namespace zt::server {
 namespace {
@@ -31,26 +38,55 @@ TEST(ServerConfig, ReadsEverySettingOverTheDefaults) {
         << "what the file leaves out keeps its default";
 }
 
-TEST(ServerConfig, TheShippedSampleListsTheDefaults) {
-    auto sample = readServerConfig("server/zintar-server.json");
-    ASSERT_TRUE(sample) << sample.error();
+TEST(ServerConfig, TheShippedSampleIsTheTableAtItsDefaults) {
+    std::ifstream in("server/zintar-server.json", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string sample{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(sample, formatServerConfig(ServerConfig{}))
+        << "server/zintar-server.json differs from the settings table: rewrite it with "
+           "zintar-server --print-config > server/zintar-server.json";
+}
+
+TEST(ServerConfig, EverySettingOfTheTableIsReadBackAsWrittenAndItsDefaultIsInRange) {
+    // Each setting moved off its default (to its range's far end, another text, the other truth
+    // value), written out and read back: what comes back is what was written, setting by setting.
+    ServerConfig moved;
+    std::vector<std::string> keys;
+    forEachServerSetting(
+        [&](const ServerSetting& s, auto& member) {
+            using T = std::decay_t<decltype(member)>;
+            keys.emplace_back(s.key);
+            if constexpr (std::is_same_v<T, bool>) {
+                member = !member;
+            } else if constexpr (std::is_arithmetic_v<T>) {
+                EXPECT_GE(static_cast<int64_t>(member), s.min) << s.key;
+                EXPECT_LE(static_cast<int64_t>(member), s.max) << s.key;
+                EXPECT_LT(s.min, s.max) << s.key;
+                member = static_cast<T>(static_cast<int64_t>(member) == s.max ? s.min : s.max);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                member = !s.choices.empty() ? std::string(s.choices.back())
+                         : s.hostPort       ? "node.example:7"
+                                            : "x" + member;
+            } else {
+                member = {"a", "b"};
+            }
+        },
+        moved);
+
+    auto read = parseServerConfig(formatServerConfig(moved), "moved.json");
+    ASSERT_TRUE(read) << read.error();
     const ServerConfig defaults;
-    EXPECT_EQ(sample->bind, defaults.bind);
-    EXPECT_EQ(sample->port, defaults.port);
-    EXPECT_EQ(sample->webSocketPort, defaults.webSocketPort);
-    EXPECT_EQ(sample->webSocket.backedUpBytes, defaults.webSocket.backedUpBytes);
-    EXPECT_EQ(sample->webSocket.maxBacklogBytes, defaults.webSocket.maxBacklogBytes);
-    EXPECT_EQ(sample->webSocket.maxBacklogMs, defaults.webSocket.maxBacklogMs);
-    EXPECT_EQ(sample->webSocket.dropSuperseded, defaults.webSocket.dropSuperseded);
-    EXPECT_EQ(sample->maxConnections, defaults.maxConnections);
-    EXPECT_EQ(sample->maxMembersPerRoom, defaults.maxMembersPerRoom);
-    EXPECT_EQ(sample->timeoutMs, defaults.timeoutMs);
-    EXPECT_EQ(sample->maxMessageBytes, defaults.maxMessageBytes);
-    EXPECT_EQ(sample->connectionsPerAddress, defaults.connectionsPerAddress);
-    EXPECT_EQ(sample->quotas.messagesPerSecond, defaults.quotas.messagesPerSecond);
-    EXPECT_EQ(sample->quotas.idleTimeoutMs, defaults.quotas.idleTimeoutMs);
-    EXPECT_EQ(sample->quotas.kickAfterMs, defaults.quotas.kickAfterMs);
-    EXPECT_EQ(sample->statsIntervalSeconds, defaults.statsIntervalSeconds);
+    forEachServerSetting(
+        [&](const ServerSetting& s, const auto& back, const auto& written, const auto& byDefault) {
+            EXPECT_TRUE(back == written) << s.key << " is not read back as written";
+            EXPECT_FALSE(written == byDefault) << s.key << " was not moved off its default";
+        },
+        read.value(), moved, defaults);
+    std::vector<std::string> unique = keys;
+    std::sort(unique.begin(), unique.end());
+    EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << "a key is in the table twice";
+    EXPECT_NE(describeServerSettings().find("limits.kickAfterMs = 3000  (0 to 600000 ms)"), std::string::npos)
+        << describeServerSettings();
 }
 
 TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
@@ -128,6 +164,36 @@ TEST(ServerCommandLine, AnUnusableCommandLineOrConfigEndsTheProcessWithStatus2An
         EXPECT_NE(server.error().find(c.message), std::string::npos) << server.error();
         EXPECT_EQ(server.exitStatus(), 2) << server.error();
     }
+}
+
+TEST(ServerCommandLine, OptionsOverTheFileArePrintedAsTheConfigInEffectAndEverySettingIsListed) {
+    zt::test::TempDir dir("server-config");
+    std::ofstream(dir / "in.json")
+        << R"({"port": 5, "maxConnections": 12, "directory": {"redis": "10.0.0.1:1"}})";
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), ZINTAR_SERVER_PATH);
+        zt::test::ChildProcess process;
+        EXPECT_TRUE(process.start({.argv = std::move(args), .stdoutFile = (dir / "out.txt").string()}));
+        EXPECT_EQ(process.waitFor(std::chrono::seconds(10)), 0);
+        std::ifstream out(dir / "out.txt");
+        return std::string{std::istreambuf_iterator<char>(out), {}};
+    };
+    auto printed = parseServerConfig(run({"--config", (dir / "in.json").string(), "--port", "7", "--redis",
+                                          "127.0.0.1:6379", "--print-config"}),
+                                     "printed");
+    ASSERT_TRUE(printed) << printed.error();
+    EXPECT_EQ(printed->port, 7) << "the option wins over the file";
+    EXPECT_EQ(printed->maxConnections, 12u) << "the file wins over the default";
+    EXPECT_EQ(printed->directory.redis, "127.0.0.1:6379");
+    EXPECT_EQ(printed->webSocketPort, ServerConfig{}.webSocketPort);
+
+    const std::string listed = "\n" + run({"--settings"});
+    const ServerConfig defaults;
+    forEachServerSetting(
+        [&](const ServerSetting& s, const auto&) {
+            EXPECT_NE(listed.find(fmt::format("\n{} = ", s.key)), std::string::npos) << s.key;
+        },
+        defaults);
 }
 
 }  // namespace

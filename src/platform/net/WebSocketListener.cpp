@@ -212,7 +212,7 @@ int WebSocketListener::writeable(Connection& c) {
             return 0;
         }
         if (backedUp(c)) {
-            c.held = true;  // looked at again by service()
+            c.held = true;  // looked at again by turn()
             return 0;
         }
         const Bytes& bytes = *c.queue.front().bytes;
