@@ -1,7 +1,8 @@
 #pragma once
 // One room server process: a room host behind its UDP listener and, unless switched off, its WebSocket
-// listener, with its log, its figures and its place in a pool, until SIGTERM or SIGINT. On either signal every member is told "server shutdown", the connections close, and the
-// process ends with status 0 within two seconds.
+// listener, with its log, its figures and its place in a pool, until SIGTERM or SIGINT. On either signal
+// every member is told "server shutdown", the connections close, and the process ends with status 0 within
+// two seconds.
 #include "ServerConfig.h"
 
 namespace zt::server {

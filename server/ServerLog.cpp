@@ -28,7 +28,8 @@ Result<ServerLog> ServerLog::start(const ServerConfig& config) {
     std::FILE* file = nullptr;
     if (!config.logFile.empty()) {
         file = std::fopen(config.logFile.c_str(), "a");
-        if (!file) return Result<ServerLog>::failure(fmt::format("log file {} cannot be opened", config.logFile));
+        if (!file)
+            return Result<ServerLog>::failure(fmt::format("log file {} cannot be opened", config.logFile));
     }
     std::FILE* out = file ? file : stderr;
     const bool infoToo = config.logLevel == "info";

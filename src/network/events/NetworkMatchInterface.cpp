@@ -25,7 +25,7 @@ using net::Receivers;
 namespace {
 
 net::RaiseEventOptions options(Receivers receivers, EventCaching caching = EventCaching::doNotCache) {
-    return net::RaiseEventOptions{receivers, caching, true};
+    return net::RaiseEventOptions{receivers, caching};
 }
 
 bool validTeam(const MatchMaster& master, int team) {

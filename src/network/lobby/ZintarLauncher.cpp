@@ -65,7 +65,6 @@ void ZintarLauncher::status(const std::string& text) {
 void ZintarLauncher::connect() {
     net::NetClient* net = client();
     if (!net) return;
-    net->automaticallySyncScene(false);
     net->gameVersion(gameVersion);
     net->connect(connectionSettings);
 }

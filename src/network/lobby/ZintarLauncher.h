@@ -43,8 +43,7 @@ class ZintarLauncher : public Component, public net::NetListener {
     /// layer and is handed in by the lobby.
     std::function<ui::Text*()> statusText;
 
-    /// Connects with the game's settings; scene synchronisation stays off (every member loads the map
-    /// itself).
+    /// Connects with the game's settings and version; every member loads the room's map itself.
     void connect();
     /// Joins a random open room, or makes one when none has space, as one request, so players who press
     /// Play together share rooms. When the game fell back to

@@ -65,10 +65,6 @@ NetClient::~NetClient() {
 
 // ---- Connection ----
 
-void NetClient::automaticallySyncScene(bool enabled) {
-    if (enabled) log::warn("net: scene synchronisation is not offered; every member loads its scenes itself");
-}
-
 bool NetClient::connect(const NetSettings& settings) {
     if (_offline) {
         log::warn("net: connect ignored in offline mode");

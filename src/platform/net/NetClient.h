@@ -53,11 +53,11 @@ struct NetRoom {
     bool offline = false;
 };
 
+/// Who gets a custom event and whether the room keeps it for later arrivals. Custom events always go
+/// reliably and in order; only stream records are sent unreliably.
 struct RaiseEventOptions {
     Receivers receivers = Receivers::others;
     EventCaching caching = EventCaching::doNotCache;
-    /// Custom events are always sent reliably; kept for the call sites that say so.
-    bool reliable = true;
 };
 
 class NetClient : public Subsystem {
@@ -74,11 +74,6 @@ class NetClient : public Subsystem {
     /// Announced to the service; members of different versions never share a room.
     const std::string& gameVersion() const { return _gameVersion; }
     void gameVersion(std::string version) { _gameVersion = std::move(version); }
-    /// Whether the master client's scene loads are followed by the others. This service never does
-    /// that (every member loads its scene itself); asking for it logs a warning.
-    bool automaticallySyncScene() const { return false; }
-    void automaticallySyncScene(bool enabled);
-
     /// Starts connecting; onConnectedToMaster or onDisconnected follows. False when not allowed now
     /// (already connected or connecting, or in offline mode).
     bool connect(const NetSettings& settings);

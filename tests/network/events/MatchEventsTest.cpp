@@ -49,7 +49,7 @@ struct Peer : net::NetListener {
     }
     void send(uint8_t code, const net::Value& content, Receivers to,
               EventCaching caching = EventCaching::doNotCache) {
-        client->raiseEvent(code, content, net::RaiseEventOptions{to, caching, true});
+        client->raiseEvent(code, content, net::RaiseEventOptions{to, caching});
     }
 
     std::unique_ptr<net::NetClient> client;

@@ -31,7 +31,7 @@ struct Joiner : net::NetListener {
         const int32_t actor = client->localActor();
         client->raiseEvent(ev::spawnCode,
                            ev::encode(ev::Spawn{actor, {1, 0, 1}, onTeam, view->viewId(), 500, nickname}),
-                           net::RaiseEventOptions{Receivers::others, EventCaching::addToRoomCache, true});
+                           net::RaiseEventOptions{Receivers::others, EventCaching::addToRoomCache});
     }
 
     std::unique_ptr<net::NetClient> client;
@@ -117,9 +117,8 @@ TEST_F(TeamBalance, SevenMembersAskingAtOnceAreSpreadAndBotsMakeWay) {
     startAsMaster();
     arrive(7);
     for (auto& j : joiners)
-        j->client->raiseEvent(
-            ev::getTeamCode, ev::encodeNothing(),
-            net::RaiseEventOptions{Receivers::masterClient, EventCaching::doNotCache, true});
+        j->client->raiseEvent(ev::getTeamCode, ev::encodeNothing(),
+                              net::RaiseEventOptions{Receivers::masterClient, EventCaching::doNotCache});
     ASSERT_TRUE(world->runUntil([&] { return allOf([](Joiner& j) { return j.team >= 0; }); }, 50));
     int onRed = 0;
     for (auto& j : joiners) {

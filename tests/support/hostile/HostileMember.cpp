@@ -82,7 +82,7 @@ int cheat(uint16_t port) {
         ValueArray data{Value(Vec3{0, 0, 0}), Value(i % 2),   Value(view),
                         Value(500),           Value("Clone"), Value(id)};
         client.raiseEvent(101, Value(ValueTable{{"id", Value(id)}, {"data", Value(std::move(data))}}),
-                          RaiseEventOptions{Receivers::others, EventCaching::addToRoomCache, true});
+                          RaiseEventOptions{Receivers::others, EventCaching::addToRoomCache});
         if (i % 50 == 0) serviceFor(client, 20);
     }
     serviceFor(client, 500);
