@@ -2,7 +2,7 @@
 // what bot perception costs. Perception casts one ray per aim point inside the view angle until it finds
 // each enemy's first visible one; the condition checks query it every frame. The perception benchmarks
 // freeze a match after 40 s of play and time, on the same bots and the same world, the raw ray toward
-// each enemy aim point, the query as written (the full sorted list, twice when it finds something) and
+// each enemy aim point, the exhaustive query (the full sorted list, twice when it finds something) and
 // the queries the checks use (nearest only, any at all), which give the same answers.
 //
 // Run from the repository root on one core, e.g. `taskset -c 3 build/bench/bots/bench_bots`.
@@ -90,20 +90,20 @@ void BM_RawRayToEachAimPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_RawRayToEachAimPoint)->Arg(1)->Arg(2);
 
-void BM_PerceptionAsWritten(benchmark::State& state) {
+void BM_PerceptionFullList(benchmark::State& state) {
     FrozenMatch& f = FrozenMatch::of(static_cast<int>(state.range(0)));
     const PerceptionStats before = AIActions::stats();
     uint64_t checks = 0;
     for (auto _ : state)
         for (AIHuman* b : f.bots) {
-            // The roaming checks as written: one query to test, a second to take the nearest.
+            // The roaming checks with full lists: one query to test, a second to take the nearest.
             if (!b->actions->spotCharacters().empty())
                 benchmark::DoNotOptimize(b->actions->spotCharacters().front());
             ++checks;
         }
     reportRays(state, AIActions::stats().rays - before.rays, checks);
 }
-BENCHMARK(BM_PerceptionAsWritten)->Arg(1)->Arg(2);
+BENCHMARK(BM_PerceptionFullList)->Arg(1)->Arg(2);
 
 void BM_PerceptionNearest(benchmark::State& state) {
     FrozenMatch& f = FrozenMatch::of(static_cast<int>(state.range(0)));
@@ -118,18 +118,19 @@ void BM_PerceptionNearest(benchmark::State& state) {
 }
 BENCHMARK(BM_PerceptionNearest)->Arg(1)->Arg(2);
 
-void BM_PerceptionAnyAsWritten(benchmark::State& state) {
+void BM_PerceptionAnyFullList(benchmark::State& state) {
     FrozenMatch& f = FrozenMatch::of(static_cast<int>(state.range(0)));
     const PerceptionStats before = AIActions::stats();
     uint64_t checks = 0;
     for (auto _ : state)
         for (AIHuman* b : f.bots) {
-            benchmark::DoNotOptimize(b->actions->spotCharacters().empty());  // Attack's test, as written
+            benchmark::DoNotOptimize(
+                b->actions->spotCharacters().empty());  // Attack's test with the full list
             ++checks;
         }
     reportRays(state, AIActions::stats().rays - before.rays, checks);
 }
-BENCHMARK(BM_PerceptionAnyAsWritten)->Arg(1)->Arg(2);
+BENCHMARK(BM_PerceptionAnyFullList)->Arg(1)->Arg(2);
 
 void BM_PerceptionAny(benchmark::State& state) {
     FrozenMatch& f = FrozenMatch::of(static_cast<int>(state.range(0)));

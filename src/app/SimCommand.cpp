@@ -43,7 +43,7 @@ int sim(const SimOptions& options) {
                     static_cast<unsigned long long>(r.perception.spotCalls),
                     static_cast<unsigned long long>(r.perception.rays),
                     static_cast<double>(r.perception.rays) / static_cast<double>(r.frames),
-                    config.literalPerception ? ", queried as written" : "");
+                    config.exhaustivePerception ? ", full sorted lists" : "");
         const double alive = r.stateSeconds[0] + r.stateSeconds[1] + r.stateSeconds[2] + r.stateSeconds[3];
         if (alive > 0)
             std::printf(

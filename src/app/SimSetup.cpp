@@ -28,7 +28,10 @@ void addSimOptions(CLI::App& cli, SimOptions& o) {
     cli.add_option("--tuning", o.tuningFile,
                    "read the bot tuning from FILE instead of content/tuning/bot.json")
         ->type_name("FILE");
-    cli.add_flag("--literal-perception", o.literalPerception, "query bot perception exactly as written");
+    // --literal-perception is the flag's first name, kept for scripts that use it.
+    cli.add_flag("--exhaustive-perception,--literal-perception", o.exhaustivePerception,
+                 "bots build the full sorted list of enemies in sight at every check (twice when one is "
+                 "seen) instead of stopping at the nearest: the same match with more rays, to compare");
 }
 
 SimConfig SimOptions::simConfig() const {
@@ -36,7 +39,7 @@ SimConfig SimOptions::simConfig() const {
     config.map = map;
     config.seed = seed;
     config.skill = bot_skill::parse(skill).value_or(BotSkill::normal);
-    config.literalPerception = literalPerception;
+    config.exhaustivePerception = exhaustivePerception;
     config.tuningFile = tuningFile;
     if (!botsOnly) {
         config.playerPrefab = definePlayerTemplate();

@@ -17,7 +17,7 @@ struct SimOptions {
     uint64_t seed = 1;
     bool json = false;
     bool botsOnly = false;
-    bool literalPerception = false;
+    bool exhaustivePerception = false;
     std::string tuningFile;
     /// easy, normal or hard (any letter case; checked by the parser).
     std::string skill = "normal";

@@ -88,10 +88,10 @@ class AIActions {
 
     /// Process-wide counters (reset by the sim and the benchmark).
     static PerceptionStats& stats();
-    /// When true the condition checks query perception exactly as written (the full sorted list, twice
-    /// when it finds something); when false (the default) they use spotNearest and anySpotted, which give
-    /// the same answers with fewer rays. For the benchmark and the equivalence tests.
-    static inline bool literalPerception = false;
+    /// When true the condition checks build the full sorted list of enemies in sight (twice when it
+    /// finds one); when false (the default) they use spotNearest and anySpotted, which give the same
+    /// answers with fewer rays. For the benchmark and the equivalence tests.
+    static inline bool exhaustivePerception = false;
     /// Counts shots, hits and head shots into combatStats() (one extra ray per shot that goes off).
     static inline bool countShots = false;
     static CombatStats& combatStats();
@@ -106,7 +106,8 @@ class AIActions {
     bool seesAny(const GameObject& eyes, const Character& c, float cosSeeAngle);
 
     /// The view-angle test of perception: the angle between `forward` and `d` is less than seeAngle.
-    /// Clear cases are told by the cosine; near the edge the angle itself decides, as written.
+    /// Clear cases are told by the cosine; near the edge the angle itself decides, so the answer is
+    /// always that of angleBetween(forward, d) < seeAngle.
     bool insideViewAngle(glm::vec3 forward, glm::vec3 d, float cosSeeAngle) const;
 
     /// An enemy spotNearest may still report, with the nearest its record could be.

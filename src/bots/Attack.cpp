@@ -59,7 +59,7 @@ void Attack::checkConditions() {
     AIHuman& bot = *fsm->aiHuman;
     if (GameObject* aim = target.get()) {
         // Any enemy in sight keeps the attack going, even when the target itself has stepped behind cover.
-        const bool seesSomeone = AIActions::literalPerception
+        const bool seesSomeone = AIActions::exhaustivePerception
                                      ? !bot.actions->spotCharacters().empty()
                                      : bot.actions->anySpotted(fsm->targetToAttack.getCharacter().get());
         if (!seesSomeone) changeState(fsm->chase);

@@ -21,8 +21,8 @@ void targetShooter(FSMhuman& fsm) {
 std::optional<float> targetNearestEnemy(FSMhuman& fsm) {
     AIHuman& bot = *fsm.aiHuman;
     std::optional<SpottedCharacters> nearest;
-    if (AIActions::literalPerception) {
-        // As written: one query to test, a second one to take the first entry.
+    if (AIActions::exhaustivePerception) {
+        // The full sorted list, once to test and again to take its first entry.
         if (!bot.actions->spotCharacters().empty()) nearest = bot.actions->spotCharacters().front();
     } else {
         nearest = bot.actions->spotNearest();

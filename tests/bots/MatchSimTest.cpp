@@ -78,14 +78,14 @@ TEST(MatchSim, NearlyBlindBotsPlayToTheClock) {
     EXPECT_NEAR(static_cast<double>(r.frames), 600.0 * 30.0, 40.0);
 }
 
-TEST(MatchSim, PerceptionAsWrittenPlaysTheSameMatchWithMoreRays) {
+TEST(MatchSim, ExhaustivePerceptionPlaysTheSameMatchWithMoreRays) {
     for (int map : {1, 2}) {
         SimConfig config{.map = map, .seed = 5, .maxSeconds = 60};
         const SimResult fast = runMatchSimulation(config);
-        config.literalPerception = true;
-        const SimResult literal = runMatchSimulation(config);
-        EXPECT_EQ(withoutWallTime(literal).dump(), withoutWallTime(fast).dump()) << "map " << map;
-        EXPECT_LT(fast.perception.rays, literal.perception.rays);
+        config.exhaustivePerception = true;
+        const SimResult exhaustive = runMatchSimulation(config);
+        EXPECT_EQ(withoutWallTime(exhaustive).dump(), withoutWallTime(fast).dump()) << "map " << map;
+        EXPECT_LT(fast.perception.rays, exhaustive.perception.rays);
     }
 }
 

@@ -132,7 +132,7 @@ MatchSimulation::MatchSimulation(const SimConfig& config)
     _result.map = config.map;
     _result.seed = config.seed;
     _result.skill = config.skill;
-    AIActions::literalPerception = config.literalPerception;
+    AIActions::exhaustivePerception = config.exhaustivePerception;
     AIActions::countShots = true;
     AIActions::stats() = {};
     AIActions::combatStats() = {};
@@ -184,7 +184,7 @@ MatchSimulation::MatchSimulation(const SimConfig& config)
 
 MatchSimulation::~MatchSimulation() {
     AIActions::countShots = false;
-    AIActions::literalPerception = false;
+    AIActions::exhaustivePerception = false;
 }
 
 OnlineDeathmatchManager* MatchSimulation::match() const {

@@ -28,9 +28,10 @@ struct SimConfig {
     uint64_t seed = 1;
     /// The bots' level, written into the match's room as the master does.
     BotSkill skill = BotSkill::normal;
-    /// Perception queried exactly as written (full sorted lists, twice when something is seen) instead
-    /// of the equivalent fast queries; for comparing the two.
-    bool literalPerception = false;
+    /// Every perception check builds the full sorted list of the enemies in sight (twice when it finds
+    /// one) instead of the queries that stop at the first or nearest; the same choices with more rays,
+    /// for comparing the two.
+    bool exhaustivePerception = false;
     /// A match still running after this much game time is stopped and reported as not ended.
     double maxSeconds = 900.0;
     /// Seconds without progress after which a walking bot counts as stuck.
