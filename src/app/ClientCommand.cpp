@@ -88,15 +88,7 @@ nlohmann::ordered_json toJson(const Outcome& o, const net::TransportStats& traff
     j["end"] = o.end;
     j["score"] = o.score;
     j["winner"] = o.winner;
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const FighterScore& f : o.fighters)
-        list.push_back({{"id", f.id},
-                        {"nickname", f.nickname},
-                        {"team", f.team},
-                        {"kills", f.kills},
-                        {"deaths", f.deaths},
-                        {"type", f.type}});
-    j["fighters"] = std::move(list);
+    j["fighters"] = o.fighters;
     j["bytesIn"] = traffic.bytesIn;
     j["bytesOut"] = traffic.bytesOut;
     j["rttMs"] = traffic.roundTripMs;

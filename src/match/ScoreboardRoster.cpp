@@ -1,11 +1,17 @@
 #include "match/ScoreboardRoster.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "match/Character.h"
 #include "match/PlayerStat.h"
 
 namespace zt {
+
+void to_json(nlohmann::ordered_json& j, const FighterScore& f) {
+    j = {{"id", f.id},       {"nickname", f.nickname}, {"team", f.team},
+         {"kills", f.kills}, {"deaths", f.deaths},     {"type", f.type}};
+}
 
 void ScoreboardRoster::observe(const MatchStats& stats) {
     for (const auto& team : stats.stats)

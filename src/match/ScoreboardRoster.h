@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct FighterScore {
     int deaths = 0;
     std::string type;  ///< what the reporter calls the fighter's kind ("player", "humanAI", ...)
 };
+
+/// One row of a match's outcome in the reports' JSON: {"id", "nickname", "team", "kills", "deaths",
+/// "type"}, in that order.
+void to_json(nlohmann::ordered_json& j, const FighterScore& f);
 
 class ScoreboardRoster {
   public:

@@ -13,17 +13,7 @@ namespace zt {
 void WeaponDefinition::applyTo(Weapon& w) const {
     w.weaponName = weaponName;
     w.weaponIcon = weaponIcon;
-    w.damage = damage;
-    w.magazine = magazine;
-    w.reloadDuration = reloadDuration;
-    w.aimZoom = aimZoom;
-    w.hasSniperCrosshair = hasSniperCrosshair;
-    w.chargeShotWeapon = chargeShotWeapon;
-    w.spread = spread;
-    w.recoil = recoil;
-    w.headShotMultiplier = headShotMultiplier;
-    w.fireRate = fireRate;
-    w.range = range;
+    static_cast<GunStats&>(w) = *this;
     w.shotSound = shotSound;
     w.startReloadSound = startReloadSound;
     w.endReloadSound = endReloadSound;

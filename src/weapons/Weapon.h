@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/render/Ray.h"
 #include "platform/ui/Texture.h"
+#include "weapons/GunStats.h"
 
 namespace zt {
 
@@ -21,7 +22,8 @@ class Character;
 class ParticleEmitter;
 class WeaponUIManager;
 
-class Weapon : public Component {
+/// Its stats (GunStats: damage, magazine, fire rate, range, ...) are the template's values.
+class Weapon : public Component, public GunStats {
   public:
     // ---- found when the component is created --------------------------------------------------------
     /// The wielder's animator: the first on the gun's object or its ancestors.
@@ -35,35 +37,12 @@ class Weapon : public Component {
     /// Shown on the weapon cards.
     std::string weaponName;
     ui::TexturePtr weaponIcon;
-    /// Damage of one body hit.
-    int damage = 0;
-    /// Rounds in a full magazine.
-    int magazine = 0;
-
     /// Rounds left. Writing also updates the ammunition widgets (unless noUI).
     int currentAmmo() const { return _currentAmmo; }
     void currentAmmo(int value);
 
-    /// Seconds a reload takes (above 0); the reload animation runs at 1 / reloadDuration.
-    float reloadDuration = 1.0f;
-    /// Aiming divides the field of view by this and multiplies look sensitivity by its inverse.
-    float aimZoom = 1.0f;
-    /// While aiming: a scope overlay instead of the crosshair, and the wielder's models hidden.
-    bool hasSniperCrosshair = false;
-    /// Automatic fire must charge the gun before a shot goes off.
-    bool chargeShotWeapon = false;
     /// Current charge: 0 empty, above 1 fully charged.
     float chargeShotLoading = 0.0f;
-    /// Base inaccuracy; the unit is the wielder's (viewport fraction for the player, metres for bots).
-    float spread = 0.0f;
-    /// Kick of one shot, handed to the first-person look.
-    float recoil = 0.0f;
-    /// Damage factor of a head shot.
-    float headShotMultiplier = 1.0f;
-    /// Seconds between two shots; also the time a charge-shot gun needs to charge fully.
-    float fireRate = 0.1f;
-    /// Metres a shot's ray reaches.
-    float range = 100.0f;
     AudioClipPtr shotSound;
     AudioClipPtr startReloadSound;
     AudioClipPtr endReloadSound;

@@ -12,6 +12,7 @@
 #include "platform/core/Templates.h"
 #include "platform/render/models/GunModels.h"
 #include "platform/ui/Texture.h"
+#include "weapons/GunStats.h"
 
 namespace zt {
 
@@ -37,25 +38,14 @@ struct GunModelRef {
     glm::vec4 tint{1};
 };
 
-/// Everything the file says about one gun. Asset fields are names here.
-struct WeaponEntry {
+/// Everything the file says about one gun: its stats, and its assets by name.
+struct WeaponEntry : GunStats {
     WeaponCategory category = WeaponCategory::assaultRifle;
     std::string weaponName;
     /// What a player should feel this gun is for (shown nowhere; documents the tuning).
     std::string role;
     /// "model" (drawn from the gun's model) or a PNG path relative to the catalogue file.
     std::string weaponIcon = "model";
-    int damage = 0;
-    int magazine = 0;
-    float reloadDuration = 0;
-    float aimZoom = 1;
-    bool hasSniperCrosshair = false;
-    bool chargeShotWeapon = false;
-    float spread = 0;
-    float recoil = 0;
-    float headShotMultiplier = 1;
-    float fireRate = 0;
-    float range = 0;
     SoundRef shotSound;
     SoundRef startReloadSound;
     SoundRef endReloadSound;
@@ -64,23 +54,12 @@ struct WeaponEntry {
     GunModelRef model;
 };
 
-/// A gun with its assets: the values its template's Weapon carries, and the model it draws.
-struct WeaponDefinition {
+/// A gun with its assets: its stats, the assets its template's Weapon carries, and the model it draws.
+struct WeaponDefinition : GunStats {
     WeaponCategory category = WeaponCategory::assaultRifle;
     std::string role;
     std::string weaponName;
     ui::TexturePtr weaponIcon;
-    int damage = 0;
-    int magazine = 0;
-    float reloadDuration = 1;
-    float aimZoom = 1;
-    bool hasSniperCrosshair = false;
-    bool chargeShotWeapon = false;
-    float spread = 0;
-    float recoil = 0;
-    float headShotMultiplier = 1;
-    float fireRate = 0.1f;
-    float range = 100;
     AudioClipPtr shotSound;
     AudioClipPtr startReloadSound;
     AudioClipPtr endReloadSound;

@@ -1,7 +1,6 @@
 #include "weapons/WeaponHitManager.h"
 
 #include <cmath>
-#include <limits>
 
 #include "match/Character.h"
 #include "match/GameConstants.h"
@@ -10,6 +9,7 @@
 #include "platform/core/MathUtil.h"
 #include "platform/core/World.h"
 #include "platform/render/models/GunModels.h"
+#include "weapons/GunStats.h"
 
 namespace zt {
 
@@ -41,13 +41,8 @@ int WeaponHitManager::damageAt(const Character& target, glm::vec3 point, int dam
     const GameObject* spots = target.spotPoints.get();
     if (!spots || spots->childCount() == 0) return damage;
     const float headHeight = spots->child(0)->position().y;
-    if (std::abs(headHeight - point.y) < GameConstants::headRadius) {
-        // The catalogue keeps the product small; a float out of int's range would be undefined here.
-        const double dealt = static_cast<double>(static_cast<float>(damage) * headShotMultiplier);
-        if (!(dealt > 0)) return 0;
-        return dealt >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                             : static_cast<int>(dealt);
-    }
+    if (std::abs(headHeight - point.y) < GameConstants::headRadius)
+        return headShotDamage(damage, headShotMultiplier);
     return damage;
 }
 

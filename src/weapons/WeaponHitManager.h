@@ -25,8 +25,8 @@ class WeaponHitManager : public Component, public DamageTextSource {
     static inline Handle<WeaponHitManager> instance;
 
     /// `go` is the object of the collider hit, `point` and `normal` the hit in world space. A hit within
-    /// the head point's height band (GameConstants::headRadius) deals damage x headShotMultiplier,
-    /// truncated. `noDamage`: an effect-only shot, which marks the world but never hurts anybody.
+    /// the head point's height band (GameConstants::headRadius) deals headShotDamage (GunStats.h).
+    /// `noDamage`: an effect-only shot, which marks the world but never hurts anybody.
     void pointHit(GameObject* go, glm::vec3 point, glm::vec3 normal, int damage, float headShotMultiplier,
                   Character* shooter, bool noDamage);
 

@@ -104,18 +104,7 @@ nlohmann::ordered_json SimResult::toJson() const {
     j["score"] = {score[0], score[1]};
     j["winner"] = winner;
     j["winnerText"] = winnerText;
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const SimFighter& f : fighters) {
-        nlohmann::ordered_json o;
-        o["id"] = f.id;
-        o["nickname"] = f.nickname;
-        o["team"] = f.team;
-        o["kills"] = f.kills;
-        o["deaths"] = f.deaths;
-        o["type"] = f.type;
-        list.push_back(std::move(o));
-    }
-    j["fighters"] = std::move(list);
+    j["fighters"] = fighters;
     j["shots"] = shots;
     j["hits"] = hits;
     j["headshots"] = headshots;

@@ -1,7 +1,6 @@
 #include "network/events/PlayerOnlineSync.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "match/Character.h"
@@ -86,20 +85,14 @@ void PlayerOnlineSync::sendBorn(glm::vec3 position) {
 }
 
 int PlayerOnlineSync::mostDamageOf(const Character& shooter) {
-    // The same arithmetic as a hit: damage times the head-shot multiplier, narrowed to int.
-    const auto headShot = [](int damage, float multiplier) {
-        const double dealt = static_cast<double>(static_cast<float>(damage) * multiplier);
-        return std::max(damage, dealt >= INT32_MAX ? INT32_MAX : static_cast<int>(dealt));
-    };
     const WeaponsManager* weapons = shooter.getComponent<WeaponsManager>();
     if (!weapons) weapons = shooter.gameObject()->getComponentInChildren<WeaponsManager>();
     if (const Weapon* gun = weapons ? weapons->currentWeapon.get() : nullptr)
-        return headShot(gun->damage, gun->headShotMultiplier);
+        return gun->mostDamageOfOneHit();
     int most = 0;
     if (const WeaponsPrefabs* catalogue = WeaponsPrefabs::instance.get())
         for (const WeaponTemplate& entry : catalogue->allWeapons)
-            if (entry.weapon)
-                most = std::max(most, headShot(entry.weapon->damage, entry.weapon->headShotMultiplier));
+            if (entry.weapon) most = std::max(most, entry.weapon->mostDamageOfOneHit());
     return most;
 }
 
