@@ -39,8 +39,7 @@ ClientProcess hostile(const ServerProcess& server, std::vector<std::string> mode
 
 /// Waits until an honest member is in the match; fails the test if it is not in time.
 void expectInTheMatch(ClientProcess& member) {
-    ASSERT_TRUE(member.waitForLog("client: in the match of room ", 30s)) << "not in a match; log:\n"
-                                                                         << member.log();
+    ASSERT_TRUE(member.waitForMatch()) << "not in a match; log:\n" << member.log();
 }
 
 /// The server's peak resident memory, in kB (0 when it cannot be read).

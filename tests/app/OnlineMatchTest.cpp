@@ -44,18 +44,14 @@ std::set<std::string> nicknames(const nlohmann::json& report) {
     return out;
 }
 
-/// What a member logs once it is in the match scene, with the room's score then.
-constexpr std::string_view kInTheMatch = "client: in the match of room ";
 /// How long a member may take from its start to its match: connect, join or create, load the map.
 constexpr auto kJoinDeadline = 30s;
 
 /// Waits until `member` is in the match, and checks whether it is the master there (unless `master` is
 /// nothing); fails the test if it is not in a match in time.
 void expectInTheMatch(ClientProcess& member, std::optional<bool> master = false) {
-    ASSERT_TRUE(member.waitForLog(kInTheMatch, kJoinDeadline)) << "not in a match; log:\n" << member.log();
-    const std::string log = member.log();
-    const std::size_t at = log.find(kInTheMatch);
-    const std::string line = log.substr(at, log.find('\n', at) - at);
+    ASSERT_TRUE(member.waitForMatch(kJoinDeadline)) << "not in a match; log:\n" << member.log();
+    const std::string line = member.matchLine();
     if (master) {
         EXPECT_EQ(line.find("(master)") != std::string::npos, *master) << line;
     }
@@ -86,8 +82,8 @@ TEST(OnlineMatch, MembersIncludingALateJoinerEndTheMatchAlike) {
     ASSERT_TRUE(ann.waitForLog("client: score Blue", 15s)) << "nobody scored; log:\n" << ann.log();
     ClientProcess cid(member(server, "Cid", 60, 20, 3));
     expectInTheMatch(cid);
-    EXPECT_EQ(cid.log().find("score Blue 0 : Red 0"), std::string::npos) << "Cid found the score it had:\n"
-                                                                         << cid.log();
+    EXPECT_EQ(cid.matchLine().find("score Blue 0 : Red 0"), std::string::npos)
+        << "Cid came in with the score the match had: " << cid.matchLine();
 
     const nlohmann::json reports[] = {ann.finish(60s), bob.finish(30s), cid.finish(30s)};
     for (const nlohmann::json& r : reports) {

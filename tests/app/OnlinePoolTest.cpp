@@ -31,8 +31,7 @@ void expectListed(test::ServerProcess& node, int rooms) {
 
 /// Waits until `member` is in the match of the room it made.
 void expectInTheMatch(test::ClientProcess& member) {
-    ASSERT_TRUE(member.waitForLog("client: in the match of room ", 30s)) << "not in a match; log:\n"
-                                                                         << member.log();
+    ASSERT_TRUE(member.waitForMatch()) << "not in a match; log:\n" << member.log();
 }
 
 TEST(OnlinePool, MembersAtDifferentNodesMeetInOneRoomOnTheNodeThatHostsIt) {

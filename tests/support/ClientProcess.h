@@ -5,7 +5,7 @@
 // dies with the test process, however the test ends.
 //
 //   zt::test::ClientProcess a({"--server", "127.0.0.1:" + port, "--autopilot", "--seconds", "20"});
-//   ASSERT_TRUE(a.waitForLog("client: in the match", 20s)) << a.log();   // an event, with a deadline
+//   ASSERT_TRUE(a.waitForMatch()) << a.log();         // an event, with a deadline
 //   nlohmann::json report = a.finish(30s);            // waits, then the parsed JSON (null if none)
 //
 // A test target that uses it calls zintar_uses_game(<target>) in its CMakeLists.txt.
@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef ZINTAR_GAME_PATH
@@ -78,6 +79,19 @@ class ClientProcess {
     /// Its exit status after finish() (nothing when it had to be killed).
     std::optional<int> status() const { return _status; }
     std::string log() const { return readWholeFile(_dir / "stderr"); }
+    /// The line it logs once it is in the match scene (the room, its actor number, "(master)" when it is
+    /// the master, the score then); each change of the score after it logs "client: score Blue a : Red b".
+    static constexpr std::string_view kInTheMatch = "client: in the match of room ";
+    /// Waits up to `timeout` until it is in the match; whether it is.
+    bool waitForMatch(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+        return waitForLog(kInTheMatch, timeout);
+    }
+    /// Its in-the-match line; empty before it is in the match.
+    std::string matchLine() const {
+        const std::string text = log();
+        const auto at = text.find(kInTheMatch);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    }
     /// Waits up to `timeout` until its log holds `fragment` at least `count` times; whether it does.
     /// Gives up at once when the client has ended (finish() still reports how).
     bool waitForLog(std::string_view fragment, std::chrono::milliseconds timeout, std::size_t count = 1) {
