@@ -28,6 +28,16 @@ Module.arguments = Module.arguments || (function () {
   return ['--server', chosen || ownHost];
 })();
 
+// zintar.html?renderScale=F draws the 3D picture at that fraction of the screen's pixels for this visit
+// (0.4 to 1), as --render-scale does on the desktop; the HUD keeps every pixel.
+(function () {
+  const asked = new URLSearchParams(location.search).get('renderScale');
+  if (asked === null) return;
+  const value = Number(asked);
+  if (asked.trim() !== '' && value >= 0.4 && value <= 1) Module.arguments.push('--render-scale', String(value));
+  else console.warn('renderScale: "' + asked + '" in the page address is not a number from 0.4 to 1; using the setting');
+})();
+
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   ENV.ZINTAR_CONTENT = '/content';

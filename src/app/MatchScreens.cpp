@@ -1,5 +1,7 @@
 // The match scene's own screens: the touch controls, the settings overlay and the minimap.
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "app/HiddenAtMatchEnd.h"
 #include "app/LobbyScene.h"
@@ -111,18 +113,18 @@ SettingsInGameUI* buildSettingsOverlay() {
     panelRoot->getComponent<ui::RectTransform>()->stretchToParent();
     ui::createPanel(panelRoot, "Backdrop", style::backdrop);
     GameObject* panel = ui::createImage(panelRoot, "Panel", style::panel)->gameObject();
-    ui::placeAt(panel, {0.5f, 0.5f}, {0, 0}, {1400, 820});
-    style::label(panel, "Title", "Settings", 72, TextAnchor::middleCenter, {0, 0.84f}, {1, 0.98f});
+    ui::placeAt(panel, {0.5f, 0.5f}, {0, 0}, {1400, 960});
+    style::label(panel, "Title", "Settings", 72, TextAnchor::middleCenter, {0, 0.86f}, {1, 0.98f});
     settings->inputSensitivitySlider = settingRow(
-        panel, "Look sensitivity", 0.64f, [] { return twoDecimals(SettingsManager::inputSensitivity); });
-    settings->inputSmoothSlider = settingRow(panel, "Look smoothing", 0.48f,
+        panel, "Look sensitivity", 0.69f, [] { return twoDecimals(SettingsManager::inputSensitivity); });
+    settings->inputSmoothSlider = settingRow(panel, "Look smoothing", 0.55f,
                                              [] { return twoDecimals(SettingsManager::inputSmooth) + " s"; });
     // What the corner map shows: a tap moves on to the next mode (stored at once).
-    style::label(panel, "Corner map Caption", "Corner map", 46, TextAnchor::middleLeft, {0.07f, 0.32f},
-                 {0.45f, 0.42f});
+    style::label(panel, "Corner map Caption", "Corner map", 46, TextAnchor::middleLeft, {0.07f, 0.41f},
+                 {0.45f, 0.51f});
     ui::Button* mapMode =
         style::button(panel, "Corner map", SettingsManager::minimapModeLabel(SettingsManager::minimapMode),
-                      {0.5f, 0.37f}, {320, 0}, {620, 100}, [] {});
+                      {0.5f, 0.46f}, {320, 0}, {620, 100}, [] {});
     Handle<ui::Text> mapModeText(mapMode->gameObject()->find("Label")->getComponent<ui::Text>());
     mapMode->onClick.connect([mapModeText] {
         using Mode = SettingsManager::MinimapMode;
@@ -131,6 +133,10 @@ SettingsInGameUI* buildSettingsOverlay() {
                                                                                : Mode::radarTurning;
         SettingsManager::setMinimapMode(next);
         if (ui::Text* t = mapModeText.get()) t->text(SettingsManager::minimapModeLabel(next));
+    });
+    // The 3D picture's sharpness against the frame rate; the HUD keeps every pixel either way.
+    settings->renderScaleSlider = settingRow(panel, "Render scale", 0.27f, [] {
+        return std::to_string(static_cast<int>(std::lround(SettingsManager::renderScale * 100))) + " %";
     });
     style::button(panel, "Resume", "Resume", {0.5f, 0}, {-250, 120}, {420, 130}, toggle, style::accent);
     if (GameObject* text = panel->find("Resume/Label"))

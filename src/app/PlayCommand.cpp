@@ -16,6 +16,7 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/render/Window.h"
+#include "settings/SettingsManager.h"
 
 namespace zt::app {
 
@@ -51,6 +52,11 @@ void addPlayOptions(CLI::App& cli, PlayOptions& o) {
     addServerOption(cli, o.server);
     cli.add_flag("--fullscreen", o.fullscreen, "start in full screen");
     addWindowSizeOptions(cli, o.width, o.height);
+    cli.add_option("--render-scale", o.renderScale,
+                   "the 3D picture's size as a fraction of the screen's pixels, for this run (default: the "
+                   "setting on the settings panel, else 1)")
+        ->type_name("F")
+        ->check(CLI::Range(SettingsManager::renderScaleRange[0], SettingsManager::renderScaleRange[1]));
 }
 
 namespace {
@@ -98,8 +104,9 @@ int play(const PlayOptions& o) {
     options.startOffline = o.offline;
     options.connection = connection->net;
     registerGameScenes(engine.world(), options);
+    ensureGlobals(options);  // the settings among them, so that a render scale given here wins
+    if (o.renderScale) SettingsManager::setRenderScale(*o.renderScale, false);
     if (map != 0) {
-        ensureGlobals(options);
         if (!weaponCatalogueProblem().empty()) return 1;  // said in the log: a match needs guns
         engine.world().loadSceneNow(map);
         const NavMeshSurface* surface = arenaNavMesh();

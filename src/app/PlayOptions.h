@@ -23,6 +23,7 @@ struct PlayOptions {
     bool fullscreen = false;
     int width = 1280;
     int height = 720;
+    std::optional<float> renderScale;  ///< absent: the stored setting, else the screen's default
 
     EngineConfig engineConfig() const;
     WindowConfig windowConfig() const;

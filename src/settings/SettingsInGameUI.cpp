@@ -12,6 +12,7 @@ namespace {
 
 constexpr auto sensitivityRange = SettingsManager::inputSensitivityRange;
 constexpr auto smoothRange = SettingsManager::inputSmoothRange;
+constexpr auto scaleRange = SettingsManager::renderScaleRange;
 
 }  // namespace
 
@@ -35,12 +36,21 @@ void SettingsInGameUI::onEnable() {
             if (SettingsInGameUI* ui = self.get()) ui->changeInputSmooth();
         });
     }
+    if (ui::Slider* slider = renderScaleSlider.get()) {
+        slider->normalizedValue((SettingsManager::renderScale - scaleRange[0]) /
+                                (scaleRange[1] - scaleRange[0]));
+        _renderScaleConnection = slider->onValueChanged.connect([self](float) {
+            if (SettingsInGameUI* ui = self.get()) ui->changeRenderScale();
+        });
+    }
 }
 
 void SettingsInGameUI::onDestroy() {
     if (ui::Slider* slider = inputSensitivitySlider.get())
         slider->onValueChanged.disconnect(_sensitivityConnection);
     if (ui::Slider* slider = inputSmoothSlider.get()) slider->onValueChanged.disconnect(_smoothConnection);
+    if (ui::Slider* slider = renderScaleSlider.get())
+        slider->onValueChanged.disconnect(_renderScaleConnection);
 }
 
 void SettingsInGameUI::changeInputSensitivity() {
@@ -55,6 +65,13 @@ void SettingsInGameUI::changeInputSmooth() {
     if (!slider) return;
     SettingsManager::setInputSmooth(smoothRange[0] +
                                     (smoothRange[1] - smoothRange[0]) * slider->normalizedValue());
+}
+
+void SettingsInGameUI::changeRenderScale() {
+    const ui::Slider* slider = renderScaleSlider.get();
+    if (!slider) return;
+    SettingsManager::setRenderScale(scaleRange[0] +
+                                    (scaleRange[1] - scaleRange[0]) * slider->normalizedValue());
 }
 
 void SettingsInGameUI::showHideSettings() {

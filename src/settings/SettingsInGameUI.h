@@ -20,11 +20,15 @@ class SettingsInGameUI : public Component, public MatchPanel {
     Handle<GameObject> settingsUI;
     Handle<ui::Slider> inputSensitivitySlider;
     Handle<ui::Slider> inputSmoothSlider;
+    /// The 3D picture's share of the screen's pixels (optional).
+    Handle<ui::Slider> renderScaleSlider;
 
     /// Stores the sensitivity the slider shows.
     void changeInputSensitivity();
     /// Stores the smoothing the slider shows.
     void changeInputSmooth();
+    /// Stores and applies the render scale the slider shows.
+    void changeRenderScale();
     /// Shows or hides the panel; input is paused exactly while it shows.
     void showHideSettings();
     /// Leaves the match: the scene-change overlay closes, then the room is left.
@@ -38,6 +42,7 @@ class SettingsInGameUI : public Component, public MatchPanel {
     bool _initialized = false;
     ConnectionId _sensitivityConnection = 0;
     ConnectionId _smoothConnection = 0;
+    ConnectionId _renderScaleConnection = 0;
 };
 
 }  // namespace zt

@@ -1,11 +1,14 @@
 #include "settings/SettingsManager.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Utf8.h"
+#include "platform/render/Renderer.h"
 
 namespace zt {
 
@@ -71,6 +74,17 @@ void SettingsManager::setMinimapMode(MinimapMode mode) {
     Prefs::global().setString(minimapKey, minimapModeName(mode));
 }
 
+float SettingsManager::defaultRenderScale() {
+    return 1.0f;
+}
+
+void SettingsManager::setRenderScale(float val, bool store) {
+    renderScale = std::isfinite(val) ? std::clamp(val, renderScaleRange[0], renderScaleRange[1]) : 1.0f;
+    if (store) Prefs::global().setFloat(renderScaleKey, renderScale);
+    if (Engine::exists())
+        if (Renderer* renderer = Engine::current().subsystem<Renderer>()) renderer->renderScale(renderScale);
+}
+
 void SettingsManager::init() {
     Prefs& prefs = Prefs::global();
     if (prefs.hasKey(sensitivityKey))
@@ -98,6 +112,11 @@ void SettingsManager::init() {
                 "keeping the stored entry until the setting is changed",
                 minimapKey, stored);
     }
+    // Not stored until the player changes it, so that a better default reaches those who never did.
+    const float screenDefault = defaultRenderScale();
+    setRenderScale(prefs.hasKey(renderScaleKey) ? loadStored(renderScaleKey, renderScaleRange, screenDefault)
+                                                : screenDefault,
+                   false);
 }
 
 void SettingsManager::onCreate() {

@@ -54,6 +54,20 @@ class SettingsManager : public Component {
     /// What a player reads on the settings panel.
     static const char* minimapModeLabel(MinimapMode mode);
 
+    /// The 3D picture's size as a fraction of the screen's pixels (the UI always has them all), kept
+    /// under "RenderScale" once the player sets it on the settings panel.
+    static constexpr const char* renderScaleKey = "RenderScale";
+    static constexpr std::array<float, 2> renderScaleRange{0.4f, 1.0f};
+    static inline float renderScale = 1.0f;
+    /// Every pixel, a phone's page of three pixels a point (2532x1170) too: measured there in the
+    /// browser, a smaller 3D picture does not make the frame cheaper (the screen-sized work of the page
+    /// dominates; bench/web/phone-bench.mjs), so sharpness is not given away for nothing. A slower GPU
+    /// is the player's to trade on the panel.
+    static float defaultRenderScale();
+    /// Sets the render scale (clamped to its range) for the renderer, and stores it unless `store` is
+    /// false (a command-line choice for one run).
+    static void setRenderScale(float val, bool store = true);
+
     /// Sets the sensitivity, stores it under "InputSensitivity" and logs the new value. Not clamped:
     /// the sliders only produce values inside the range.
     static void setInputSensitivity(float val);

@@ -134,6 +134,23 @@ TEST_F(SettingsTest, TheCornerMapModeIsKeptAndAnUnknownOneShowsTheTurningRadar) 
     }
 }
 
+TEST_F(SettingsTest, TheRenderScaleIsStoredOnlyWhenChosenAndHeldToItsRange) {
+    {
+        auto engine = start();
+        EXPECT_FLOAT_EQ(SettingsManager::renderScale, 1.0f) << "every pixel by default";
+        EXPECT_FALSE(Prefs::global().hasKey("RenderScale")) << "a default is not a choice";
+        SettingsManager::setRenderScale(0.7f);
+        engine->step();
+    }
+    {
+        auto engine = start();
+        EXPECT_FLOAT_EQ(SettingsManager::renderScale, 0.7f);
+    }
+    writeFile(R"({"RenderScale": 0.05})");
+    auto engine = start();
+    EXPECT_FLOAT_EQ(SettingsManager::renderScale, SettingsManager::renderScaleRange[0]);
+}
+
 class SettingsPanelTest : public SettingsTest {
   protected:
     void build(std::unique_ptr<Engine>& engine) {

@@ -44,8 +44,11 @@ export function serve(repoRoot, folder) {
   });
 }
 
-/** Headless Chromium with a 1280x720 touch page. Resolves to { browser, page, cdp, log }. */
-export async function openTouchPage() {
+/**
+ * Headless Chromium with a 1280x720 touch page; `screen` changes the page's context (a phone's viewport,
+ * deviceScaleFactor, isMobile). Resolves to { browser, page, cdp, log }.
+ */
+export async function openTouchPage(screen = {}) {
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
@@ -53,7 +56,7 @@ export async function openTouchPage() {
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
   });
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, ...screen });
   const page = await context.newPage();
   const log = [];
   page.on('console', (message) => log.push(message.text()));

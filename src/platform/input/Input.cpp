@@ -1,5 +1,6 @@
 #include "platform/input/Input.h"
 
+#include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Screen.h"
 
@@ -34,7 +35,11 @@ EM_JS(int, zintar_pointer_is_coarse, (), {
 Input::Device Input::device() {
     if (gPretended) return *gPretended;
 #ifdef __EMSCRIPTEN__
-    static const Device measured = zintar_pointer_is_coarse() ? Device::touch : Device::desktop;
+    static const Device measured = [] {
+        const Device d = zintar_pointer_is_coarse() ? Device::touch : Device::desktop;
+        log::debug("input: {}", d == Device::touch ? "a touch device" : "a desktop (mouse and keyboard)");
+        return d;
+    }();
     return measured;
 #else
     return Device::desktop;

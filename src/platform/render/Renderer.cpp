@@ -71,6 +71,9 @@ struct Renderer::Backend {
     uint64_t context = 0;
     std::vector<glm::mat4> bones;
     std::vector<SpriteVertex> sprites;
+    /// The offscreen picture of a render scale below 1: colour and depth, and its size.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
 
     Backend() {
         context = Window::contextGeneration();
@@ -96,6 +99,14 @@ struct Renderer::Backend {
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteVertexArrays(1, &spriteVao);
         glDeleteBuffers(1, &spriteVbo);
+        releaseScenePicture();
+    }
+    void releaseScenePicture() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneWidth = sceneHeight = 0;
     }
 
     gl::Program& litVariant(int bits) {
@@ -153,6 +164,50 @@ void Renderer::finish() {
     if (_window) glFinish();
 }
 
+void Renderer::renderScale(float value) {
+    _renderScale = std::isfinite(value) ? std::clamp(value, minRenderScale, 1.0f) : 1.0f;
+}
+
+bool Renderer::bindScenePicture(int width, int height) {
+    Backend& b = *_backend;
+    if (b.sceneFbo && b.sceneWidth == width && b.sceneHeight == height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, b.sceneFbo);
+        return true;
+    }
+    b.releaseScenePicture();
+    glGenFramebuffers(1, &b.sceneFbo);
+    glGenRenderbuffers(1, &b.sceneColor);
+    glGenRenderbuffers(1, &b.sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, b.sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, b.sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, b.sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, b.sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, b.sceneDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log::warn("render: no offscreen picture of {}x{}; drawing at the screen's size", width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        b.releaseScenePicture();
+        _renderScale = 1.0f;
+        return false;
+    }
+    b.sceneWidth = width;
+    b.sceneHeight = height;
+    return true;
+}
+
+void Renderer::presentScenePicture(int screenWidth, int screenHeight) {
+    const Backend& b = *_backend;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, b.sceneWidth, b.sceneHeight, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Renderer::render() {
     if (!_window) return;
     _window->makeCurrent();
@@ -160,8 +215,16 @@ void Renderer::render() {
     const int fbWidth = _window->width(), fbHeight = _window->height();
     Screen::size(fbWidth, fbHeight);
 
+    // The cameras draw at the render scale; the UI always at the screen's own pixels.
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(fbWidth * _renderScale)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(fbHeight * _renderScale)));
+    const bool offscreen =
+        (sceneWidth < fbWidth || sceneHeight < fbHeight) && bindScenePicture(sceneWidth, sceneHeight);
+    _frameScale = offscreen ? static_cast<float>(sceneWidth) / static_cast<float>(fbWidth) : 1.0f;
+    if (!offscreen && _backend->sceneFbo) _backend->releaseScenePicture();
+
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, fbWidth, fbHeight);
+    glViewport(0, 0, offscreen ? sceneWidth : fbWidth, offscreen ? sceneHeight : fbHeight);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -172,6 +235,13 @@ void Renderer::render() {
     for (Camera* camera : cameras)
         drawCamera(*camera);
     _stats.cameras = static_cast<int>(cameras.size());
+    if (offscreen) {
+        presentScenePicture(fbWidth, fbHeight);
+        // The screen's depth is the cleared one: what the UI reads of it (world labels) sees nothing
+        // in front, as when the last camera cleared depth.
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
 
     // Overlays (UI) over the whole framebuffer.
     glDisable(GL_SCISSOR_TEST);
@@ -214,7 +284,7 @@ void Renderer::render() {
 
 void Renderer::drawCamera(Camera& camera) {
     Backend& b = *_backend;
-    const glm::vec4 r = camera.pixelRect();
+    const glm::vec4 r = camera.pixelRect() * _frameScale;
     const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
     const GLsizei w = std::max(1, static_cast<GLsizei>(r.z)), h = std::max(1, static_cast<GLsizei>(r.w));
     glViewport(x, y, w, h);

@@ -47,13 +47,28 @@ class Renderer : public Subsystem {
     void finish();
     const RenderStats& stats() const { return _stats; }
 
+    /// The 3D picture's size as a fraction of the drawable's (0.25 to 1): below 1 the cameras draw into
+    /// a smaller offscreen picture that is scaled up to the screen, and the UI is drawn over it at the
+    /// screen's own pixels. What a phone's screen of three pixels a point needs to keep its frame rate.
+    float renderScale() const { return _renderScale; }
+    void renderScale(float value);
+    static constexpr float minRenderScale = 0.25f;
+
     /// The shader programs the renderer loads (content/shaders/<name>.vert and .frag).
     static const std::vector<const char*>& shaderNames();
 
   private:
     struct Backend;
     void drawCamera(Camera& camera);
+    /// Binds the offscreen picture for the cameras (made or resized as needed); false when the cameras
+    /// draw straight to the screen.
+    bool bindScenePicture(int width, int height);
+    /// Scales the offscreen picture up onto the screen.
+    void presentScenePicture(int screenWidth, int screenHeight);
     Window* _window = nullptr;
+    float _renderScale = 1.0f;
+    /// The cameras' viewports are the screen's scaled by this for the frame being drawn.
+    float _frameScale = 1.0f;
     std::unique_ptr<Backend> _backend;
     Image* _capture = nullptr;
     bool _swap = true;

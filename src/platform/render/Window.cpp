@@ -36,13 +36,9 @@ Window::Window(const WindowConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-#ifdef __EMSCRIPTEN__
-    // The canvas follows the page's size in CSS pixels: a phone's device pixels would multiply the
-    // fill cost for little gain.
-    Uint32 flags = SDL_WINDOW_OPENGL;
-#else
+    // The drawable has the screen's own pixels (a phone's page: CSS size x devicePixelRatio), so text
+    // and edges are sharp; the 3D picture may be drawn smaller and scaled up (Renderer::renderScale).
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-#endif
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -76,8 +72,8 @@ Window::Window(const WindowConfig& config) {
     _fullscreen = config.fullscreen;
     Screen::fullscreenFlag(_fullscreen);
     updateScreenSize();
-    log::info("window {}x{} on '{}', GL {} ({})", width(), height(), driver(),
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+    log::info("window {}x{} ({} pixels a point) on '{}', GL {} ({})", width(), height(),
+              Screen::pixelsPerPoint(), driver(), reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
@@ -107,6 +103,9 @@ int Window::height() const {
 
 void Window::updateScreenSize() {
     Screen::size(width(), height());
+    int points = 0, unused = 0;
+    SDL_GetWindowSize(_window, &points, &unused);
+    Screen::pixelsPerPoint(points > 0 ? static_cast<float>(width()) / static_cast<float>(points) : 1.0f);
 }
 
 void Window::makeCurrent() {

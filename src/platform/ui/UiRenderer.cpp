@@ -248,7 +248,9 @@ void UiRenderer::copyBackdrop() {
     if (!_backdrop) glGenTextures(1, &_backdrop);
     glBindTexture(GL_TEXTURE_2D, _backdrop);
     if (_backdropWidth != _width || _backdropHeight != _height) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // RGB, which every screen has: a copy into RGBA from a screen without alpha (a WebGL canvas) is
+        // refused by GL ES, and the blur would show the texture's black. The blur reads only colour.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, _width, _height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
