@@ -11,6 +11,10 @@
 #include "player/MobileInputSwitch.h"
 #include "player/PlayerManager.h"
 #include "settings/SettingsManager.h"
+#include "ui/SelectWeaponUI.h"
+#include "ui/WeaponCardUI.h"
+#include "weapons/Weapon.h"
+#include "weapons/WeaponsManager.h"
 
 namespace zt {
 
@@ -75,7 +79,7 @@ void PlayerAutopilot::lay(std::vector<Touch>& touches, Finger& f, bool wantDown,
 }
 
 void PlayerAutopilot::liftAll(std::vector<Touch>& touches) {
-    for (Finger* f : {&_stick, &_look, &_fire, &_aim, &_reload})
+    for (Finger* f : {&_stick, &_look, &_fire, &_aim, &_reload, &_menu})
         lay(touches, *f, false, f->position);
 }
 
@@ -107,6 +111,39 @@ glm::vec2 PlayerAutopilot::lookSpot() const {
     return candidates[0] * screen;
 }
 
+bool PlayerAutopilot::chooseWeapon(std::vector<Touch>& touches, const PlayerManager& player) {
+    SelectWeaponUI* select = World::findObjectOfType<SelectWeaponUI>();
+    const GameObject* panel = select ? select->selectWeaponPanel.get() : nullptr;
+    if (!panel || !panel->activeInHierarchy()) return false;
+    const uint64_t frame = Time::current().frameCount();
+    if (_menu.down || frame < _nextTapFrame) {
+        tap(touches, _menu, false, _menu.position);
+        return true;
+    }
+    // The card of the gun in hand (the first card when none matches), then Confirm once it is selected.
+    const Weapon* held = player.weaponsManager ? player.weaponsManager->currentWeapon.get() : nullptr;
+    WeaponCardUI* card = nullptr;
+    for (const Handle<WeaponCardUI>& c : select->weaponCards()) {
+        WeaponCardUI* candidate = c.get();
+        if (!candidate || !candidate->gameObject()->activeInHierarchy()) continue;
+        if (!card) card = candidate;
+        if (held && candidate->referencePrefab.weapon &&
+            candidate->referencePrefab.weapon->weaponName == held->weaponName) {
+            card = candidate;
+            break;
+        }
+    }
+    Component* target = nullptr;
+    if (card && select->selectedCard() != card)
+        target = card;
+    else if (GameObject* confirm = select->confirmButton.get())
+        target = confirm->getComponent<ui::RectTransform>();
+    if (!target) return true;
+    tap(touches, _menu, true, screenRectOf(target).centre());
+    _nextTapFrame = frame + kTapPause;
+    return true;
+}
+
 void PlayerAutopilot::onAfterAnimation() {
     InputSystem* input = InputSystem::current();
     if (!input) {
@@ -119,7 +156,9 @@ void PlayerAutopilot::onAfterAnimation() {
     MobileInputSwitch* hub = MobileInputSwitch::instance();
     if (!player || !hub || player->isDead || SettingsManager::pauseInput) {
         _intent = {};
-        liftAll(touches);
+        for (Finger* f : {&_stick, &_look, &_fire, &_aim, &_reload})
+            lay(touches, *f, false, f->position);
+        if (!player || !chooseWeapon(touches, *player)) tap(touches, _menu, false, _menu.position);
         input->injectTouches(std::move(touches));
         return;
     }

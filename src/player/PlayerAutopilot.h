@@ -3,7 +3,9 @@
 // screen (the walking stick, a look drag on the right half, the fire button) through the input service's
 // touch list, so the whole path of a human's touches runs: UI pointer events, the touch hub,
 // the player controller, movement, look, aim assistance, automatic fire, the HUD. It also taps the aim button
-// (zoom on distant targets) and the reload button (between fights).
+// (zoom on distant targets) and the reload button (between fights). When the weapon-selection panel is
+// open (an online match opens it at the start), it taps the card of the gun the player holds and then
+// Confirm, as a player does, so that the controls it plays through are not left paused.
 //
 // The brain (what to do) is AutopilotBrain; this component is the hand that does it. Each frame, after
 // the frame's ticks, it decides and lays down the touches that the next frame's input snapshot reports.
@@ -27,6 +29,7 @@ class PlayerAutopilot : public Component {
     static constexpr int fireFingerId = 92;
     static constexpr int aimFingerId = 93;
     static constexpr int reloadFingerId = 94;
+    static constexpr int menuFingerId = 95;
 
     AutopilotBrain brain;
 
@@ -55,12 +58,15 @@ class PlayerAutopilot : public Component {
     /// A point of the right half that no control covers, for the look finger.
     glm::vec2 lookSpot() const;
     bool onControl(glm::vec2 point) const;
+    /// Taps through an open weapon-selection panel; false when no panel is open.
+    bool chooseWeapon(std::vector<Touch>& touches, const PlayerManager& player);
 
     Finger _stick{stickFingerId};
     Finger _look{lookFingerId};
     Finger _fire{fireFingerId};
     Finger _aim{aimFingerId};
     Finger _reload{reloadFingerId};
+    Finger _menu{menuFingerId};
     /// Frame before which no new tap starts (a press the player refused is not hammered every frame).
     uint64_t _nextTapFrame = 0;
     glm::vec2 _stickCentre{0};

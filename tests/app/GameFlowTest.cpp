@@ -12,7 +12,9 @@
 #include "app/GameEngine.h"
 #include "app/GameScenes.h"
 #include "app/Walkthrough.h"
+#include "match/MatchStats.h"
 #include "match/OnlineDeathmatchManager.h"
+#include "match/PlayerStat.h"
 #include "match/VariousPrefabs.h"
 #include "network/lobby/MainMenuManager.h"
 #include "network/lobby/ZintarLauncher.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "player/MobileInputSwitch.h"
+#include "player/PlayerAutopilot.h"
 #include "player/PlayerManager.h"
 #include "settings/DebugScript.h"
 #include "settings/SettingsInGameUI.h"
@@ -34,6 +37,9 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "ui/SelectWeaponUI.h"
+#include "ui/WeaponCardUI.h"
+#include "weapons/Weapon.h"
+#include "weapons/WeaponsManager.h"
 #include "weapons/WeaponsPrefabs.h"
 
 namespace zt {
@@ -159,6 +165,49 @@ TEST_F(GameFlowTest, AStoredNicknameAndSettingsCarryIntoTheMatch) {
     PlayerManager* player = World::findObjectOfType<PlayerManager>();
     ASSERT_TRUE(player);
     EXPECT_EQ(player->nickname(), "Zo\u00eb \u2605") << "the fighter carries the service nickname";
+}
+
+TEST(GameFlowAutopilot, TheAutopilotConfirmsItsGunOnTheSelectionPanelAndFights) {
+    // The headless online client's set-up: the game's own scenes, the autopilot added to each map. The
+    // panel opens with the match and pauses the controls until a card is confirmed, by taps like a
+    // player's; left open, the player would stand where it was born for the whole match.
+    test::LogCapture logs;
+    Engine engine({.headless = true, .seed = 11, .memoryPrefs = true});
+    app::addGameServices(engine, nullptr, true);
+    app::GameSceneOptions options = app::GameSceneOptions::standard();
+    options.visuals = false;
+    options.extraMapContent = [](Scene&, int) {
+        GameObject::create("Autopilot")->addComponent<PlayerAutopilot>();
+    };
+    app::registerGameScenes(engine.world(), options);
+    engine.world().loadSceneNow(0);
+    for (int i = 0; i < 120 && !(MainMenuManager::instance && MainMenuManager::instance->mainMenuCanvas &&
+                                 MainMenuManager::instance->mainMenuCanvas->interactable());
+         ++i)
+        engine.step();
+    MainMenuManager::instance->playClicked();
+    for (int i = 0; i < 120 && !World::findObjectOfType<PlayerManager>(); ++i)
+        engine.step();
+    const Handle<PlayerManager> player(World::findObjectOfType<PlayerManager>());
+    ASSERT_TRUE(player);
+    const std::string startingGun = player->weaponsManager->currentWeapon->weaponName;
+    const glm::vec3 born = player->gameObject()->position();
+    engine.runFor(2.0);
+    auto* select = World::findObjectOfType<SelectWeaponUI>();
+    ASSERT_TRUE(select && select->selectWeaponPanel);
+    EXPECT_FALSE(select->selectWeaponPanel->activeSelf()) << "the panel was confirmed";
+    EXPECT_FALSE(SettingsManager::pauseInput);
+    ASSERT_TRUE(select->selectedCard());
+    EXPECT_EQ(select->selectedCard()->referencePrefab.weapon->weaponName, startingGun)
+        << "the card of the gun in hand";
+    engine.runFor(40.0);
+    ASSERT_TRUE(player);
+    EXPECT_GT(glm::distance(player->gameObject()->position(), born), 3.0f) << "the player walked";
+    auto* match = World::findObjectOfType<OnlineDeathmatchManager>();
+    ASSERT_TRUE(match && match->matchStats);
+    const PlayerStat* row = match->matchStats->findPlayerStat(player->id);
+    ASSERT_TRUE(row);
+    EXPECT_GT(row->kills(), 0) << "the player's shots count";
 }
 
 TEST(GameFlowCatalogue, AnUnusableCatalogueIsShownInTheLobbyAndPlayStaysOff) {
