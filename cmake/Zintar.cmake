@@ -61,3 +61,10 @@ function(zintar_uses_server target)
   add_dependencies(${target} zintar-server)
   target_compile_definitions(${target} PRIVATE ZINTAR_SERVER_PATH="$<TARGET_FILE:zintar-server>")
 endfunction()
+
+# zintar_uses_linksim(<target>): the target puts a simulated bad network between members and a server
+# (tests/support/LinkSimProcess.h).
+function(zintar_uses_linksim target)
+  add_dependencies(${target} zintar-linksim)
+  target_compile_definitions(${target} PRIVATE ZINTAR_LINKSIM_PATH="$<TARGET_FILE:zintar-linksim>")
+endfunction()

@@ -3,6 +3,7 @@
 // through the touch controls as `zintar sim` does (or stands still without --autopilot), and stays until
 // the match ends or --seconds have passed. Then it leaves and prints what it saw: with --json one JSON
 // object (room, node, actor, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds).
+// With --trace FILE it also writes what it saw frame by frame (ClientTrace.h).
 //
 // Its log says when it is in the match ("client: in the match of room R as actor N (master), score Blue
 // a : Red b") and each change of the score after that ("client: score Blue a : Red b"): the events that
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "app/ClientTrace.h"
 #include "app/Command.h"
 #include "app/ConnectionSettings.h"
 #include "app/GameEngine.h"
@@ -46,6 +48,7 @@ struct ClientOptions {
     double seconds = 900;
     uint64_t seed = 1;
     std::string nickname;
+    std::string trace;
 };
 
 /// "player" for a human's fighter, "humanAI" for a bot, on every member: a copy is a human's when its
@@ -118,6 +121,10 @@ class HeadlessMember {
                 GameObject::create("Autopilot")->addComponent<PlayerAutopilot>();
             };
         registerGameScenes(_engine->world(), scenes);
+        if (!options.trace.empty()) {
+            _trace = std::make_unique<ClientTrace>(options.trace);
+            if (!_trace->ok()) log::warn("client: cannot write the trace to {}", options.trace);
+        }
     }
 
     /// Runs until the match is over for this member; returns 0, or 1 when no match could be joined.
@@ -147,6 +154,7 @@ class HeadlessMember {
     void frame() {
         auto* match = World::findObjectOfType<OnlineDeathmatchManager>();
         if (match && match->matchStats) _board.observe(*match->matchStats);
+        if (_trace && _phase == Phase::playing) _trace->frame(*_net, match);
         const bool timeUp = _seconds >= _options.seconds;
         switch (_phase) {
             case Phase::lobby:
@@ -258,6 +266,7 @@ class HeadlessMember {
     ClientOptions _options;
     std::unique_ptr<Engine> _engine;
     net::NetClient* _net = nullptr;
+    std::unique_ptr<ClientTrace> _trace;
     ScoreboardRoster _board{kindOf};  ///< the scoreboard as this member sees it
     Outcome _outcome;
     Phase _phase = Phase::lobby;
@@ -285,6 +294,7 @@ struct ClientCommandLine {
     std::optional<uint64_t> seed;
     std::string nickname;
     std::optional<int> matchSeconds;
+    std::string trace;
 };
 
 void addClientOptions(CLI::App& cli, ClientCommandLine& o) {
@@ -303,6 +313,10 @@ void addClientOptions(CLI::App& cli, ClientCommandLine& o) {
                    "a shorter match, for tests (give every member of the room the same)")
         ->type_name("N")
         ->check(CLI::Range(10, 3600));
+    cli.add_option("--trace", o.trace,
+                   "write every fighter's position, the clocks and the hits between members, frame by frame, "
+                   "to FILE")
+        ->type_name("FILE");
 }
 
 int client(const ClientCommandLine& line) {
@@ -320,6 +334,7 @@ int client(const ClientCommandLine& line) {
     options.seconds = line.seconds;
     options.seed = line.seed ? *line.seed : Random::entropySeed();
     options.nickname = line.nickname;
+    options.trace = line.trace;
     if (line.matchSeconds) OnlineDeathmatchManager::matchDuration = *line.matchSeconds;
     log::info("client: room server {}{}:{}", options.connection.webSocket ? "ws://" : "",
               options.connection.host, options.connection.port);

@@ -5,6 +5,7 @@
 #include "network/bodies/ThirdPersonLabel.h"
 #include "network/bodies/ThirdPersonManager.h"
 #include "network/events/PlayerOnlineSync.h"
+#include "network/events/RemoteHits.h"
 #include "network/events/TransformSync.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/models/CharacterModels.h"
@@ -23,6 +24,7 @@ void OnlinePlayerManager::getDamage(int damage, Character* shooter) {
     if (NetworkView* networkView = getComponent<NetworkView>())
         networkView->view.rpc("getDamage", net::RpcTarget::owner,
                               {net::Value(damage), net::Value(shooter->id)});
+    if (RemoteHits::sent) RemoteHits::sent(id, shooter->id, damage);
     // The owner refuses damage while its fighter is immortal: no number for a hit that will not count.
     if (HealthManager* health = healthManager.get(); health && !isImmortal)
         health->showDamageText(static_cast<float>(damage));

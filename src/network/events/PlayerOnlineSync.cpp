@@ -8,6 +8,7 @@
 #include "match/NetworkView.h"
 #include "network/bodies/ThirdPersonManager.h"
 #include "network/events/FirstPersonState.h"
+#include "network/events/RemoteHits.h"
 #include "network/events/TransformSync.h"
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
@@ -113,6 +114,7 @@ void PlayerOnlineSync::getDamage(int damage, int id, int32_t callerActor) {
     Character* self = getComponent<Character>();
     const net::NetView* mine = view();
     if (!self || !mine) return;
+    bool applied = false;
     // The networked views of this member's scene: those its own client serves.
     for (NetworkView* other : World::findObjectsOfType<NetworkView>()) {
         if (other->view.client() != mine->client()) continue;
@@ -124,9 +126,11 @@ void PlayerOnlineSync::getDamage(int damage, int id, int32_t callerActor) {
         } else if (damage > mostDamageOf(*shooter)) {
             refuseDamage(damage, id, callerActor, "more than a head shot of the shooter's gun");
         } else {
+            applied = applied || (!self->isDead && !self->isImmortal);
             self->getDamage(damage, shooter);
         }
     }
+    if (RemoteHits::arrived) RemoteHits::arrived(self->id, id, damage, applied);
 }
 
 void PlayerOnlineSync::dieReceived() {
