@@ -2,7 +2,7 @@
 // server, presses Play (joining a random room or creating one), plays its fighter with the autopilot
 // through the touch controls as `zintar sim` does (or stands still without --autopilot), and stays until
 // the match ends or --seconds have passed. Then it leaves and prints what it saw: with --json one JSON
-// object (room, node, actor, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds).
+// object (room, node, actor, map, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds).
 // With --trace FILE it also writes what it saw frame by frame (ClientTrace.h).
 //
 // Its log says when it is in the match ("client: in the match of room R as actor N (master), score Blue
@@ -70,6 +70,7 @@ struct Outcome {
     std::string room;
     std::string node;  ///< HOST:PORT of the server node that hosts the room
     int32_t actor = 0;
+    int map = 0;  ///< the arena's build index
     bool master = false;
     std::string end = "left";
     std::vector<int32_t> score{0, 0};
@@ -87,6 +88,7 @@ nlohmann::ordered_json toJson(const Outcome& o, const net::TransportStats& traff
     j["room"] = o.room;
     j["node"] = o.node;
     j["actor"] = o.actor;
+    j["map"] = o.map;
     j["master"] = o.master;
     j["end"] = o.end;
     j["score"] = o.score;
@@ -236,6 +238,7 @@ class HeadlessMember {
             _outcome.actor = _net->localActor();
             _outcome.master = _net->isMasterClient();
         }
+        _outcome.map = World::current().activeScene().buildIndex();
         _outcome.matchBytesIn = traffic().bytesIn - _matchStart.bytesIn;
         _outcome.matchSeconds = _seconds - _matchStartSeconds;
     }
