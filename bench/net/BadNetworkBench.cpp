@@ -4,6 +4,8 @@
 // ZINTAR_BENCH_SECONDS (default 150). Reported, on the machine's shared monotonic clock:
 //   err200 p50/p95/p99/max  metres between a copy and where its owner had the fighter 200 ms before
 //   err0 p50/p95            ... and where the owner has it at that very moment (what the delay costs)
+//   run200, run0            the same while the fighter runs (2 m/s or more), and the share of moments
+//                           that are such (a fighter standing still is easy to show)
 //   clock max               seconds between any member's match clock and the master's, at worst
 //   hits                    hits dealt to copies (a shooter hits what it sees), and of them:
 //   hits applied            ... the share the victim's owner applied (the rest found it dead or immortal)
@@ -40,6 +42,8 @@ void BM_MatchThroughABadNetwork(benchmark::State& state) {
                    r["winner"] == match.reports[0]["winner"] && r["fighters"] == match.reports[0]["fighters"];
         const std::vector<double> lagged = test::copyErrors(match.traces, 200);
         const std::vector<double> now = test::copyErrors(match.traces, 0);
+        const std::vector<double> moving = test::copyErrors(match.traces, 200, 2.0);
+        const std::vector<double> movingNow = test::copyErrors(match.traces, 0, 2.0);
         double clockWorst = 0;
         for (std::size_t i = 1; i < match.traces.size(); ++i)
             for (double d : test::clockOffsets(match.traces[0], match.traces[i], 1000))
@@ -49,6 +53,13 @@ void BM_MatchThroughABadNetwork(benchmark::State& state) {
         state.counters["err200 p95"] = test::percentile(lagged, 0.95);
         state.counters["err200 p99"] = test::percentile(lagged, 0.99);
         state.counters["err200 max"] = test::percentile(lagged, 1.0);
+        state.counters["run200 p50"] = test::percentile(moving, 0.5);
+        state.counters["run200 p95"] = test::percentile(moving, 0.95);
+        state.counters["run200 p99"] = test::percentile(moving, 0.99);
+        state.counters["run200 share"] =
+            lagged.empty() ? 0 : static_cast<double>(moving.size()) / lagged.size();
+        state.counters["run0 p50"] = test::percentile(movingNow, 0.5);
+        state.counters["run0 p95"] = test::percentile(movingNow, 0.95);
         state.counters["err0 p50"] = test::percentile(now, 0.5);
         state.counters["err0 p95"] = test::percentile(now, 0.95);
         state.counters["clock max"] = clockWorst;

@@ -37,9 +37,10 @@ TEST(BadNetworkMatch, FourMembersThroughDelayJitterAndLossPlayOneMatchAlike) {
     EXPECT_TRUE(reports[0]["master"].get<bool>());
 
     // A copy is drawn a tenth of a second in the past of the shared clock, which the server stamps on
-    // each record as it passes: about where its owner had the fighter 200 ms before.
-    const std::vector<double> errors = test::copyErrors(match.traces, 200);
-    ASSERT_GT(errors.size(), 2000u) << "copies seen on every member for most of the match";
+    // each record as it passes: about where its owner had the fighter 200 ms before. Measured while the
+    // fighter runs (a fighter standing still is easy to show).
+    const std::vector<double> errors = test::copyErrors(match.traces, 200, 2.0);
+    ASSERT_GT(errors.size(), 500u) << "copies seen running on every member";
     EXPECT_LT(test::percentile(errors, 0.95), 1.5)
         << "p50 " << test::percentile(errors, 0.5) << " m, p99 " << test::percentile(errors, 0.99) << " m";
     for (std::size_t i = 1; i < match.traces.size(); ++i) {

@@ -202,5 +202,25 @@ TEST(OnlineMatch, AnotherGameVersionIsRefusedWithItsCause) {
     }
 }
 
+TEST(OnlineMatch, AnAutopilotedMemberScoresOnlineAsItDoesOffline) {
+    // Alone in its room it is the master and its bots are its own, as in an offline match, where the
+    // autopilot's K/D is 1 to 15 a match (zintar sim). Online it once stood behind the weapon-selection
+    // panel all match (no kills, a death every 16 s).
+    ServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    ClientProcess pilot(member(server, "Pilot", 100, 75, 51));
+    const nlohmann::json r = pilot.finish(120s);
+    ASSERT_TRUE(r.is_object()) << pilot.log();
+    EXPECT_EQ(r["end"], "clock");
+    int kills = -1, deaths = -1;
+    for (const auto& f : r["fighters"])
+        if (f["type"] == "player") {
+            kills = f["kills"].get<int>();
+            deaths = f["deaths"].get<int>();
+        }
+    EXPECT_GE(kills, 2) << "map " << r["map"] << ", " << kills << " kills, " << deaths << " deaths";
+    EXPECT_GE(kills * 2, deaths) << "map " << r["map"] << ", " << kills << " kills, " << deaths << " deaths";
+}
+
 }  // namespace
 }  // namespace zt

@@ -100,9 +100,10 @@ inline float distance(const TracedPosition& a, const TracedPosition& b) {
 
 /// Every copy's distance (metres), on every member, from where the fighter's owner had it `lagMs`
 /// earlier. Moments within `settleMs` of a death or a birth on either side are left out: the copy
-/// snaps there on purpose.
+/// snaps there on purpose. With `minSpeed` (metres a second) only moments when the owner's fighter
+/// moved at least that fast count (a fighter standing still is easy to show).
 inline std::vector<double> copyErrors(const std::vector<MemberTrace>& members, double lagMs,
-                                      double settleMs = 1500) {
+                                      double minSpeed = 0, double settleMs = 1500) {
     std::map<int, const std::vector<TracedPosition>*> owners;
     for (const MemberTrace& m : members)
         for (const auto& [id, track] : m.own)
@@ -116,8 +117,13 @@ inline std::vector<double> copyErrors(const std::vector<MemberTrace>& members, d
                 if (seen.dead || deadWithin(track, seen.ms - settleMs, seen.ms) ||
                     deadWithin(*owner->second, seen.ms - lagMs - settleMs, seen.ms))
                     continue;
-                if (const auto truth = positionAt(*owner->second, seen.ms - lagMs))
-                    errors.push_back(distance(seen, *truth));
+                const auto truth = positionAt(*owner->second, seen.ms - lagMs);
+                if (!truth) continue;
+                if (minSpeed > 0) {
+                    const auto before = positionAt(*owner->second, seen.ms - lagMs - 100);
+                    if (!before || distance(*before, *truth) < minSpeed * 0.1f) continue;
+                }
+                errors.push_back(distance(seen, *truth));
             }
         }
     return errors;
