@@ -158,7 +158,12 @@ void OnlineDeathmatchManager::initializeUI() {
 
 void OnlineDeathmatchManager::onFrame() {
     if (!isMatchEnded) {
-        timer -= Time::current().deltaTime();
+        // The match clock runs with the room's shared clock rather than this device's frames: a member
+        // whose estimate of the shared clock gets better after a slow link's first pings (the clock
+        // was read from it at the join) comes back to the room's time instead of keeping that error.
+        const double clock = client().serverTime();
+        timer -= _lastClockSeconds < 0 ? Time::current().deltaTime() : clock - _lastClockSeconds;
+        _lastClockSeconds = clock;
         if (timer <= 0) {
             timer = 0;
             if (client().isMasterClient()) endMatch();

@@ -140,6 +140,8 @@ class OnlineDeathmatchManager : public MatchMaster {
     bool _scoreAheadLogged = false;
     /// The clock this member wrote when it opened the match as master client.
     double _openingStartTime = 0;
+    /// The shared clock at the last frame (seconds); below 0 before the first.
+    double _lastClockSeconds = -1;
     Handle<Component> _statsButton;
     float checkNumOfPlayersInterval = 5.0f;
     /// Team answers whose joiner's fighter has not arrived yet: actor number -> team and the game time

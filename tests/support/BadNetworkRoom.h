@@ -5,6 +5,8 @@
 // minute and a half.
 //
 // A target that uses it calls zintar_uses_server, zintar_uses_game and zintar_uses_linksim.
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,8 +81,14 @@ inline BadNetworkMatch playThroughBadNetwork(const std::vector<LinkedMember>& me
     }
     for (auto& l : links)
         out.linkFigures.push_back(l->stop());
-    for (const LinkedMember& m : members)
+    // ZINTAR_KEEP_TRACES=DIR keeps the members' traces there, for a closer look.
+    const char* keep = std::getenv("ZINTAR_KEEP_TRACES");
+    for (const LinkedMember& m : members) {
         out.traces.push_back(MemberTrace::read((traces / m.nickname).string()));
+        if (keep && *keep)
+            std::filesystem::copy_file(traces / m.nickname, std::filesystem::path(keep) / m.nickname,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
     return out;
 }
 
