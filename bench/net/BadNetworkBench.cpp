@@ -6,7 +6,8 @@
 //   err0 p50/p95            ... and where the owner has it at that very moment (what the delay costs)
 //   run200, run0            the same while the fighter runs (2 m/s or more), and the share of moments
 //                           that are such (a fighter standing still is easy to show)
-//   clock max               seconds between any member's match clock and the master's, at worst
+//   clock max               seconds between any member's match clock and the master's, at worst, from
+//                           3 s after its join on (its first clock readings come over the bad link)
 //   hits                    hits dealt to copies (a shooter hits what it sees), and of them:
 //   hits applied            ... the share the victim's owner applied (the rest found it dead or immortal)
 //   hit delay p50/p95       ms from the hit on the shooter's screen to its arrival at the owner
@@ -46,7 +47,7 @@ void BM_MatchThroughABadNetwork(benchmark::State& state) {
         const std::vector<double> movingNow = test::copyErrors(match.traces, 0, 2.0);
         double clockWorst = 0;
         for (std::size_t i = 1; i < match.traces.size(); ++i)
-            for (double d : test::clockOffsets(match.traces[0], match.traces[i], 1000))
+            for (double d : test::clockOffsets(match.traces[0], match.traces[i], 3000))
                 clockWorst = std::max(clockWorst, std::abs(d));
         const test::HitFigures hits = test::hitFigures(match.traces);
         state.counters["err200 p50"] = test::percentile(lagged, 0.5);

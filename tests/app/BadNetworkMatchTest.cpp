@@ -44,7 +44,7 @@ TEST(BadNetworkMatch, FourMembersThroughDelayJitterAndLossPlayOneMatchAlike) {
     EXPECT_LT(test::percentile(errors, 0.95), 1.5)
         << "p50 " << test::percentile(errors, 0.5) << " m, p99 " << test::percentile(errors, 0.99) << " m";
     for (std::size_t i = 1; i < match.traces.size(); ++i) {
-        const std::vector<double> offsets = test::clockOffsets(match.traces[0], match.traces[i], 1000);
+        const std::vector<double> offsets = test::clockOffsets(match.traces[0], match.traces[i], 3000);
         ASSERT_FALSE(offsets.empty());
         const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
         EXPECT_LT(std::max(-*low, *high), 0.25)
