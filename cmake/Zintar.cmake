@@ -35,10 +35,13 @@ function(zintar_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
                                              ${PROJECT_SOURCE_DIR}/bench)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} zintar_flags GTest::gtest GTest::gtest_main GTest::gmock)
+  # The main is the project's own (tests/support/TestMain.cpp): it fails skips the machine does not expect.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} zintar_flags zintar_test_main GTest::gtest GTest::gmock)
   include(GoogleTest)
+  # A test counts as skipped only on the marker TestMain prints for an expected skip.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZINTAR_CONTENT=${PROJECT_SOURCE_DIR}/content")
+    PROPERTIES ENVIRONMENT "ZINTAR_CONTENT=${PROJECT_SOURCE_DIR}/content"
+               SKIP_REGULAR_EXPRESSION "\\[expected skip\\]")
 endfunction()
 
 # zintar_bench(<name> <source> [DEPENDS targets...]): a Google Benchmark program.

@@ -13,6 +13,7 @@
 
 #include "app/Command.h"
 #include "app/PlayOptions.h"
+#include "support/Skip.h"
 #include "support/TempDir.h"
 
 namespace zt {
@@ -102,7 +103,7 @@ TEST(CommandLineTest, TheGameDrawsAFreshSeedUnlessOneIsGiven) {
 
 #ifdef ZINTAR_EXECUTABLE
 TEST(CommandLineTest, TheExecutableExitsWithCodeTwoOnARefusedLine) {
-    if (!std::filesystem::exists(ZINTAR_EXECUTABLE)) GTEST_SKIP() << "zintar is not built";
+    if (!std::filesystem::exists(ZINTAR_EXECUTABLE)) ZT_SKIP_FOR(Lack::build) << "zintar is not built";
     const test::TempDir dir("command-line");
     const auto err = dir / "stderr.txt";
     const std::string command =

@@ -14,6 +14,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/Window.h"
 #include "support/LogCapture.h"
+#include "support/Skip.h"
 #include "support/TempDir.h"
 
 namespace zt {
@@ -30,7 +31,7 @@ TEST(LobbyScreenshotTest, DrawsTheLobbyOfAFirstStartAndWritesItsPreferences) {
     try {
         status = line.run();
     } catch (const WindowError& e) {
-        GTEST_SKIP() << "no GL window: " << e.what();
+        ZT_SKIP_FOR(Lack::gl) << "no GL window: " << e.what();
     }
     ASSERT_EQ(status, 0);
 

@@ -17,6 +17,7 @@
 #include "platform/render/Window.h"
 #include "support/GlWindow.h"
 #include "support/LogCapture.h"
+#include "support/Skip.h"
 #include "support/TempDir.h"
 
 namespace zt {
@@ -50,7 +51,7 @@ TEST(ScreenshotTest, ArenaShowsSkyFloorAndBothTeams) {
     Window* window = nullptr;
     std::string why;
     auto engine = engineWithWindow(window, why);
-    if (!engine) GTEST_SKIP() << "no GL window can be made here: " << why;
+    if (!engine) ZT_SKIP_FOR(Lack::gl) << "no GL window can be made here: " << why;
     auto& renderer = engine->addSubsystem<Renderer>(window);
     engine->addSubsystem<AnimationSystem>();
     ArenaVisuals::buildFallbackArena();
@@ -99,7 +100,7 @@ TEST(ScreenshotTest, MissingShaderStopsStartUpNamingTheFile) {
     Window* window = nullptr;
     std::string why;
     auto engine = engineWithWindow(window, why);
-    if (!engine) GTEST_SKIP() << "no GL window can be made here: " << why;
+    if (!engine) ZT_SKIP_FOR(Lack::gl) << "no GL window can be made here: " << why;
     const test::TempDirInEnv content("ZINTAR_CONTENT", "no-shaders");
     const auto& dir = content.path();
     std::filesystem::create_directories(dir / "shaders");
@@ -122,7 +123,7 @@ TEST(ScreenshotTest, MissingShaderStopsStartUpNamingTheFile) {
 #ifdef ZINTAR_EXECUTABLE
 /// The command itself, under Xvfb when it is installed (otherwise on the offscreen driver).
 TEST(ScreenshotTest, CommandWritesAPngOfTheArena) {
-    if (!std::filesystem::exists(ZINTAR_EXECUTABLE)) GTEST_SKIP() << "zintar is not built";
+    if (!std::filesystem::exists(ZINTAR_EXECUTABLE)) ZT_SKIP_FOR(Lack::build) << "zintar is not built";
     const test::TempDir dir("screenshot-command");
     const auto out = dir / "arena.png";
     const bool xvfb = std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
@@ -131,7 +132,7 @@ TEST(ScreenshotTest, CommandWritesAPngOfTheArena) {
         ZINTAR_EXECUTABLE + " --screenshot " + out.string() + " --map 1 --frames 5 > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     if (status != 0 && !std::filesystem::exists(out))
-        GTEST_SKIP() << "no GL window for the command (" << command << ")";
+        ZT_SKIP_FOR(Lack::gl) << "no GL window for the command (" << command << ")";
     ASSERT_EQ(status, 0) << command;
     std::string error;
     const Image image = readImage(out, &error);

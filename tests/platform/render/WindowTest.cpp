@@ -8,6 +8,7 @@
 
 #include "platform/render/Window.h"
 #include "support/LogCapture.h"
+#include "support/Skip.h"
 
 namespace zt {
 namespace {
@@ -21,7 +22,7 @@ TEST(WindowTest, SwapOnTheOffscreenDriverFinishesTheFrame) {
     try {
         window = std::make_unique<Window>(WindowConfig{.width = 320, .height = 180, .resizable = false});
     } catch (const WindowError& e) {
-        GTEST_SKIP() << "no offscreen GL window here: " << e.what();
+        ZT_SKIP_FOR(Lack::gl) << "no offscreen GL window here: " << e.what();
     }
     ASSERT_EQ(window->driver(), "offscreen");
     for (int frame = 0; frame < 3; ++frame) {

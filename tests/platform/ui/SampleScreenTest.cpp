@@ -18,6 +18,7 @@
 #include "platform/ui/UiSystem.h"
 #include "support/GlWindow.h"
 #include "support/LogCapture.h"
+#include "support/Skip.h"
 
 namespace zt::ui {
 namespace {
@@ -53,7 +54,7 @@ TEST(SampleScreenTest, DrawsTextFillsControlsAndHalfAlphaGroup) {
     Window* window = nullptr;
     std::string why;
     auto engine = engineWithWindow(window, why);
-    if (!engine) GTEST_SKIP() << "no GL window: " << why;
+    if (!engine) ZT_SKIP_FOR(Lack::gl) << "no GL window: " << why;
     auto& renderer = engine->addSubsystem<Renderer>(window);
     renderer.swapEachFrame(false);
     installUi(*engine);
@@ -194,7 +195,7 @@ TEST(SampleScreenTest, AWorldLabelStaysOutOfTheMinimapAndHidesOutOfSight) {
     Window* window = nullptr;
     std::string why;
     auto engine = engineWithWindow(window, why);
-    if (!engine) GTEST_SKIP() << "no GL window: " << why;
+    if (!engine) ZT_SKIP_FOR(Lack::gl) << "no GL window: " << why;
     auto& renderer = engine->addSubsystem<Renderer>(window);
     renderer.swapEachFrame(false);
     UiSystem& ui = installUi(*engine);

@@ -3,6 +3,7 @@
 
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Utf8.h"
+#include "support/Skip.h"
 
 namespace zt::ui {
 namespace {
@@ -23,7 +24,7 @@ class FontTest : public ::testing::Test {
   protected:
     void SetUp() override {
         font = Font::defaultFont();
-        if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
+        if (!font) ZT_SKIP_FOR(Lack::fonts) << "DejaVu Sans is not installed";
     }
     TextLayoutResult lay(std::u32string_view s, Rect rect, TextAnchor a = TextAnchor::upperLeft,
                          bool wrap = true) {
