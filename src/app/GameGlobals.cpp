@@ -113,12 +113,36 @@ AdsPlacements AdsPlacements::load(const std::filesystem::path& file) {
 }
 
 namespace {
-std::string gCatalogueProblem;
+
+/// Why the weapon catalogue could not be used, on a global object of its own: the reason lives as long
+/// as the world that failed to arm anybody, so a later engine (another test, a restart) starts without
+/// it and tries the catalogue afresh.
+class WeaponCatalogueProblem : public Component {
+  public:
+    std::string text;
+    static inline Handle<WeaponCatalogueProblem> instance;
+
+  protected:
+    void onCreate() override { GameObject::dontDestroyOnLoad(gameObject()); }
+};
+
+/// Records why the catalogue cannot be used; "" after a later attempt in the same world succeeded.
+void recordCatalogueProblem(std::string text) {
+    WeaponCatalogueProblem* problem = WeaponCatalogueProblem::instance.get();
+    if (!problem && text.empty()) return;
+    if (!problem) {
+        problem = GameObject::create("Weapon Catalogue Problem")->addComponent<WeaponCatalogueProblem>();
+        WeaponCatalogueProblem::instance = problem;  // at once: the lobby being built reads it
+    }
+    problem->text = std::move(text);
 }
 
+}  // namespace
+
 const std::string& weaponCatalogueProblem() {
-    if (WeaponsPrefabs::instance) gCatalogueProblem.clear();
-    return gCatalogueProblem;
+    static const std::string none;
+    const WeaponCatalogueProblem* problem = WeaponCatalogueProblem::instance.get();
+    return problem ? problem->text : none;
 }
 
 void ensureGlobals(const GameSceneOptions& options) {
@@ -134,10 +158,9 @@ void ensureGlobals(const GameSceneOptions& options) {
         const auto file =
             options.weaponCatalogue.empty() ? WeaponCatalogue::defaultFile() : options.weaponCatalogue;
         // Without guns a match is nobody armed: the lobby shows why and Play stays off.
-        if (const Result<GameObject*> made = makeWeaponsPrefabs(file); !made) {
-            gCatalogueProblem = "No weapons, so no match: " + made.error();
-            log::error("{}", gCatalogueProblem);
-        }
+        const Result<GameObject*> made = makeWeaponsPrefabs(file);
+        recordCatalogueProblem(made ? "" : "No weapons, so no match: " + made.error());
+        if (!made) log::error("{}", weaponCatalogueProblem());
     }
     if (!SettingsManager::instance) GameObject::create("SettingsManager")->addComponent<SettingsManager>();
     if (!DebugScript::instance) buildDiagnostics(options.startOffline);

@@ -4,7 +4,9 @@
 // the settings panel, and a start on a map.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -210,22 +212,32 @@ TEST(GameFlowAutopilot, TheAutopilotConfirmsItsGunOnTheSelectionPanelAndFights) 
     EXPECT_GT(row->kills(), 0) << "the player's shots count";
 }
 
+/// A headless game whose lobby arms from `catalogue` (the shipped one when empty), the lobby loaded.
+std::unique_ptr<Engine> lobbyArmedFrom(const std::filesystem::path& catalogue) {
+    auto engine = std::make_unique<Engine>(EngineConfig{.headless = true, .seed = 7, .memoryPrefs = true});
+    app::addGameServices(*engine, nullptr, true);
+    app::GameSceneOptions options = app::GameSceneOptions::standard();
+    options.visuals = false;
+    options.weaponCatalogue = catalogue;
+    app::registerGameScenes(engine->world(), options);
+    engine->world().loadSceneNow(0);
+    return engine;
+}
+
+/// A copy of the shipped catalogue with a fire rate that is above 0 but 0 as the float a gun keeps.
+void writeUnusableCatalogue(const std::filesystem::path& file) {
+    nlohmann::json catalogue;
+    std::ifstream(paths::content("weapons/weapons.json")) >> catalogue;
+    catalogue["assaultRifles"][0]["fireRate"] = 1e-50;
+    std::ofstream(file) << catalogue.dump();
+}
+
 TEST(GameFlowCatalogue, AnUnusableCatalogueIsShownInTheLobbyAndPlayStaysOff) {
     test::LogCapture logs;
     const test::TempDir dir("bad-catalogue");
-    nlohmann::json catalogue;
-    std::ifstream(paths::content("weapons/weapons.json")) >> catalogue;
-    catalogue["assaultRifles"][0]["fireRate"] = 1e-50;  // above 0, but 0 as the float a gun keeps
-    std::ofstream(dir / "weapons.json") << catalogue.dump();
-
-    Engine engine({.headless = true, .seed = 7, .memoryPrefs = true});
-    app::addGameServices(engine, nullptr, true);
-    app::GameSceneOptions options = app::GameSceneOptions::standard();
-    options.visuals = false;
-    options.weaponCatalogue = dir / "weapons.json";
-    app::registerGameScenes(engine.world(), options);
-    engine.world().loadSceneNow(0);
-    engine.runFor(2.0);
+    writeUnusableCatalogue(dir / "weapons.json");
+    const auto engine = lobbyArmedFrom(dir / "weapons.json");
+    engine->runFor(2.0);
 
     EXPECT_FALSE(WeaponsPrefabs::instance);
     GameObject* shown = World::findObject("Catalogue Problem");
@@ -237,8 +249,21 @@ TEST(GameFlowCatalogue, AnUnusableCatalogueIsShownInTheLobbyAndPlayStaysOff) {
     ASSERT_NE(menu, nullptr);
     ui::Button* play = World::findObject("Play")->getComponent<ui::Button>();
     EXPECT_FALSE(play->interactable());
-    engine.runFor(3.0);
-    EXPECT_EQ(engine.world().activeScene().buildIndex(), 0) << "no match without guns";
+    engine->runFor(3.0);
+    EXPECT_EQ(engine->world().activeScene().buildIndex(), 0) << "no match without guns";
+}
+
+TEST(GameFlowCatalogue, TheNextEngineArmsFromAGoodCatalogueAsIfTheBadOneHadNeverBeen) {
+    test::LogCapture logs;
+    const test::TempDir dir("bad-catalogue");
+    writeUnusableCatalogue(dir / "weapons.json");
+    lobbyArmedFrom(dir / "weapons.json")->runFor(0.5);
+
+    const auto engine = lobbyArmedFrom({});
+    engine->runFor(0.5);
+    EXPECT_TRUE(app::weaponCatalogueProblem().empty()) << app::weaponCatalogueProblem();
+    EXPECT_EQ(World::findObject("Catalogue Problem"), nullptr);
+    EXPECT_TRUE(World::findObject("Play")->getComponent<ui::Button>()->interactable());
 }
 
 }  // namespace
