@@ -42,6 +42,16 @@ function(zintar_tests name)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZINTAR_CONTENT=${PROJECT_SOURCE_DIR}/content"
                SKIP_REGULAR_EXPRESSION "\\[expected skip\\]")
+  # Each test above runs in a process of its own, which hides state one test leaves for the next: the
+  # whole program also runs once in one process, its tests in an order shuffled by a fixed seed that
+  # GoogleTest prints (`--gtest_shuffle --gtest_random_seed=N` repeats an order; ZINTAR_SHUFFLE_SEED
+  # picks another). Started first, being the longest; its timeout is the whole program's.
+  if(ZINTAR_SHUFFLED_RUNS)
+    add_test(NAME ${name}.Shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=${ZINTAR_SHUFFLE_SEED}
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${name}.Shuffled PROPERTIES
+      ENVIRONMENT "ZINTAR_CONTENT=${PROJECT_SOURCE_DIR}/content" COST 1000 TIMEOUT 1800)
+  endif()
 endfunction()
 
 # zintar_bench(<name> <source> [DEPENDS targets...]): a Google Benchmark program.
