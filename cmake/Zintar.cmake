@@ -33,6 +33,7 @@ function(zintar_tests name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
+  set_property(GLOBAL APPEND PROPERTY ZINTAR_TEST_PROGRAMS ${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
                                              ${PROJECT_SOURCE_DIR}/bench)
   # The main is the project's own (tests/support/TestMain.cpp): it fails skips the machine does not expect.
