@@ -20,6 +20,7 @@
 #include "settings/SettingsManager.h"
 #include "support/GlWindow.h"
 #include "support/LogCapture.h"
+#include "support/Skip.h"
 #include "support/SmallArena.h"
 #include "weapons/GunTemplates.h"
 #include "weapons/Weapon.h"
@@ -50,7 +51,7 @@ TEST(AimPoseFrameTest, EveryGunLeavesTheCrosshairAndTheTargetInView) {
     Window* window = nullptr;
     std::string why;
     auto engine = test::engineWithWindow(kWidth, kHeight, window, why);
-    if (!engine) GTEST_SKIP() << "no GL window can be made here: " << why;
+    if (!engine) ZT_SKIP_FOR(Lack::gl) << "no GL window can be made here: " << why;
     auto& renderer = engine->addSubsystem<Renderer>(window);
     renderer.swapEachFrame(false);
     engine->addSubsystem<PhysicsWorld>();
