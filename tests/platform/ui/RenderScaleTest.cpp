@@ -15,6 +15,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "support/GlWindow.h"
+#include "support/Skip.h"
 
 namespace zt {
 namespace {
@@ -34,7 +35,7 @@ TEST(RenderScaleTest, ASmallerPictureFillsTheSameScreen) {
     Window* window = nullptr;
     std::string why;
     auto engine = test::engineWithWindow(640, 360, window, why);
-    if (!engine) GTEST_SKIP() << "no GL window can be made here: " << why;
+    if (!engine) ZT_SKIP_FOR(Lack::gl) << "no GL window can be made here: " << why;
     auto& renderer = engine->addSubsystem<Renderer>(window);
     RenderSettings::current().fog = false;
 
