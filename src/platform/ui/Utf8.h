@@ -1,7 +1,7 @@
 #pragma once
-// UTF-8 <-> code points. Malformed input (stray continuation bytes, overlong forms, surrogates, values
-// beyond U+10FFFF, cut-off sequences) decodes to U+FFFD, one per bad byte, so any byte string is safe
-// to show.
+// UTF-8 <-> code points, over the one sequence reader in platform/core/Utf8.h. Malformed input (stray
+// continuation bytes, overlong forms, surrogates, values beyond U+10FFFF, cut-off sequences) decodes to
+// U+FFFD, one per bad byte, so any byte string is safe to show.
 #include <string>
 #include <string_view>
 
