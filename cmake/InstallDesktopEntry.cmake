@@ -10,7 +10,7 @@ foreach(dir DATADIR BINDIR)
   endif()
 endforeach()
 
-# Exec's quoting (the desktop entry specification): a path with a reserved character goes in double
+# How a desktop entry's Exec is quoted: a path with a reserved character goes in double
 # quotes, with " ` $ and \ escaped inside them, and the value as a whole escapes \ once more; % is
 # doubled, as it starts a field code.
 set(exec "${BINDIR_FULL}/zintar")

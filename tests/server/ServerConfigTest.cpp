@@ -78,7 +78,7 @@ TEST(ServerConfig, EverySettingOfTheTableIsReadBackAsWrittenAndItsDefaultIsInRan
     const ServerConfig defaults;
     forEachServerSetting(
         [&](const ServerSetting& s, const auto& back, const auto& written, const auto& byDefault) {
-            EXPECT_TRUE(back == written) << s.key << " is not read back as written";
+            EXPECT_TRUE(back == written) << s.key << " does not read back as the value the file held";
             EXPECT_FALSE(written == byDefault) << s.key << " was not moved off its default";
         },
         read.value(), moved, defaults);
@@ -103,7 +103,7 @@ TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
          "parsing object separator - unexpected string literal; expected ':'"},
         {R"({"port": 1e400})", "server config test.json: not valid JSON, number overflow parsing '1e400'"},
         {"[1, 2]", "server config test.json: not a JSON object"},
-        // Whole numbers past the signed and the unsigned 64-bit range: named as written.
+        // Whole numbers past the signed and the unsigned 64-bit range: the message gives the digits the file holds.
         {R"({"port": 18446744073709551615})",
          "server config test.json: port = 18446744073709551615 is out of range 0 to 65535"},
         {R"({"port": 9223372036854775808})",
@@ -169,7 +169,7 @@ TEST(ServerCommandLine, AnUnusableCommandLineOrConfigEndsTheProcessWithStatus2An
 TEST(ServerCommandLine, OptionsOverTheFileArePrintedAsTheConfigInEffectAndEverySettingIsListed) {
     zt::test::TempDir dir("server-config");
     std::ofstream(dir / "in.json")
-        << R"({"port": 5, "maxConnections": 12, "directory": {"redis": "10.0.0.1:1"}})";
+        << R"({"port": 5, "maxConnections": 12, "directory": {"redis": "127.0.0.9:1"}})";
     const auto run = [&](std::vector<std::string> args) {
         args.insert(args.begin(), ZINTAR_SERVER_PATH);
         zt::test::ChildProcess process;
