@@ -12,10 +12,22 @@ if(ZINTAR_SANITIZE)
 endif()
 
 # zintar_module(<name> [DEPENDS targets...]): a static library from every .cpp in the calling folder
-# (recursively). Include paths are rooted at src/, so headers are included as "platform/core/Engine.h".
+# (recursively, leaving out subfolders that are libraries of their own, with their own CMakeLists.txt).
+# Include paths are rooted at src/, so headers are included as "platform/core/Engine.h".
 function(zintar_module name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sublists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(sublist ${sublists})
+    get_filename_component(subdir ${sublist} DIRECTORY)
+    string(LENGTH "${subdir}/" prefix_length)
+    foreach(source ${sources})
+      string(SUBSTRING "${source}" 0 ${prefix_length} prefix)
+      if(prefix STREQUAL "${subdir}/")
+        list(REMOVE_ITEM sources ${source})
+      endif()
+    endforeach()
+  endforeach()
   if(NOT sources)  # a folder of headers only, for now
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -25,6 +37,18 @@ function(zintar_module name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE zintar_flags)
+endfunction()
+
+# zintar_server_module(<name> [DEPENDS targets...]): a library of the room service (server/<folder>),
+# made as zintar_module does; its headers are included from the project's root, as "server/core/RoomCore.h".
+function(zintar_server_module name)
+  zintar_module(${name} ${ARGN})
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+  else()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  endif()
 endfunction()
 
 # zintar_tests(<name> [DEPENDS targets...]): one GoogleTest executable from every .cpp in the calling

@@ -1,7 +1,7 @@
 #include "PoolMembership.h"
 
 #include "platform/core/Log.h"
-#include "platform/net/HostPort.h"
+#include "platform/wire/HostPort.h"
 
 #include <fmt/format.h>
 

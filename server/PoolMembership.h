@@ -3,8 +3,8 @@
 // node's placement part that the room core asks, its heartbeat, and its figures for the stats line.
 // Made only when the config names a Redis; otherwise the server runs alone as it always did.
 #include "ServerConfig.h"
-#include "platform/directory/DirectoryNode.h"
-#include "platform/directory/RedisDirectory.h"
+#include "server/directory/DirectoryNode.h"
+#include "server/directory/RedisDirectory.h"
 
 #include <memory>
 #include <string>

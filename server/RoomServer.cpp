@@ -4,9 +4,9 @@
 #include "PoolMembership.h"
 #include "StatsLine.h"
 #include "platform/core/Log.h"
-#include "platform/net/EnetListener.h"
-#include "platform/net/WebSocketListener.h"
 #include "rules/GameRoomRules.h"
+#include "server/listen/EnetListener.h"
+#include "server/listen/WebSocketListener.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "ServerConfig.h"
 
 #include "ServerSettings.h"
-#include "platform/net/HostPort.h"
+#include "platform/wire/HostPort.h"
 
 #include <fmt/format.h>
 #include <algorithm>

@@ -7,7 +7,7 @@
 // The members' initialisers are the defaults. What each one means, its file key, range and unit are in
 // one table, ServerSettings.h, which the reader, the command line, the sample file and the tests walk.
 #include "platform/core/Result.h"
-#include "platform/net/RoomQuotas.h"
+#include "server/core/RoomQuotas.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "ServerLog.h"
 #include "ServerSettings.h"
 
-#include "platform/net/HostPort.h"
+#include "platform/wire/HostPort.h"
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>

@@ -13,13 +13,13 @@
 //   Spread                   1000 members join at random through three nodes (room cores in process,
 //                            the real Redis directory): rooms and members per node
 // Median and p99 are reported as counters. Only 127.0.0.1 is a target; every run is bounded.
-#include "platform/directory/DirectoryNode.h"
-#include "platform/directory/RedisDirectory.h"
-#include "platform/net/EnetTransport.h"
-#include "platform/net/HostPort.h"
 #include "platform/net/NetClient.h"
-#include "platform/net/RoomCore.h"
-#include "platform/net/WebSocketTransport.h"
+#include "platform/net/native/EnetTransport.h"
+#include "platform/net/native/WebSocketTransport.h"
+#include "platform/wire/HostPort.h"
+#include "server/core/RoomCore.h"
+#include "server/directory/DirectoryNode.h"
+#include "server/directory/RedisDirectory.h"
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
 

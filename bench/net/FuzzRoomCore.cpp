@@ -2,8 +2,8 @@
 // its state across inputs (four members in one room, two peers outside), so sequences of inputs reach
 // the room logic, not only the decoder.
 #include "platform/core/Log.h"
-#include "platform/net/RoomCore.h"
 #include "rules/GameRoomRules.h"
+#include "server/core/RoomCore.h"
 
 #include <cstddef>
 #include <cstdint>

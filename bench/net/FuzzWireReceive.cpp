@@ -11,12 +11,12 @@
 //     back with a new upgrade.
 // Only loopback is used. The listeners are serviced after every input, so replies and kicks happen too.
 #include "platform/core/Log.h"
-#include "platform/net/EnetLibrary.h"
-#include "platform/net/EnetListener.h"
-#include "platform/net/Protocol.h"
-#include "platform/net/RoomHost.h"
-#include "platform/net/WebSocketListener.h"
+#include "platform/sockets/EnetLibrary.h"
+#include "platform/wire/Protocol.h"
 #include "rules/GameRoomRules.h"
+#include "server/core/RoomHost.h"
+#include "server/listen/EnetListener.h"
+#include "server/listen/WebSocketListener.h"
 
 #include <arpa/inet.h>
 #include <enet/enet.h>

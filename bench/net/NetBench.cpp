@@ -1,8 +1,8 @@
 // Costs of the networking layer: encoding and decoding the match's messages, the room core relaying
 // them, a cached-event replay to a joiner, and a whole room of clients running frames on the hub.
 #include "platform/core/Log.h"
-#include "platform/net/MemoryHub.h"
-#include "platform/net/RoomCore.h"
+#include "server/core/RoomCore.h"
+#include "server/hub/MemoryHub.h"
 
 #include <benchmark/benchmark.h>
 

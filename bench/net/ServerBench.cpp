@@ -11,8 +11,8 @@
 //   LoadRun           the same members with their events numbered: events lost, out of turn, relay
 //                     delay (median, 99th percentile), server CPU and peak memory.
 // Only 127.0.0.1 is ever a target, every run is bounded in time, and the server stops with it.
-#include "platform/net/EnetLibrary.h"
-#include "platform/net/Protocol.h"
+#include "platform/sockets/EnetLibrary.h"
+#include "platform/wire/Protocol.h"
 #include "support/RawWebSocket.h"
 #include "support/ServerProcess.h"
 

@@ -17,8 +17,8 @@
 // a second (a crowded mobile link), less than the room's stream. `backedUpKB`: the server's
 // webSocket.backedUpBytes, in kilobytes. Seconds per run: ZINTAR_BENCH_SECONDS
 // (default 20). Only 127.0.0.1 is ever a target, and every run ends by itself.
-#include "platform/net/EnetTransport.h"
-#include "platform/net/WebSocketTransport.h"
+#include "platform/net/native/EnetTransport.h"
+#include "platform/net/native/WebSocketTransport.h"
 #include "support/ServerProcess.h"
 
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 // expects and raise exactly one team by exactly one, so every kill is one write and the score passes
 // through every value on its way to the kill target. Only the master client sets the score to zeros, and
 // only before any point. Any other key is refused.
-#include "platform/net/RoomCore.h"
-#include "platform/net/RoomRules.h"
+#include "server/core/RoomCore.h"
+#include "server/core/RoomRules.h"
 
 #include <memory>
 

@@ -13,10 +13,10 @@
 #include "platform/core/Paths.h"
 #include "platform/net/NetClient.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/net/BrowserWebSocketTransport.h"
+#include "platform/net/browser/BrowserWebSocketTransport.h"
 #else
-#include "platform/net/EnetTransport.h"
-#include "platform/net/WebSocketTransport.h"
+#include "platform/net/native/EnetTransport.h"
+#include "platform/net/native/WebSocketTransport.h"
 #endif
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"

@@ -6,7 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/net/NetClient.h"
-#include "platform/net/Value.h"
+#include "platform/wire/Value.h"
 
 namespace zt::bot_skill {
 

@@ -13,10 +13,10 @@
 #include "network/lobby/MainMenuManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
-#include "platform/net/MemoryHub.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "server/hub/MemoryHub.h"
 #include "support/LogCapture.h"
 
 namespace zt {

@@ -12,9 +12,9 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/net/NetClient.h"
-#include "platform/net/Value.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/wire/Value.h"
 #include "support/SmallArena.h"
 
 namespace zt::test {

@@ -1,7 +1,7 @@
 // The game's room-property rules inside a real room core: what the master client, another member and
 // the room's creator may write, and the one-point score writes.
-#include "platform/net/CoreHarness.h"
 #include "rules/GameRoomRules.h"
+#include "server/core/CoreHarness.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

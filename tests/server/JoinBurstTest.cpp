@@ -2,10 +2,10 @@
 // asking to join a random open room or make one as soon as it is connected, against one zintar-server
 // and against a pool of two nodes sharing a redis-server, all started here on loopback. They must fill
 // rooms of eight one after another, not make a room each.
-#include "platform/directory/RedisDirectory.h"
-#include "platform/net/EnetTransport.h"
-#include "platform/net/HostPort.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/native/EnetTransport.h"
+#include "platform/wire/HostPort.h"
+#include "server/directory/RedisDirectory.h"
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
 

@@ -3,10 +3,10 @@
 // join at random, create a room of 8 when none is open, stream their fighter, and fall back to offline
 // mode when the connection ends. Lighter than 48 game processes, the same wire and the same servers.
 #include "ServerConfig.h"
-#include "platform/directory/RedisDirectory.h"
-#include "platform/net/EnetTransport.h"
-#include "platform/net/HostPort.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/native/EnetTransport.h"
+#include "platform/wire/HostPort.h"
+#include "server/directory/RedisDirectory.h"
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
 

@@ -8,7 +8,7 @@
 //   ASSERT_TRUE(ws.ok()) << ws.error();
 //   ws.send(zt::net::HelloRequest{...});
 //   auto welcome = ws.waitFor<zt::net::WelcomeMessage>();
-#include "platform/net/Protocol.h"
+#include "platform/wire/Protocol.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

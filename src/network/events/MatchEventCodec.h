@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/core/Result.h"
-#include "platform/net/Value.h"
+#include "platform/wire/Value.h"
 
 namespace zt::matchevents {
 

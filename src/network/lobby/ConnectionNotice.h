@@ -12,7 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/net/NetListener.h"
-#include "platform/net/NetTypes.h"
+#include "platform/wire/NetTypes.h"
 
 namespace zt {
 

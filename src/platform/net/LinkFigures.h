@@ -5,7 +5,7 @@
 // server's clock against ours (the sample with the shortest round trip of the connection, off by at
 // most half of it), so the delay covers the way down and the wait until the game read the records: on
 // TCP, a stall behind a lost segment shows here.
-#include "platform/net/Protocol.h"
+#include "platform/wire/Protocol.h"
 
 #include <cstddef>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "platform/net/NetClient.h"
 
 #include "platform/core/Log.h"
-#include "platform/net/HostPort.h"
+#include "platform/wire/HostPort.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,7 +3,7 @@
 // overrides what it needs and registers with NetClient::addListener. Every notification arrives on the
 // main thread from NetClient::service(), except onConnectedToMaster when offline mode is switched on,
 // which arrives at once, inside that call. A listener unregisters itself when it is destroyed.
-#include "platform/net/NetTypes.h"
+#include "platform/wire/NetTypes.h"
 
 #include <string>
 

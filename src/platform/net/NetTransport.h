@@ -2,7 +2,7 @@
 // The connection behind a NetClient: the in-memory hub in tests, the network in the game. A transport
 // moves whole messages; it never interprets them. Single-threaded: every call comes from the client's
 // thread, and received messages wait in the transport until poll().
-#include "platform/net/Protocol.h"
+#include "platform/wire/Protocol.h"
 
 #include <string>
 #include <vector>

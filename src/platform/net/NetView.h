@@ -3,7 +3,7 @@
 // (the member whose actor number the id carries) writes observed-stream records that every other member
 // reads, and anyone can make named remote calls on it. The view knows nothing of scene objects; a
 // component owns it, adds itself as an observer and registers its remote-call handlers.
-#include "platform/net/NetTypes.h"
+#include "platform/wire/NetTypes.h"
 
 #include <functional>
 #include <memory>

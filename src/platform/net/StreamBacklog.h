@@ -4,7 +4,7 @@
 // the one held for its view, and once the connection drains it sends the newest of each view in one
 // go instead of replaying every record it was handed. On a connection that never stalls the backlog
 // stays empty.
-#include "platform/net/Protocol.h"
+#include "platform/wire/Protocol.h"
 
 #include <cstdint>
 #include <vector>

@@ -10,10 +10,10 @@
 #include "match/PlayerStatUI.h"
 #include "match/TeamScoreWriter.h"
 #include "network/events/MatchEventCodec.h"
-#include "platform/net/MemoryHub.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "rules/GameRoomRules.h"
+#include "server/hub/MemoryHub.h"
 #include "support/LogCapture.h"
 
 namespace zt {

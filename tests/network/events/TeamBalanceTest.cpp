@@ -5,7 +5,7 @@
 
 #include "match/MatchTestWorld.h"
 #include "network/events/MatchEventCodec.h"
-#include "platform/net/MemoryHub.h"
+#include "server/hub/MemoryHub.h"
 
 namespace zt {
 namespace {

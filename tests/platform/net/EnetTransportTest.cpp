@@ -1,7 +1,7 @@
 // Clients on the UDP transport against a real room server process on loopback.
-#include "platform/net/EnetLibrary.h"
-#include "platform/net/EnetTransport.h"
 #include "platform/net/NetTestSupport.h"
+#include "platform/net/native/EnetTransport.h"
+#include "platform/sockets/EnetLibrary.h"
 #include "support/ServerProcess.h"
 
 #include <enet/enet.h>

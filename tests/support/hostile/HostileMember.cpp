@@ -4,10 +4,10 @@
 //          with a huge amount and a stranger's shooter, floods spawns with forged ids and repeated views,
 //          then floods events until the server ends the connection.
 //   idle N: opens N connections that never say hello; reports how each ended.
-#include "platform/net/EnetTransport.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetListener.h"
 #include "platform/net/NetView.h"
+#include "platform/net/native/EnetTransport.h"
 
 #include <chrono>
 #include <cstdio>
