@@ -7,6 +7,7 @@
 // expects and raise exactly one team by exactly one, so every kill is one write and the score passes
 // through every value on its way to the kill target. Only the master client sets the score to zeros, and
 // only before any point. Any other key is refused.
+#include "network/contract/RoomKeys.h"
 #include "server/core/RoomCore.h"
 #include "server/core/RoomRules.h"
 
@@ -16,10 +17,10 @@ namespace zt::server {
 
 class GameRoomRules final : public net::RoomRules {
   public:
-    static constexpr const char* sceneIndexKey = "sceneIndex";
-    static constexpr const char* startTimeKey = "startTime";
-    static constexpr const char* scoreKey = "score";
-    static constexpr const char* botSkillKey = "botSkill";
+    static constexpr const char* sceneIndexKey = room_keys::sceneIndex;
+    static constexpr const char* startTimeKey = room_keys::startTime;
+    static constexpr const char* scoreKey = room_keys::score;
+    static constexpr const char* botSkillKey = room_keys::botSkill;
 
     explicit GameRoomRules(int teams = 2) : _teams(teams) {}
 

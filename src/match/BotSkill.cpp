@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "network/contract/RoomKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -54,12 +55,12 @@ net::Value toValue(BotSkill skill) {
 }
 
 BotSkill fromRoom(const net::ValueTable& properties) {
-    const net::Value* value = properties.find(roomKey);
+    const net::Value* value = properties.find(room_keys::botSkill);
     if (!value) return BotSkill::normal;
     if (const std::string* text = value->as<std::string>())
         if (std::optional<BotSkill> skill = parse(*text)) return *skill;
-    log::warn("match: room property \"{}\" is {}, not Easy, Normal or Hard; the bots play Normal", roomKey,
-              net::toString(*value));
+    log::warn("match: room property \"{}\" is {}, not Easy, Normal or Hard; the bots play Normal",
+              room_keys::botSkill, net::toString(*value));
     return BotSkill::normal;
 }
 

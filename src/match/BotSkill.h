@@ -21,8 +21,6 @@ namespace bot_skill {
 
 /// The preferences key (a string: "Easy", "Normal" or "Hard").
 constexpr const char* prefsKey = "BotSkill";
-/// The room property (a string, the same names).
-constexpr const char* roomKey = "botSkill";
 
 constexpr std::array<BotSkill, 3> all = {BotSkill::easy, BotSkill::normal, BotSkill::hard};
 

@@ -14,6 +14,7 @@
 #include "match/PlayerStatUI.h"
 #include "match/UtilityFun.h"
 #include "match/VariousPrefabs.h"
+#include "network/contract/RoomKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -28,8 +29,6 @@ namespace zt {
 
 namespace {
 
-constexpr const char* kStartTimeKey = "startTime";
-constexpr const char* kScoreKey = TeamScoreWriter::scoreKey;
 constexpr int kLobbyBuildIndex = 0;
 
 Routine removeAfter(Handle<GameObject> line, float seconds) {
@@ -46,7 +45,7 @@ void setActive(const Handle<GameObject>& object, bool active) {
 }
 
 std::optional<double> readStartTime(const net::ValueTable& properties) {
-    const net::Value* value = properties.find(kStartTimeKey);
+    const net::Value* value = properties.find(room_keys::startTime);
     if (!value) return std::nullopt;
     if (const double* d = value->as<double>()) return *d;
     log::warn("match: room property \"startTime\" is {}, not a 64-bit float", net::toString(*value));
@@ -96,9 +95,9 @@ void OnlineDeathmatchManager::onCreate() {
         // refuses the fresh clock and zeros, and the points it already holds count as a joiner's do.
         _announcedKills = TeamScoreWriter::read(netClient.roomProperties(), numOfTeams);
         _openingStartTime = netClient.serverTime();
-        netClient.setRoomProperties(
-            net::ValueTable{{kStartTimeKey, net::Value(_openingStartTime)},
-                            {kScoreKey, TeamScoreWriter::toValue(std::vector<int32_t>(numOfTeams, 0))}});
+        netClient.setRoomProperties(net::ValueTable{
+            {room_keys::startTime, net::Value(_openingStartTime)},
+            {room_keys::score, TeamScoreWriter::toValue(std::vector<int32_t>(numOfTeams, 0))}});
     }
     matchStats = std::make_unique<MatchStats>(numOfTeams);
     teamCharacters.assign(numOfTeams, {});
@@ -200,9 +199,9 @@ void OnlineDeathmatchManager::showScores(const std::vector<int32_t>& score) {
 
 void OnlineDeathmatchManager::onRoomPropertiesChanged(const net::ValueTable& changes) {
     net::NetClient& netClient = client();
-    if (changes.contains(kStartTimeKey))
+    if (changes.contains(room_keys::startTime))
         if (auto start = readStartTime(changes)) timer = *start + matchDuration - netClient.serverTime();
-    if (changes.contains(kScoreKey)) {
+    if (changes.contains(room_keys::score)) {
         const std::vector<int32_t> score = TeamScoreWriter::read(changes, numOfTeams);
         showScores(score);
         checkKillTarget();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "network/contract/RoomKeys.h"
 #include "platform/core/Log.h"
 
 namespace zt {
@@ -15,7 +16,7 @@ TeamScoreWriter::~TeamScoreWriter() = default;  // NetListener unregisters itsel
 
 std::vector<int32_t> TeamScoreWriter::read(const net::ValueTable& properties, int numOfTeams) {
     std::vector<int32_t> score(numOfTeams, 0);
-    const net::Value* held = properties.find(scoreKey);
+    const net::Value* held = properties.find(room_keys::score);
     if (!held) return score;
     const net::ValueArray* array = held->as<net::ValueArray>();
     if (!array) {
@@ -77,7 +78,7 @@ void TeamScoreWriter::sendNext() {
     const auto team = static_cast<int>(
         std::find_if(_pending.begin(), _pending.end(), [](int32_t p) { return p != 0; }) - _pending.begin());
     const net::ValueTable& properties = _client.roomProperties();
-    const net::Value* held = properties.find(scoreKey);
+    const net::Value* held = properties.find(room_keys::score);
     std::vector<int32_t> proposal = read(properties, _numOfTeams);
     ++proposal[team];
     --_pending[team];
@@ -85,9 +86,9 @@ void TeamScoreWriter::sendNext() {
     _inFlightProposal = proposal;
     _inFlight = true;
     _inFlightRefused = false;
-    _client.setRoomProperties(net::ValueTable{{scoreKey, toValue(proposal)}},
-                              net::ValueTable{{scoreKey, held ? *held : net::Value()}});
-    _client.setLocalMemberProperties(net::ValueTable{{ackKey, net::Value(++_ackSequence)}});
+    _client.setRoomProperties(net::ValueTable{{room_keys::score, toValue(proposal)}},
+                              net::ValueTable{{room_keys::score, held ? *held : net::Value()}});
+    _client.setLocalMemberProperties(net::ValueTable{{member_keys::scoreAck, net::Value(++_ackSequence)}});
 }
 
 void TeamScoreWriter::onSetRoomPropertiesFailed(const std::string& reason) {
@@ -99,7 +100,7 @@ void TeamScoreWriter::onSetRoomPropertiesFailed(const std::string& reason) {
 void TeamScoreWriter::onMemberPropertiesChanged(const net::NetMember& member,
                                                 const net::ValueTable& changes) {
     if (!_inFlight || !member.isLocal) return;
-    const net::Value* ack = changes.find(ackKey);
+    const net::Value* ack = changes.find(member_keys::scoreAck);
     if (!ack || !ack->as<int32_t>() || *ack->as<int32_t>() != _ackSequence) return;
     if (_inFlightRefused) ++_pending[_inFlightTeam];
     _inFlightTeam = -1;

@@ -22,9 +22,6 @@ namespace zt {
 
 class TeamScoreWriter : public net::NetListener {
   public:
-    static constexpr const char* scoreKey = "score";
-    static constexpr const char* ackKey = "scoreAck";
-
     /// Listens to `client` for as long as it lives.
     TeamScoreWriter(net::NetClient& client, int numOfTeams);
     ~TeamScoreWriter() override;

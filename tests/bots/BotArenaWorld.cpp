@@ -5,6 +5,7 @@
 #include "match/MapInfo.h"
 #include "match/MatchMaster.h"
 #include "network/bodies/ThirdPersonManager.h"
+#include "network/contract/RoomKeys.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -96,7 +97,7 @@ void BotArena::roomSkillValue(const net::Value& raw) {
         client.offlineMode(true);
         client.joinRandomRoom();
     }
-    client.setRoomProperties(net::ValueTable{{bot_skill::roomKey, raw}});
+    client.setRoomProperties(net::ValueTable{{room_keys::botSkill, raw}});
 }
 
 void BotArena::roomSkill(BotSkill skill) {

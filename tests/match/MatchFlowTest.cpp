@@ -9,6 +9,7 @@
 #include "match/MatchTestWorld.h"
 #include "match/PlayerStatUI.h"
 #include "match/TeamScoreWriter.h"
+#include "network/contract/RoomKeys.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "support/LogCapture.h"
@@ -110,7 +111,8 @@ TEST(MatchFlow, TheHudShowsTheRoomsBotSkill) {
         SCOPED_TRACE(level);
         MatchTestWorld world;
         world.loadMatch();  // the match enters its offline room
-        if (*level) world.client->setRoomProperties(net::ValueTable{{bot_skill::roomKey, net::Value(level)}});
+        if (*level)
+            world.client->setRoomProperties(net::ValueTable{{room_keys::botSkill, net::Value(level)}});
         world.step();
         EXPECT_EQ(textOf(world.match()->botSkillText), std::string("Bots: ") + (*level ? level : "Normal"));
     }

@@ -12,6 +12,7 @@
 #include "match/MatchScene.h"
 #include "match/OnlineDeathmatchManager.h"
 #include "match/VariousPrefabs.h"
+#include "network/contract/RoomKeys.h"
 #include "network/events/NetworkMatchInterface.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
@@ -163,7 +164,7 @@ MatchSimulation::MatchSimulation(const SimConfig& config)
     // The match has entered its (offline) room; the bots are spawned on the first frame and take the
     // room's level, as they do after the lobby's master has written it.
     if (client.inRoom())
-        client.setRoomProperties(net::ValueTable{{bot_skill::roomKey, bot_skill::toValue(config.skill)}});
+        client.setRoomProperties(net::ValueTable{{room_keys::botSkill, bot_skill::toValue(config.skill)}});
     _match = World::findObjectOfType<OnlineDeathmatchManager>();
     if (!match() || !World::findObjectOfType<MapInfo>())
         _result.error = "map " + std::to_string(config.map) + " could not be built";

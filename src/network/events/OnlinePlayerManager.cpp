@@ -4,6 +4,7 @@
 #include "match/NetworkView.h"
 #include "network/bodies/ThirdPersonLabel.h"
 #include "network/bodies/ThirdPersonManager.h"
+#include "network/contract/RemoteCalls.h"
 #include "network/events/PlayerOnlineSync.h"
 #include "network/events/RemoteHits.h"
 #include "network/events/TransformSync.h"
@@ -22,7 +23,7 @@ void OnlinePlayerManager::getDamage(int damage, Character* shooter) {
     // The owner needs the shooter's id to find the shooter; without one there is nothing to report.
     if (!shooter) return;
     if (NetworkView* networkView = getComponent<NetworkView>())
-        networkView->view.rpc("getDamage", net::RpcTarget::owner,
+        networkView->view.rpc(remote_calls::getDamage, net::RpcTarget::owner,
                               {net::Value(damage), net::Value(shooter->id)});
     if (RemoteHits::sent) RemoteHits::sent(id, shooter->id, damage);
     // The owner refuses damage while its fighter is immortal: no number for a hit that will not count.

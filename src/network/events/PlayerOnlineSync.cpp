@@ -7,6 +7,7 @@
 #include "match/HealthManager.h"
 #include "match/NetworkView.h"
 #include "network/bodies/ThirdPersonManager.h"
+#include "network/contract/RemoteCalls.h"
 #include "network/events/FirstPersonState.h"
 #include "network/events/RemoteHits.h"
 #include "network/events/TransformSync.h"
@@ -37,16 +38,17 @@ void PlayerOnlineSync::onCreate() {
     net::NetView* v = view();
     if (!v) return;
     v->addObserver(*this);
-    v->onRpc<int32_t, int32_t>("getDamage", [this](int32_t damage, int32_t id, const net::NetRpcInfo& info) {
-        // Only the fighter itself takes damage; a copy never applies it.
-        if (const net::NetView* mine = view(); mine && mine->isMine())
-            getDamage(damage, id, info.senderActor);
+    v->onRpc<int32_t, int32_t>(remote_calls::getDamage,
+                               [this](int32_t damage, int32_t id, const net::NetRpcInfo& info) {
+                                   // Only the fighter itself takes damage; a copy never applies it.
+                                   if (const net::NetView* mine = view(); mine && mine->isMine())
+                                       getDamage(damage, id, info.senderActor);
+                               });
+    v->onRpc<>(remote_calls::dieReceived, [this](const net::NetRpcInfo& info) {
+        if (fromOwner(info.senderActor, remote_calls::dieReceived)) dieReceived();
     });
-    v->onRpc<>("dieReceived", [this](const net::NetRpcInfo& info) {
-        if (fromOwner(info.senderActor, "dieReceived")) dieReceived();
-    });
-    v->onRpc<net::Vec3>("bornReceived", [this](const net::Vec3& p, const net::NetRpcInfo& info) {
-        if (fromOwner(info.senderActor, "bornReceived")) bornReceived(glm::vec3(p.x, p.y, p.z));
+    v->onRpc<net::Vec3>(remote_calls::bornReceived, [this](const net::Vec3& p, const net::NetRpcInfo& info) {
+        if (fromOwner(info.senderActor, remote_calls::bornReceived)) bornReceived(glm::vec3(p.x, p.y, p.z));
     });
 }
 
@@ -54,9 +56,9 @@ void PlayerOnlineSync::onDestroy() {
     net::NetView* v = view();
     if (!v) return;
     v->removeObserver(*this);
-    v->removeRpcHandlers("getDamage");
-    v->removeRpcHandlers("dieReceived");
-    v->removeRpcHandlers("bornReceived");
+    v->removeRpcHandlers(remote_calls::getDamage);
+    v->removeRpcHandlers(remote_calls::dieReceived);
+    v->removeRpcHandlers(remote_calls::bornReceived);
 }
 
 net::NetView* PlayerOnlineSync::view() const {
@@ -76,12 +78,12 @@ bool PlayerOnlineSync::fromOwner(int32_t senderActor, const char* call) const {
 
 void PlayerOnlineSync::sendDie() {
     // A fighter made without a network client (tools, some tests) has nobody to tell.
-    if (net::NetView* v = view(); v && v->client()) v->rpc("dieReceived", net::RpcTarget::others);
+    if (net::NetView* v = view(); v && v->client()) v->rpc(remote_calls::dieReceived, net::RpcTarget::others);
 }
 
 void PlayerOnlineSync::sendBorn(glm::vec3 position) {
     if (net::NetView* v = view(); v && v->client())
-        v->rpc("bornReceived", net::RpcTarget::others,
+        v->rpc(remote_calls::bornReceived, net::RpcTarget::others,
                {net::Value(net::Vec3{position.x, position.y, position.z})});
 }
 

@@ -6,6 +6,7 @@
 #include "match/GameConstants.h"
 #include "match/MatchInterfaces.h"
 #include "match/VariousPrefabs.h"
+#include "network/contract/RoomKeys.h"
 #include "network/lobby/ConnectionNotice.h"
 #include "network/lobby/MainMenuManager.h"
 #include "platform/core/Engine.h"
@@ -144,9 +145,9 @@ void ZintarLauncher::play(net::NetClient& net) {
     net::RoomOptions options;
     options.maxMembers = maxPlayersPerRoom;
     // A room made for this member names its map at once, so that no joiner ever finds a room without one.
-    options.properties.set(sceneIndexKey, net::Value(static_cast<int32_t>(pickMap())));
+    options.properties.set(room_keys::sceneIndex, net::Value(static_cast<int32_t>(pickMap())));
     // So does the bots' level: every member plays the maker's choice.
-    options.properties.set(bot_skill::roomKey, bot_skill::toValue(bot_skill::fromPrefs()));
+    options.properties.set(room_keys::botSkill, bot_skill::toValue(bot_skill::fromPrefs()));
     log::info("launcher: joining an open room, or making one");
     net.joinOrCreateRoom(options);
 }
@@ -163,7 +164,7 @@ int ZintarLauncher::pickMap() {
 }
 
 std::optional<int> ZintarLauncher::roomMap(const net::ValueTable& properties) {
-    const net::Value* property = properties.find(sceneIndexKey);
+    const net::Value* property = properties.find(room_keys::sceneIndex);
     const int32_t* stored = property ? property->as<int32_t>() : nullptr;
     if (!stored) return std::nullopt;
     const auto& maps = GameConstants::mapBuildIndices;
@@ -182,11 +183,11 @@ void ZintarLauncher::onJoinedRoom() {
         if (!sceneIndex) {
             sceneIndex = pickMap();
             net->setRoomProperties(
-                net::ValueTable{{sceneIndexKey, net::Value(static_cast<int32_t>(*sceneIndex))}});
+                net::ValueTable{{room_keys::sceneIndex, net::Value(static_cast<int32_t>(*sceneIndex))}});
         }
-        if (!net->roomProperties().contains(bot_skill::roomKey))
+        if (!net->roomProperties().contains(room_keys::botSkill))
             net->setRoomProperties(
-                net::ValueTable{{bot_skill::roomKey, bot_skill::toValue(bot_skill::fromPrefs())}});
+                net::ValueTable{{room_keys::botSkill, bot_skill::toValue(bot_skill::fromPrefs())}});
         goToMap(*sceneIndex);
         return;
     }
@@ -196,13 +197,13 @@ void ZintarLauncher::onJoinedRoom() {
         return;
     }
     log::warn("launcher: the room names no map (\"{}\" is missing or not a map); waiting {} s for it",
-              sceneIndexKey, mapWaitSeconds);
+              room_keys::sceneIndex, mapWaitSeconds);
     _waitingForMap = true;
     startRoutine(waitForMap(_joins));
 }
 
 void ZintarLauncher::onRoomPropertiesChanged(const net::ValueTable& changes) {
-    if (!_waitingForMap || !changes.contains(sceneIndexKey)) return;
+    if (!_waitingForMap || !changes.contains(room_keys::sceneIndex)) return;
     net::NetClient* net = client();
     const std::optional<int> sceneIndex = net ? roomMap(net->roomProperties()) : std::nullopt;
     if (!sceneIndex) return;

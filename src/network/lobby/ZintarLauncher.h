@@ -26,7 +26,6 @@ class Text;
 
 class ZintarLauncher : public Component, public net::NetListener {
   public:
-    static constexpr const char* sceneIndexKey = "sceneIndex";
     static constexpr const char* nicknameKey = "Nickname";
 
     /// The launcher of the current lobby scene.

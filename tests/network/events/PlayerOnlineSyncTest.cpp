@@ -16,6 +16,7 @@
 #include "match/HealthManager.h"
 #include "match/NetworkView.h"
 #include "network/bodies/ThirdPersonManager.h"
+#include "network/contract/RemoteCalls.h"
 #include "network/events/OnlinePlayerManager.h"
 #include "network/events/PlayerOnlineSync.h"
 #include "network/events/TransformSync.h"
@@ -295,7 +296,7 @@ TEST_F(PlayerOnlineSyncTest, DamageToACopyReachesItsOwnerAndTheNumberShowsAtOnce
     // counted.
     auto* sync = fighterOf1->getComponent<PlayerOnlineSync>();
     copyAt0->getDamage(121, bot);
-    copyAt0->getComponent<NetworkView>()->view.rpc("getDamage", net::RpcTarget::owner,
+    copyAt0->getComponent<NetworkView>()->view.rpc(remote_calls::getDamage, net::RpcTarget::owner,
                                                    {net::Value(50), net::Value(fighterOf1->id)});
     step(6);
     EXPECT_EQ(health(*fighterOf1).health(), 380);
@@ -456,7 +457,7 @@ TEST_F(PlayerOnlineSyncTest, NoticesFromAnyoneButTheOwnerAreRefused) {
     test::LogCapture log;
     // Member 2 is not the owner; it tells member 1 the fighter died, through its copy's view.
     net::NetView& view2 = at2->getComponent<NetworkView>()->view;
-    members[2]->rpc(view2, "dieReceived", net::RpcTarget::owner, {});  // reaches the owner only
+    members[2]->rpc(view2, remote_calls::dieReceived, net::RpcTarget::owner, {});  // reaches the owner only
     step(5);
     EXPECT_FALSE(body(*bot).isDead);
     EXPECT_FALSE(body(*at1).isDead);

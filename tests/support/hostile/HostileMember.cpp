@@ -4,6 +4,7 @@
 //          with a huge amount and a stranger's shooter, floods spawns with forged ids and repeated views,
 //          then floods events until the server ends the connection.
 //   idle N: opens N connections that never say hello; reports how each ended.
+#include "network/contract/RemoteCalls.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetListener.h"
 #include "platform/net/NetView.h"
@@ -70,8 +71,8 @@ int cheat(uint16_t port) {
     client.registerView(forged);
     for (int32_t n = 1; n <= 12; ++n) {
         forged.viewId(1 * kViewIdsPerActor + n);
-        forged.rpc("getDamage", RpcTarget::owner, {Value(100000), Value(1000)});
-        forged.rpc("getDamage", RpcTarget::owner, {Value(100000), Value(me)});
+        forged.rpc(zt::remote_calls::getDamage, RpcTarget::owner, {Value(100000), Value(1000)});
+        forged.rpc(zt::remote_calls::getDamage, RpcTarget::owner, {Value(100000), Value(me)});
     }
     serviceFor(client, 300);
 
