@@ -4,7 +4,8 @@
 The network code is layered: what both ends speak (src/platform/wire) at the bottom; the game's client
 (src/platform/net) and the room service's engine (server/core) each on it and never on each other; the
 engine's drivers (hub, listeners, directory) and the server above. The engine layer (src/platform) never
-reaches into the room service at all.
+reaches into the room service at all, and the room service into the game only for the names both use
+(src/network/contract).
 """
 import pathlib
 import re
@@ -12,6 +13,10 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+# The game's folders, which the room service never includes.
+GAME = tuple(f"{folder}/" for folder in ("match", "weapons", "settings", "ui", "bots", "player", "ads", "app")) + (
+    "network/bodies/", "network/events/", "network/lobby/")
 
 # (folder, include prefixes its files must not use, why)
 RULES = [
@@ -22,6 +27,9 @@ RULES = [
      "the room service's engine knows no client and none of its drivers"),
     ("server/directory", ("platform/net/", "server/hub/", "server/listen/"),
      "the directory is the pool's, not a client's or a listener's"),
+    ("server", GAME, "the room service links none of the game; what it shares with it is network/contract/"),
+    ("src/network/contract", GAME + ("platform/", "server/"),
+     "what the game and the server both name stands on nothing, so both can include it"),
 ]
 
 
