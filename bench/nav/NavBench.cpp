@@ -229,7 +229,7 @@ void BM_NavMeshBuild(benchmark::State& state) {
     Arena& a = arena(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto mesh = NavMesh::build(a.surface->collectInput(), a.surface->settings());
-        benchmark::DoNotOptimize(mesh.get());
+        benchmark::DoNotOptimize(mesh.ok());
     }
 }
 BENCHMARK(BM_NavMeshBuild)->Arg(1)->Arg(2)->ArgName("map")->Unit(benchmark::kMillisecond);

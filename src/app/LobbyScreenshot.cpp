@@ -36,8 +36,8 @@ int lobbyScreenshot(const ScreenshotOptions& options) {
     engine.run(static_cast<uint64_t>(frames - 1));
     renderer->captureNextFrame(&image);
     engine.step();
-    std::string error;
-    if (!writePng(image, *file, &error)) throw std::runtime_error(error);
+    if (const Result<void> written = writePng(image, *file); !written)
+        throw std::runtime_error(written.error());
     Prefs::global().save();
     log::info("wrote {} ({}x{}, the lobby after {} frames); preferences in {}", *file, image.width,
               image.height, frames, Prefs::global().file().string());

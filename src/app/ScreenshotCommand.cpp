@@ -62,8 +62,8 @@ int screenshot(const ScreenshotOptions& o) {
     engine.run(static_cast<uint64_t>(frames - 1));
     renderer.captureNextFrame(&image);
     engine.step();
-    std::string error;
-    if (!writePng(image, *file, &error)) throw std::runtime_error(error);
+    if (const Result<void> written = writePng(image, *file); !written)
+        throw std::runtime_error(written.error());
     log::info("wrote {} ({}x{}, {} frames, {} draw calls)", *file, image.width, image.height, frames,
               renderer.stats().drawCalls);
     return 0;

@@ -85,9 +85,8 @@ int walkthrough(const WalkthroughOptions& o) {
         renderer->captureNextFrame(&image);
         engine.step();
         const auto file = std::filesystem::path(*out) / fmt::format("{:02}-{}.png", ++shot, name);
-        std::string error;
-        if (!writePng(image, file.string(), &error))
-            log::error("{}", error);
+        if (const Result<void> written = writePng(image, file); !written)
+            log::error("{}", written.error());
         else
             log::info("wrote {}", file.string());
     };

@@ -35,9 +35,9 @@ TEST(LobbyScreenshotTest, DrawsTheLobbyOfAFirstStartAndWritesItsPreferences) {
     }
     ASSERT_EQ(status, 0);
 
-    std::string error;
-    const Image image = readImage(png, &error);
-    ASSERT_FALSE(image.empty()) << error;
+    const Result<Image> read = readImage(png);
+    ASSERT_TRUE(read) << read.error();
+    const Image& image = read.value();
     ASSERT_EQ(image.width, 1280);
     // The play button, in the menu's orange, left of the middle.
     const glm::u8vec4 play = image.at(250, 480);

@@ -52,10 +52,7 @@ using ContourSet = std::unique_ptr<rcContourSet, RcDeleter<rcContourSet, rcFreeC
 using PolyMesh = std::unique_ptr<rcPolyMesh, RcDeleter<rcPolyMesh, rcFreePolyMesh>>;
 using PolyMeshDetail = std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
 
-bool fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
-}
+using MeshResult = Result<std::unique_ptr<NavMesh>>;
 
 void hashMix(uint64_t& h, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -84,34 +81,29 @@ NavMesh::~NavMesh() {
     dtFreeNavMesh(_mesh);
 }
 
-std::unique_ptr<NavMesh> NavMesh::fromDetourData(unsigned char* data, int size, std::string* error) {
+Result<std::unique_ptr<NavMesh>> NavMesh::fromDetourData(unsigned char* data, int size) {
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     mesh->_mesh = dtAllocNavMesh();
     if (!mesh->_mesh) {
         dtFree(data);
-        fail(error, "out of memory");
-        return nullptr;
+        return MeshResult::failure("out of memory");
     }
     // The mesh owns the data once its tile is added; a failed init has not taken it.
     if (dtStatusFailed(mesh->_mesh->init(data, size, DT_TILE_FREE_DATA))) {
         dtFree(data);
-        fail(error, "the navigation data is not a valid Detour tile");
-        return nullptr;
+        return MeshResult::failure("the navigation data is not a valid Detour tile");
     }
     mesh->_query = dtAllocNavMeshQuery();
     if (!mesh->_query || dtStatusFailed(mesh->_query->init(mesh->_mesh, kMaxSearchNodes))) {
-        fail(error, "cannot make a navigation query");
-        return nullptr;
+        return MeshResult::failure("cannot make a navigation query");
     }
     return mesh;
 }
 
-std::unique_ptr<NavMesh> NavMesh::build(const NavMeshInput& input, const NavMeshBuildSettings& s,
-                                        std::string* error) {
+Result<std::unique_ptr<NavMesh>> NavMesh::build(const NavMeshInput& input, const NavMeshBuildSettings& s) {
     const int triangleCount = static_cast<int>(input.triangles.size() / 3);
     if (triangleCount == 0) {
-        fail(error, "no walkable geometry");
-        return nullptr;
+        return MeshResult::failure("no walkable geometry");
     }
     BuildContext ctx;
     std::vector<float> verts(input.triangles.size() * 3);
@@ -145,13 +137,11 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavMeshInput& input, const NavMesh
     Heightfield solid(rcAllocHeightfield());
     if (!solid ||
         !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        fail(error, "cannot allocate the voxel grid");
-        return nullptr;
+        return MeshResult::failure("cannot allocate the voxel grid");
     }
     if (!rcRasterizeTriangles(&ctx, verts.data(), vertCount, tris.data(), areas.data(), triangleCount, *solid,
                               cfg.walkableClimb)) {
-        fail(error, "cannot rasterise the geometry");
-        return nullptr;
+        return MeshResult::failure("cannot rasterise the geometry");
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -159,34 +149,28 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavMeshInput& input, const NavMesh
 
     CompactHeightfield chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
-        fail(error, "cannot build the compact heightfield");
-        return nullptr;
+        return MeshResult::failure("cannot build the compact heightfield");
     }
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        fail(error, "cannot build walkable regions");
-        return nullptr;
+        return MeshResult::failure("cannot build walkable regions");
     }
     ContourSet contours(rcAllocContourSet());
     if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
-        fail(error, "cannot trace region contours");
-        return nullptr;
+        return MeshResult::failure("cannot trace region contours");
     }
     PolyMesh poly(rcAllocPolyMesh());
     if (!poly || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly)) {
-        fail(error, "cannot build polygons");
-        return nullptr;
+        return MeshResult::failure("cannot build polygons");
     }
     PolyMeshDetail detail(rcAllocPolyMeshDetail());
     if (!detail ||
         !rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
-        fail(error, "cannot build the detail mesh");
-        return nullptr;
+        return MeshResult::failure("cannot build the detail mesh");
     }
     if (poly->npolys == 0) {
-        fail(error, "no walkable surface is large enough for an agent");
-        return nullptr;
+        return MeshResult::failure("no walkable surface is large enough for an agent");
     }
     // Flags start at 0, which the default query filter excludes: mark every walkable polygon.
     for (int i = 0; i < poly->npolys; ++i)
@@ -216,11 +200,10 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavMeshInput& input, const NavMesh
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) {
-        fail(error, "cannot create the Detour tile (too many vertices?)");
-        return nullptr;
+        return MeshResult::failure("cannot create the Detour tile (too many vertices?)");
     }
-    auto mesh = fromDetourData(data, size, error);
-    if (mesh && !input.seeds.empty()) mesh->disableUnreachable(input.seeds);
+    auto mesh = fromDetourData(data, size);
+    if (mesh && !input.seeds.empty()) mesh.value()->disableUnreachable(input.seeds);
     return mesh;
 }
 
@@ -256,18 +239,16 @@ void NavMesh::disableUnreachable(const std::vector<glm::vec3>& seeds) {
     }
 }
 
-std::unique_ptr<NavMesh> NavMesh::deserialize(const std::vector<uint8_t>& bytes, std::string* error) {
+Result<std::unique_ptr<NavMesh>> NavMesh::deserialize(const std::vector<uint8_t>& bytes) {
     if (std::string problem = detourTileProblem(bytes.data(), bytes.size()); !problem.empty()) {
-        fail(error, "not a usable navigation tile: " + problem);
-        return nullptr;
+        return MeshResult::failure("not a usable navigation tile: " + problem);
     }
     auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));
     if (!data) {
-        fail(error, "out of memory");
-        return nullptr;
+        return MeshResult::failure("out of memory");
     }
     std::memcpy(data, bytes.data(), bytes.size());
-    return fromDetourData(data, static_cast<int>(bytes.size()), error);
+    return fromDetourData(data, static_cast<int>(bytes.size()));
 }
 
 std::vector<uint8_t> NavMesh::serialize() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/nav/NavMeshBuildSettings.h"
 #include "platform/nav/NavTypes.h"
 
@@ -34,12 +35,11 @@ class NavMesh {
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
 
-    /// Builds a mesh. On failure returns nullptr and, if `error` is set, says why.
-    static std::unique_ptr<NavMesh> build(const NavMeshInput& input, const NavMeshBuildSettings& settings,
-                                          std::string* error = nullptr);
-    /// A mesh from serialize()'s bytes; nullptr (with a reason) when they are not a valid mesh.
-    static std::unique_ptr<NavMesh> deserialize(const std::vector<uint8_t>& bytes,
-                                                std::string* error = nullptr);
+    /// Builds a mesh, or says why it cannot.
+    static Result<std::unique_ptr<NavMesh>> build(const NavMeshInput& input,
+                                                  const NavMeshBuildSettings& settings);
+    /// A mesh from serialize()'s bytes, or why they are not a valid mesh.
+    static Result<std::unique_ptr<NavMesh>> deserialize(const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> serialize() const;
 
     /// The nearest point of the mesh within `maxDistance` of `point`.
@@ -61,7 +61,7 @@ class NavMesh {
 
   private:
     NavMesh();
-    static std::unique_ptr<NavMesh> fromDetourData(unsigned char* data, int size, std::string* error);
+    static Result<std::unique_ptr<NavMesh>> fromDetourData(unsigned char* data, int size);
     void disableUnreachable(const std::vector<glm::vec3>& seeds);
 
     dtNavMesh* _mesh = nullptr;

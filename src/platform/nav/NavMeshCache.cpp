@@ -32,34 +32,29 @@ uint64_t hashBytes(const void* data, std::size_t size, uint64_t seed) {
     return h;
 }
 
-std::optional<std::vector<uint8_t>> read(const std::filesystem::path& file, uint64_t settingsHash,
-                                         std::string* why) {
+Result<std::vector<uint8_t>> read(const std::filesystem::path& file, uint64_t settingsHash) {
+    using Bytes = Result<std::vector<uint8_t>>;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        if (why) *why = "no cache file";
-        return std::nullopt;
+        return Bytes::failure(kNoCacheFile);
     }
     Header header{};
     if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
         std::memcmp(header.magic, kMagic, 4) != 0 || header.format != kFormat) {
-        if (why) *why = "not a navigation cache file of this version";
-        return std::nullopt;
+        return Bytes::failure("not a navigation cache file of this version");
     }
     if (header.settingsHash != settingsHash) {
-        if (why) *why = "built with other settings";
-        return std::nullopt;
+        return Bytes::failure("built with other settings");
     }
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(file, ec);
     if (ec || fileSize != sizeof(Header) + header.size) {
-        if (why) *why = "truncated";
-        return std::nullopt;
+        return Bytes::failure("truncated");
     }
     std::vector<uint8_t> bytes(header.size);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
         hashBytes(bytes.data(), bytes.size()) != header.checksum) {
-        if (why) *why = "checksum mismatch";
-        return std::nullopt;
+        return Bytes::failure("checksum mismatch");
     }
     return bytes;
 }

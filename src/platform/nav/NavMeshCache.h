@@ -3,15 +3,17 @@
 // format, the settings hash and a checksum, so a damaged or foreign file is recognised and rebuilt.
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <string>
 #include <vector>
+
+#include "platform/core/Result.h"
 
 namespace zt::navcache {
 
-/// The tile bytes stored in `file`, or nothing when it is missing or not a valid cache file for
-/// `settingsHash` (the reason goes to `why`).
-std::optional<std::vector<uint8_t>> read(const std::filesystem::path& file, uint64_t settingsHash,
-                                         std::string* why);
+/// The reason read() gives for a file that is not there: the one failure that is not worth a warning.
+inline constexpr const char* kNoCacheFile = "no cache file";
+/// The tile bytes stored in `file`, or why it is missing or not a valid cache file for `settingsHash`.
+Result<std::vector<uint8_t>> read(const std::filesystem::path& file, uint64_t settingsHash);
 /// Writes atomically (a temporary file renamed over the old one). False, with a reason, on failure.
 bool write(const std::filesystem::path& file, uint64_t settingsHash, const std::vector<uint8_t>& bytes,
            std::string* why);

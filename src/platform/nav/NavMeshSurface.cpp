@@ -92,29 +92,27 @@ bool NavMeshSurface::build() {
     _fromCache = false;
     const std::filesystem::path file = cacheFile();
     if (!file.empty()) {
-        std::string why;
-        if (auto bytes = navcache::read(file, _settings.hash(), &why)) {
-            std::string error;
-            if (auto mesh = NavMesh::deserialize(*bytes, &error)) {
-                _mesh = std::move(mesh);
-                _fromCache = true;
-            } else {
-                why = error;
-            }
+        const Result<std::vector<uint8_t>> bytes = navcache::read(file, _settings.hash());
+        Result<std::unique_ptr<NavMesh>> cached =
+            bytes ? NavMesh::deserialize(bytes.value())
+                  : Result<std::unique_ptr<NavMesh>>::failure(bytes.error());
+        if (cached) {
+            _mesh = std::move(cached).value();
+            _fromCache = true;
+        } else if (cached.error() != navcache::kNoCacheFile) {
+            log::warn("navigation cache {} is not usable ({}): rebuilding it", file.string(), cached.error());
         }
-        if (!_fromCache && why != "no cache file")
-            log::warn("navigation cache {} is not usable ({}): rebuilding it", file.string(), why);
     }
     if (!_fromCache) {
-        std::string error;
-        auto mesh = NavMesh::build(collectInput(), _settings, &error);
+        Result<std::unique_ptr<NavMesh>> mesh = NavMesh::build(collectInput(), _settings);
         if (!mesh) {
             log::error("cannot build the navigation mesh of '{}': {}",
-                       gameObject() && gameObject()->scene() ? gameObject()->scene()->name() : "?", error);
+                       gameObject() && gameObject()->scene() ? gameObject()->scene()->name() : "?",
+                       mesh.error());
             _buildSeconds = std::chrono::duration<double>(Clock::now() - start).count();
             return false;
         }
-        _mesh = std::move(mesh);
+        _mesh = std::move(mesh).value();
         std::string why;
         if (!file.empty() && !navcache::write(file, _settings.hash(), _mesh->serialize(), &why))
             log::warn("navigation cache not written: {}", why);

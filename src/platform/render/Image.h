@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace zt {
 
 struct Image {
@@ -21,9 +23,9 @@ struct Image {
     bool empty() const { return pixels.empty(); }
 };
 
-/// Writes `image` as a PNG file. Returns false and fills `error` when it cannot.
-bool writePng(const Image& image, const std::filesystem::path& file, std::string* error = nullptr);
-/// Reads a PNG (or any format stb reads) as RGBA8. Returns an empty image and fills `error` on failure.
-Image readImage(const std::filesystem::path& file, std::string* error = nullptr);
+/// Writes `image` as a PNG file, or says why it cannot.
+Result<void> writePng(const Image& image, const std::filesystem::path& file);
+/// Reads a PNG (or any format stb reads) as RGBA8, or says why the file is not a picture.
+Result<Image> readImage(const std::filesystem::path& file);
 
 }  // namespace zt

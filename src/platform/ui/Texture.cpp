@@ -27,13 +27,12 @@ Texture::Texture(int width, int height, Format format, std::vector<uint8_t> pixe
 }
 
 std::shared_ptr<Texture> Texture::load(const std::filesystem::path& file) {
-    std::string error;
-    zt::Image image = readImage(file, &error);
-    if (image.empty()) {
-        log::warn("cannot load UI picture {}: {}", file.string(), error);
+    Result<zt::Image> image = readImage(file);
+    if (!image) {
+        log::warn("cannot load UI picture {}: {}", file.string(), image.error());
         return nullptr;
     }
-    return fromRgba(image.width, image.height, std::move(image.pixels));
+    return fromRgba(image->width, image->height, std::move(image->pixels));
 }
 
 std::shared_ptr<Texture> Texture::fromRgba(int width, int height, std::vector<uint8_t> pixels) {

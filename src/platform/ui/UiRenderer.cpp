@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Window.h"
+#include "platform/render/gl/ShaderBuild.h"
 #include "platform/render/gl/ShaderDialect.h"
 
 namespace zt::ui {
@@ -70,45 +71,16 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum type, const char* desktopSource) {
-    const std::string source = gl::forContext(desktopSource);
-    const char* text = source.c_str();
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[1024] = {};
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        log::error("UI shader failed to compile: {}", info);
-        glDeleteShader(shader);
+/// The UI's program with `fragmentSource`, or 0 after logging why it cannot be built.
+unsigned link(const char* name, const char* fragmentSource) {
+    const Result<unsigned> program = gl::linkProgram(
+        name, gl::compileShader(GL_VERTEX_SHADER, gl::forContext(kVertex), "ui.vert"),
+        gl::compileShader(GL_FRAGMENT_SHADER, gl::forContext(fragmentSource), std::string(name) + ".frag"));
+    if (!program) {
+        log::error("the UI cannot be drawn: {}", program.error());
         return 0;
     }
-    return shader;
-}
-
-unsigned link(const char* fragmentSource) {
-    const unsigned vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        log::error("UI shader failed to link");
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    return program.value();
 }
 
 }  // namespace
@@ -147,8 +119,8 @@ bool UiRenderer::ensureObjects() {
     if (_generation == generation && (_program || _broken)) return _program != 0;
     // A new context: the old names mean nothing there.
     releaseObjects(false);
-    _program = link(kFragment);
-    _blurProgram = link(kBlurFragment);
+    _program = link("ui", kFragment);
+    _blurProgram = link("ui-blur", kBlurFragment);
     if (!_program || !_blurProgram) {
         // Logged once; the UI stays undrawn in this context rather than retrying every frame.
         if (_program) glDeleteProgram(_program);

@@ -132,8 +132,8 @@ TEST_F(NavMeshTest, ACacheWhoseTileIsDamagedIsRebuiltWithoutReachingDetour) {
     const std::vector<uint8_t> good = surface->navMesh()->serialize();
     // Where Detour itself finds each array: a copy that outlives the surface's rebuilds.
     const auto layout = NavMesh::deserialize(good);
-    ASSERT_NE(layout, nullptr);
-    const dtMeshTile& tile = *std::as_const(layout->detour()).getTile(0);
+    ASSERT_TRUE(layout) << layout.error();
+    const dtMeshTile& tile = *std::as_const(layout.value()->detour()).getTile(0);
     const auto offsetOf = [&](const void* p) { return static_cast<const uint8_t*>(p) - tile.data; };
     const auto header = [](std::vector<uint8_t>& bytes, auto change) {
         dtMeshHeader h;
@@ -204,8 +204,9 @@ TEST_F(NavMeshTest, ACacheWhoseTileIsDamagedIsRebuiltWithoutReachingDetour) {
         SCOPED_TRACE(damage.what);
         std::vector<uint8_t> bytes = good;
         damage.apply(bytes);
-        std::string error;
-        EXPECT_EQ(NavMesh::deserialize(bytes, &error), nullptr);
+        const auto refused = NavMesh::deserialize(bytes);
+        ASSERT_FALSE(refused);
+        const std::string& error = refused.error();
         std::string why;
         ASSERT_TRUE(navcache::write(surface->cacheFile(), surface->settings().hash(), bytes, &why)) << why;
         test::LogCapture log;
@@ -224,19 +225,20 @@ TEST_F(NavMeshTest, SerializedBytesRoundTripAndGarbageIsRefused) {
     const NavMesh* mesh = buildLevel()->navMesh();
     const std::vector<uint8_t> bytes = mesh->serialize();
     auto copy = NavMesh::deserialize(bytes);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->polygonCount(), mesh->polygonCount());
-    EXPECT_NE(copy->id(), mesh->id());
-    std::string error;
-    EXPECT_EQ(NavMesh::deserialize(std::vector<uint8_t>(100, 7), &error), nullptr);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(NavMesh::deserialize({}, &error), nullptr);
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_EQ(copy.value()->polygonCount(), mesh->polygonCount());
+    EXPECT_NE(copy.value()->id(), mesh->id());
+    for (const std::vector<uint8_t>& garbage : {std::vector<uint8_t>(100, 7), std::vector<uint8_t>{}}) {
+        const auto refused = NavMesh::deserialize(garbage);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().find("not a usable navigation tile"), std::string::npos) << refused.error();
+    }
 }
 
 TEST_F(NavMeshTest, NoGeometryBuildsNothing) {
-    std::string error;
-    EXPECT_EQ(NavMesh::build({}, {}, &error), nullptr);
-    EXPECT_FALSE(error.empty());
+    const auto built = NavMesh::build({}, {});
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error(), "no walkable geometry");
     EXPECT_FALSE(Navigation::samplePosition({0, 0, 0}, nullptr, 10)) << "no active mesh";
 }
 

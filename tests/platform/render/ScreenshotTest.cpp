@@ -134,9 +134,9 @@ TEST(ScreenshotTest, CommandWritesAPngOfTheArena) {
     if (status != 0 && !std::filesystem::exists(out))
         ZT_SKIP_FOR(Lack::gl) << "no GL window for the command (" << command << ")";
     ASSERT_EQ(status, 0) << command;
-    std::string error;
-    const Image image = readImage(out, &error);
-    ASSERT_FALSE(image.empty()) << error;
+    const Result<Image> read = readImage(out);
+    ASSERT_TRUE(read) << read.error();
+    const Image& image = read.value();
     EXPECT_EQ(image.width, 1280);
     EXPECT_EQ(image.height, 720);
     EXPECT_GT(teamPixels(image, 0), 50);

@@ -130,8 +130,8 @@ TEST(SampleScreenTest, DrawsTextFillsControlsAndHalfAlphaGroup) {
     ASSERT_EQ(shot.width, 1280);
     ASSERT_EQ(shot.height, 720);
     const auto file = std::filesystem::temp_directory_path() / "zintar-ui-sample.png";
-    std::string error;
-    EXPECT_TRUE(writePng(shot, file, &error)) << error;
+    const Result<void> written = writePng(shot, file);
+    EXPECT_TRUE(written) << written.error();
     std::cout << "sample screen: " << file.string() << "\n";
 
     expectColour(shot, {5, 5}, bg, "background");

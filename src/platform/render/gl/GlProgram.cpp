@@ -9,43 +9,41 @@
 
 #include "platform/core/Paths.h"
 #include "platform/render/Window.h"
+#include "platform/render/gl/ShaderBuild.h"
 #include "platform/render/gl/ShaderDialect.h"
 
 namespace zt::gl {
 
 namespace {
 
-std::string readFile(const std::string& path) {
+/// The source of one stage, in the live context's dialect, with `defines` declared after its #version.
+Result<std::string> readStage(const std::string& path, const std::vector<std::string>& defines) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("missing shader file: " + path);
+    if (!in) return Result<std::string>::failure("missing shader file: " + path);
     std::stringstream ss;
     ss << in.rdbuf();
-    return ss.str();
-}
-
-GLuint compile(GLenum type, const std::string& path, const std::vector<std::string>& defines) {
-    std::string source = forContext(readFile(path));
+    std::string source = forContext(ss.str());
     std::string block;
     for (const auto& d : defines)
         block += "#define " + d + " 1\n";
     const std::size_t eol = source.find('\n');
     source.insert(eol == std::string::npos ? source.size() : eol + 1, block);
-    GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[2048] = {};
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        glDeleteShader(shader);
-        throw std::runtime_error("shader " + path + " does not compile: " + info);
-    }
-    return shader;
+    return source;
+}
+
+Result<unsigned> compileStage(GLenum type, const std::string& path, const std::vector<std::string>& defines) {
+    const Result<std::string> source = readStage(path, defines);
+    if (!source) return Result<unsigned>::failure(source.error());
+    return compileShader(type, source.value(), path);
 }
 
 }  // namespace
+
+Result<unsigned> Program::build(const std::string& name, const std::vector<std::string>& defines) {
+    const Result<unsigned> vertex = compileStage(GL_VERTEX_SHADER, vertexPath(name), defines);
+    if (!vertex) return vertex;
+    return linkProgram(name, vertex, compileStage(GL_FRAGMENT_SHADER, fragmentPath(name), defines));
+}
 
 std::string Program::vertexPath(const std::string& name) {
     return paths::content("shaders/" + name + ".vert").string();
@@ -55,28 +53,9 @@ std::string Program::fragmentPath(const std::string& name) {
 }
 
 Program::Program(const std::string& name, const std::vector<std::string>& defines) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertexPath(name), defines);
-    GLuint fs = 0;
-    try {
-        fs = compile(GL_FRAGMENT_SHADER, fragmentPath(name), defines);
-    } catch (...) {
-        glDeleteShader(vs);
-        throw;
-    }
-    _id = glCreateProgram();
-    glAttachShader(_id, vs);
-    glAttachShader(_id, fs);
-    glLinkProgram(_id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(_id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char info[2048] = {};
-        glGetProgramInfoLog(_id, sizeof info, nullptr, info);
-        glDeleteProgram(_id);
-        throw std::runtime_error("shader program '" + name + "' does not link: " + info);
-    }
+    const Result<unsigned> id = build(name, defines);
+    if (!id) throw std::runtime_error(id.error());
+    _id = id.value();
     _context = Window::contextGeneration();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // A linked GLSL program built from a vertex and a fragment shader file in content/shaders, with cached
-// uniform locations. Construction throws std::runtime_error naming the file when a shader is missing or
-// does not compile.
+// uniform locations. The renderer cannot draw without its programs, so construction throws
+// std::runtime_error with build()'s message when a shader is missing or does not compile.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/core/Result.h"
 
 namespace zt::gl {
 
@@ -30,6 +32,9 @@ class Program {
     void set(const char* uniform, const glm::mat4& v);
     void setArray(const char* uniform, const glm::mat4* values, int count);
 
+    /// The program object of content/shaders/<name>.*, or why it cannot be made (the file that is
+    /// missing, or the driver's log).
+    static Result<unsigned> build(const std::string& name, const std::vector<std::string>& defines = {});
     /// The paths a program of this name reads (for start-up checks).
     static std::string vertexPath(const std::string& name);
     static std::string fragmentPath(const std::string& name);
