@@ -63,7 +63,9 @@ std::string readValue(const ServerSetting& setting, const json& v, T& out) {
         if (!setting.choices.empty() &&
             std::find(setting.choices.begin(), setting.choices.end(), text) == setting.choices.end())
             return "must be " + choiceList(setting.choices);
-        if (setting.hostPort && !text.empty() && !net::parseHostPort(text)) return "must be HOST:PORT";
+        if (setting.hostPort && !text.empty())
+            if (const auto address = net::parseHostPort(text); !address)
+                return "must be HOST:PORT (" + address.error() + ")";
         out = std::move(text);
     } else {
         static_assert(std::is_same_v<T, std::vector<std::string>>,

@@ -25,7 +25,8 @@ namespace {
 void addSettingOptions(CLI::App& app, zt::server::ServerConfig& given) {
     const zt::server::ServerConfig defaults;
     const auto hostPort = [](const std::string& text) {
-        return zt::net::parseHostPort(text) ? std::string() : "must be HOST:PORT, e.g. 127.0.0.1:6379";
+        const auto address = zt::net::parseHostPort(text);
+        return address ? std::string() : "must be HOST:PORT, e.g. 127.0.0.1:6379 (" + address.error() + ")";
     };
     zt::server::forEachServerSetting(
         [&](const zt::server::ServerSetting& setting, auto& member, const auto& byDefault) {

@@ -1,14 +1,13 @@
 #include "app/ConnectionSettings.h"
 
 #include <CLI/CLI.hpp>
-#include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/Paths.h"
+#include "platform/net/HostPort.h"
 
 namespace zt::app {
 
@@ -16,20 +15,6 @@ namespace {
 
 /// The server's standard port, for an address that names none.
 const uint16_t kDefaultPort = net::NetSettings{}.port;
-
-bool validHostCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':';
-}
-
-Result<uint16_t> parsePort(std::string_view text) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
-        value > 65535)
-        return Result<uint16_t>::failure("the port must be a number from 1 to 65535, not \"" +
-                                         std::string(text) + "\"");
-    return static_cast<uint16_t>(value);
-}
 
 /// Reads the settings file into `settings`; false (with why) when it is there but unusable.
 Result<void> readSettingsFile(const std::filesystem::path& file, ConnectionSettings& settings) {
@@ -79,32 +64,10 @@ Result<ServerAddress> parseServerAddress(std::string_view text, uint16_t default
         out.webSocket = true;
         out.port = kDefaultWebSocketPort;
     }
-    if (rest.starts_with('[')) {
-        const std::size_t close = rest.find(']');
-        if (close == std::string_view::npos) return fail("the [ of an IPv6 address is not closed");
-        out.host = std::string(rest.substr(1, close - 1));
-        rest = rest.substr(close + 1);
-        if (!rest.empty()) {
-            if (rest.front() != ':') return fail("only :PORT may follow the ]");
-            Result<uint16_t> port = parsePort(rest.substr(1));
-            if (!port) return fail(port.error());
-            out.port = port.value();
-        }
-    } else {
-        const std::size_t colon = rest.rfind(':');
-        // Two colons or more without brackets: an IPv6 address alone.
-        if (colon != std::string_view::npos && rest.find(':') == colon) {
-            Result<uint16_t> port = parsePort(rest.substr(colon + 1));
-            if (!port) return fail(port.error());
-            out.port = port.value();
-            rest = rest.substr(0, colon);
-        }
-        out.host = std::string(rest);
-    }
-    if (out.host.empty()) return fail("the host is missing");
-    if (out.host.size() > 253) return fail("the host is longer than 253 characters");
-    for (char c : out.host)
-        if (!validHostCharacter(c)) return fail("the host holds the character '" + std::string(1, c) + "'");
+    Result<net::HostPort> address = net::parseHostPort(rest, out.port);
+    if (!address) return fail(address.error());
+    out.host = std::move(address->host);
+    out.port = address->port;
     return out;
 }
 

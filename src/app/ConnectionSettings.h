@@ -6,7 +6,7 @@
 //                         {"server": "HOST[:PORT]", "connectTimeoutMs": 5000, "timeoutMs": 10000}
 //      (its two timeouts hold whichever source names the server)
 //   4. the built-in default (this machine, the server's standard port)
-// HOST is a name or an address; an IPv6 address goes in brackets when a port follows ([::1]:27015).
+// HOST is a name or an address; an IPv6 address goes in brackets ([::1] or [::1]:27015).
 // Every source may name the server as ws://HOST[:PORT] (default port 27016): the connection is then a
 // WebSocket over TCP instead of UDP, for networks that let nothing else through.
 #include <filesystem>
@@ -35,8 +35,9 @@ struct ServerAddress {
     bool webSocket = false;  ///< named as ws://
 };
 
-/// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT"; without a port, `defaultPort`. Any of them after
-/// "ws://" (a trailing "/" allowed): by WebSocket, without a port kDefaultWebSocketPort.
+/// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" (net::parseHostPort's forms); without a port,
+/// `defaultPort`. Any of them after "ws://" (a trailing "/" allowed): by WebSocket, without a port
+/// kDefaultWebSocketPort.
 Result<ServerAddress> parseServerAddress(std::string_view text, uint16_t defaultPort);
 
 struct ConnectionSettings {

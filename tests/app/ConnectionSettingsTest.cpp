@@ -22,7 +22,7 @@ TEST(ServerAddress, HostAndPortFormsAndTheirFaults) {
         {"game-1.example.org:65535", "game-1.example.org", 65535, ""},
         {"[::1]:4000", "::1", 4000, ""},
         {"[::1]", "::1", 27015, ""},
-        {"::1", "::1", 27015, ""},
+        {"::1", nullptr, 0, "an IPv6 address goes in brackets"},
         {"", nullptr, 0, "the host is missing"},
         {":4000", nullptr, 0, "the host is missing"},
         {"host:", nullptr, 0, "from 1 to 65535"},

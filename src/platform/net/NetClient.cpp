@@ -549,7 +549,7 @@ void NetClient::onRedirect(const RedirectMessage& m) {
         log::warn("net: redirect while {} ignored", toString(_state));
         return;
     }
-    const std::optional<HostPort> to = parseHostPort(m.address);
+    const Result<HostPort> to = parseHostPort(m.address);
     bool wellFormed = false;
     switch (m.operation) {
         case Operation::joinRoom:
