@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/core/Paths.h"
-#include "platform/net/HostPort.h"
+#include "platform/wire/HostPort.h"
 
 namespace zt::app {
 
