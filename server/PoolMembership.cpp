@@ -28,6 +28,8 @@ net::DirectoryNodeConfig nodeConfig(const ServerConfig::Directory& d) {
     c.heartbeatMs = d.heartbeatMs;
     c.ttlMs = d.expiryMs;
     c.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    // Redis is called from a thread of its own: a Redis that hangs never holds up a turn of the loop.
+    c.ownThread = true;
     return c;
 }
 }  // namespace
@@ -73,10 +75,11 @@ std::string PoolMembership::statsLine() const {
         calls += n;
     return fmt::format(
         "directory reachable={} nodesSeen={} roomsListed={} lookupsPerSec={:.1f} "
-        "lookupMsAvg={:.3f} lookupMsP99AtMost={} lookups={} redirects={} failures={}",
+        "lookupMsAvg={:.3f} lookupMsP99AtMost={} lookups={} redirects={} failures={} unanswered={} "
+        "waiting={} skippedPublishes={}",
         f.reachable ? 1 : 0, f.nodesSeen, f.roomsListed, f.lookupsPerSecond,
         calls ? f.latencySumMs / double(calls) : 0.0, f.latencyAtMostMs(0.99), f.lookups, f.redirects,
-        f.failures);
+        f.failures, f.unanswered, _node.waiting(), f.skippedPublishes);
 }
 
 }  // namespace zt::server

@@ -20,7 +20,7 @@ class PoolMembership {
     /// Once the listeners are open: the addresses other nodes send members to. `webSocketPort` 0:
     /// WebSocket is off, and no WebSocket member is sent here.
     void listening(const std::string& bind, uint16_t port, uint16_t webSocketPort);
-    /// Every turn of the server loop.
+    /// Every turn of the server loop, before the core resumes the requests the directory answered.
     void tick(double nowMs) { _node.tick(nowMs); }
     /// On a clean stop: out of the directory at once, rooms and all.
     void withdraw(double nowMs) { _node.withdraw(nowMs); }

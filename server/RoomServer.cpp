@@ -169,7 +169,11 @@ int runRoomServer(const ServerConfig& config) {
     while (stopSignal == 0) {
         listeners.turn(kTurnMs);
         const double now = clock();
-        if (pool) pool->tick(now);
+        if (pool) {
+            pool->tick(now);
+            host.core().resumePlacements(host.nowMs());
+            host.flush();
+        }
         if (now - lastTickAt >= kTimeoutCheckMs) {
             host.core().tick(host.nowMs());
             host.flush();

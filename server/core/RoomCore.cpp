@@ -187,6 +187,15 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
     }
 
     // Operations of a member that is not in a room.
+    const bool roomRequest = std::holds_alternative<JoinRandomRoomRequest>(request) ||
+                             std::holds_alternative<CreateRoomRequest>(request) ||
+                             std::holds_alternative<JoinRoomRequest>(request) ||
+                             std::holds_alternative<JoinOrCreateRoomRequest>(request);
+    if (roomRequest && peer.awaitedQuestion != 0) {
+        refuse(id, peer, Refused::state, fmt::format("{} while another waits for its placement", nameOf(request)),
+               nowMs);
+        return;
+    }
     if (std::holds_alternative<JoinRandomRoomRequest>(request)) {
         joinRandom(id, peer, nowMs);
         return;
@@ -282,7 +291,9 @@ void RoomCore::joinRandom(PeerId id, Peer& peer, double nowMs) {
         return;
     }
     if (_config.placement) {
-        const PlacementAnswer answer = _config.placement->joinRandom(peer.appKey, peer.carrier, nowMs);
+        const PlacementAnswer answer = placementAnswer(
+            [&](RoomPlacement& p) { return p.joinRandom(peer.appKey, peer.carrier, nowMs); });
+        if (awaitPlacement(id, peer, JoinRandomRoomRequest{}, answer)) return;
         switch (answer.kind) {
             case PlacementAnswer::Kind::remote:
                 redirect(id, Operation::joinRoom, answer);
@@ -300,6 +311,7 @@ void RoomCore::joinRandom(PeerId id, Peer& peer, double nowMs) {
                 break;  // the listing was behind this core: choose here
             }
             case PlacementAnswer::Kind::unavailable:
+            case PlacementAnswer::Kind::pending:
                 break;
         }
     }
@@ -315,6 +327,42 @@ RoomCore::Room* RoomCore::localRandomRoom(const std::string& appKey) {
         if (room->appKey == appKey && room->visible && hasSpace(*room)) return room.get();
     }
     return nullptr;
+}
+
+template <typename Ask>
+PlacementAnswer RoomCore::placementAnswer(Ask&& ask) {
+    if (_resumedAnswer) return *std::exchange(_resumedAnswer, std::nullopt);
+    return ask(*_config.placement);
+}
+
+bool RoomCore::awaitPlacement(PeerId id, Peer& peer, const Request& request, const PlacementAnswer& answer) {
+    if (answer.kind != PlacementAnswer::Kind::pending) return false;
+    peer.awaitedQuestion = answer.question;
+    peer.awaitedRequest = request;
+    _awaiting[answer.question] = id;
+    return true;
+}
+
+void RoomCore::resumePlacements(double nowMs) {
+    if (!_config.placement) return;
+    for (PlacementAnswer& answer : _config.placement->takeAnswers()) {
+        auto waiting = _awaiting.find(answer.question);
+        if (waiting == _awaiting.end()) continue;
+        const PeerId id = waiting->second;
+        _awaiting.erase(waiting);
+        // The peer may have gone meanwhile (its place claimed for it runs out by itself), or come back
+        // as a new session under the same id.
+        auto it = _peers.find(id);
+        if (it == _peers.end() || it->second.awaitedQuestion != answer.question) continue;
+        Peer& peer = it->second;
+        const Request request = std::move(*peer.awaitedRequest);
+        peer.awaitedRequest.reset();
+        peer.awaitedQuestion = 0;
+        if (answer.kind == PlacementAnswer::Kind::pending) answer.kind = PlacementAnswer::Kind::unavailable;
+        _resumedAnswer = std::move(answer);
+        handle(id, request, nowMs);
+        _resumedAnswer.reset();
+    }
 }
 
 void RoomCore::redirect(PeerId id, Operation operation, const PlacementAnswer& answer) {
@@ -352,8 +400,10 @@ void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double 
     const uint8_t maxMembers = memberLimit(r.maxMembers);
     std::string ticket = r.ticket;
     if (_config.placement) {
-        const PlacementAnswer answer =
-            _config.placement->create(peer.appKey, peer.carrier, r.name, r.ticket, maxMembers, nowMs);
+        const PlacementAnswer answer = placementAnswer([&](RoomPlacement& p) {
+            return p.create(peer.appKey, peer.carrier, r.name, r.ticket, maxMembers, nowMs);
+        });
+        if (awaitPlacement(id, peer, r, answer)) return;
         if (answer.kind == PlacementAnswer::Kind::remote) {
             redirect(id, Operation::createRoom, answer);
             return;
@@ -403,8 +453,10 @@ void RoomCore::joinOrCreate(PeerId id, Peer& peer, const JoinOrCreateRoomRequest
     std::string name = r.name;
     std::string ticket;
     if (_config.placement) {
-        const PlacementAnswer answer =
-            _config.placement->joinOrCreate(peer.appKey, peer.carrier, r.name, r.ticket, maxMembers, nowMs);
+        const PlacementAnswer answer = placementAnswer([&](RoomPlacement& p) {
+            return p.joinOrCreate(peer.appKey, peer.carrier, r.name, r.ticket, maxMembers, nowMs);
+        });
+        if (awaitPlacement(id, peer, r, answer)) return;
         switch (answer.kind) {
             case PlacementAnswer::Kind::remote:
                 redirect(id, Operation::joinOrCreateRoom, answer);
@@ -418,6 +470,7 @@ void RoomCore::joinOrCreate(PeerId id, Peer& peer, const JoinOrCreateRoomRequest
                 ticket = answer.ticket;
                 break;
             case PlacementAnswer::Kind::unavailable:
+            case PlacementAnswer::Kind::pending:
                 break;  // decide as a node alone
         }
     }
@@ -454,8 +507,9 @@ void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, doubl
     }
     auto it = _roomsByName.find({peer.appKey, r.name});
     if (_config.placement) {
-        const PlacementAnswer answer =
-            _config.placement->joinNamed(peer.appKey, peer.carrier, r.name, r.ticket, nowMs);
+        const PlacementAnswer answer = placementAnswer(
+            [&](RoomPlacement& p) { return p.joinNamed(peer.appKey, peer.carrier, r.name, r.ticket, nowMs); });
+        if (awaitPlacement(id, peer, r, answer)) return;
         if (answer.kind == PlacementAnswer::Kind::remote) {
             redirect(id, Operation::joinRoom, answer);
             return;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -75,6 +76,9 @@ class RoomCore {
     void handle(PeerId peer, const Request& request, double nowMs);
     /// Ends connections that did not say hello in time or fell silent. Call it a few times a second.
     void tick(double nowMs);
+    /// Carries on with the room requests whose placement answered since the last call (a placement
+    /// that asks a directory off the loop answers later). Call it every turn when a placement is set.
+    void resumePlacements(double nowMs);
 
     /// Everything produced since the last call, in order.
     std::vector<Outgoing> takeOutgoing();
@@ -154,6 +158,9 @@ class RoomCore {
         Room* room = nullptr;
         int32_t actor = 0;
         Carrier carrier = Carrier::datagram;  ///< a redirect names the other node's address for it
+        /// A room request waiting for the placement's answer to this question (0: none), and the request.
+        uint64_t awaitedQuestion = 0;
+        std::optional<Request> awaitedRequest;
     };
 
     void hello(PeerId id, Peer& peer, const HelloRequest& r, double nowMs);
@@ -173,6 +180,12 @@ class RoomCore {
     void enter(PeerId id, Peer& peer, Room& room, double nowMs, const std::string& ticket = {});
     /// The oldest open, visible room of the key with space, here; null when none.
     Room* localRandomRoom(const std::string& appKey);
+    /// The placement's answer: the one it gave later when the request resumes, else `ask`'s now.
+    template <typename Ask>
+    PlacementAnswer placementAnswer(Ask&& ask);
+    /// Keeps a room request until the placement answers its question (`answer` is pending); whether
+    /// it did (false: the answer is not pending).
+    bool awaitPlacement(PeerId id, Peer& peer, const Request& request, const PlacementAnswer& answer);
     /// Sends the client to another node of the pool with its request.
     void redirect(PeerId id, Operation operation, const PlacementAnswer& answer);
     /// Tells the placement (if any) about the room's members and flags now.
@@ -211,6 +224,10 @@ class RoomCore {
     uint64_t _nameState;
     std::vector<Outgoing> _outgoing;
     RoomWatcher _roomWatcher;
+    /// Pending placement questions and the peers whose requests wait for them.
+    std::unordered_map<uint64_t, PeerId> _awaiting;
+    /// The answer a resumed request takes instead of asking the placement.
+    std::optional<PlacementAnswer> _resumedAnswer;
 };
 
 }  // namespace zt::net

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zt::net {
 
@@ -29,12 +30,15 @@ struct PlacementAnswer {
                       ///< there), with `ticket`
         refused,      ///< nowhere; `reason` says why
         unavailable,  ///< the directory cannot be asked: decide as a node alone would
+        pending,      ///< asked: the answer to `question` comes later, through takeAnswers()
     };
     Kind kind = Kind::unavailable;
     std::string room;
     std::string address;
     std::string ticket;
     std::string reason;
+    /// Numbers a pending question, and the later answer to it.
+    uint64_t question = 0;
 };
 
 class RoomPlacement {
@@ -66,6 +70,9 @@ class RoomPlacement {
     virtual void roomChanged(const RoomListing& room, const std::string& arrivedTicket, double nowMs) = 0;
     /// A local room closed (its last member left).
     virtual void roomRemoved(const std::string& appKey, const std::string& room, double nowMs) = 0;
+    /// The answers that came since the last call to questions answered `pending`, each numbered as
+    /// its question; never `pending` themselves. Every pending question is answered once.
+    virtual std::vector<PlacementAnswer> takeAnswers() { return {}; }
 };
 
 }  // namespace zt::net

@@ -3,7 +3,9 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <utility>
 
 namespace zt::net {
 
@@ -21,12 +23,31 @@ double DirectoryFigures::latencyAtMostMs(double q) const {
     return std::numeric_limits<double>::infinity();
 }
 
+/// Makes a plan's directory calls on the calls' thread, timing each and keeping its outcome.
+class DirectoryNode::Session {
+  public:
+    Session(RoomDirectory& directory, Outcome& outcome) : _directory(directory), _outcome(outcome) {}
+
+    template <typename F>
+    auto call(bool lookup, F&& body) {
+        const auto start = std::chrono::steady_clock::now();
+        auto result = body(_directory);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        _outcome.calls.push_back(CallOutcome{lookup, result.ok(), result.error(), took.count()});
+        return result;
+    }
+
+  private:
+    RoomDirectory& _directory;
+    Outcome& _outcome;
+};
+
 DirectoryNode::DirectoryNode(RoomDirectory& directory, DirectoryNodeConfig config)
-    : _directory(directory), _config(std::move(config)), _ticketState(_config.seed) {
-    if (!_config.stopwatch) _config.stopwatch = steadyTimeSource();
+    : _config(std::move(config)), _calls(directory, _config.ownThread), _ticketState(_config.seed) {
     if (_config.heartbeatMs <= 0) _config.heartbeatMs = 1000;
     if (_config.ttlMs <= _config.heartbeatMs) _config.ttlMs = 3 * _config.heartbeatMs;
     if (_config.claimTtlMs <= 0) _config.claimTtlMs = 10000;
+    if (_config.answerWithinMs <= 0) _config.answerWithinMs = 500;
 }
 
 void DirectoryNode::address(std::string hostPort) {
@@ -52,75 +73,153 @@ std::string DirectoryNode::newTicket() {
     return fmt::format("{}/{:016x}", _config.node, z);
 }
 
-template <typename F>
-auto DirectoryNode::timed(bool lookup, F&& call) {
-    const double start = _config.stopwatch();
-    auto result = call();
-    const double ms = std::max(0.0, _config.stopwatch() - start);
+void DirectoryNode::account(const CallOutcome& call) {
     // One line when the directory goes away and one when it is back, not one per call.
-    if (!result.ok() && !_outageReported) {
-        log::warn("room directory: {}; this node places members in its own rooms meanwhile", result.error());
+    if (!call.ok && !_outageReported) {
+        log::warn("room directory: {}; this node places members in its own rooms meanwhile", call.error);
         _outageReported = true;
-    } else if (result.ok() && _outageReported) {
+    } else if (call.ok && _outageReported) {
         log::info("room directory: reachable again");
         _outageReported = false;
     }
-    _figures.reachable = result.ok();
-    if (!result.ok()) ++_figures.failures;
-    if (lookup) {
+    _figures.reachable = call.ok;
+    if (!call.ok) ++_figures.failures;
+    if (call.lookup) {
         ++_figures.lookups;
         const auto& bounds = DirectoryFigures::kLatencyBucketsMs;
-        const auto bucket = std::lower_bound(bounds.begin(), bounds.end(), ms) - bounds.begin();
+        const auto bucket = std::lower_bound(bounds.begin(), bounds.end(), call.ms) - bounds.begin();
         ++_figures.latencyCounts[static_cast<std::size_t>(bucket)];
-        _figures.latencySumMs += ms;
+        _figures.latencySumMs += call.ms;
     }
-    return result;
+}
+
+PlacementAnswer DirectoryNode::settle(const Outcome& outcome) {
+    for (const CallOutcome& call : outcome.calls)
+        account(call);
+    if (outcome.answer.kind == PlacementAnswer::Kind::remote) ++_figures.redirects;
+    return outcome.answer;
+}
+
+PlacementAnswer DirectoryNode::unanswered(PlacementAnswer fallback) {
+    ++_figures.unanswered;
+    if (!_outageReported) {
+        log::warn("room directory: no answer within {} ms; this node places members in its own rooms meanwhile",
+                  _config.answerWithinMs);
+        _outageReported = true;
+    }
+    _figures.reachable = false;
+    return fallback;
+}
+
+PlacementAnswer DirectoryNode::ask(Plan plan, PlacementAnswer fallback, double nowMs) {
+    if (_stalled) return unanswered(std::move(fallback));
+    auto outcome = std::make_shared<Outcome>();
+    auto call = std::make_shared<DirectoryCall>([plan = std::move(plan), outcome](RoomDirectory& directory) {
+        Session session(directory, *outcome);
+        outcome->answer = plan(session);
+    });
+    if (!_calls.submit(call)) return unanswered(std::move(fallback));
+    if (!_calls.threaded()) return settle(*outcome);
+    const uint64_t id = _nextQuestion++;
+    _questions.push_back(Question{id, std::move(call), std::move(outcome), std::move(fallback),
+                                  nowMs + _config.answerWithinMs});
+    PlacementAnswer pending{PlacementAnswer::Kind::pending};
+    pending.question = id;
+    return pending;
+}
+
+std::vector<PlacementAnswer> DirectoryNode::takeAnswers() {
+    return std::exchange(_answers, {});
+}
+
+bool DirectoryNode::chore(std::function<void(Session&)> work, std::function<void(const Outcome&)> then) {
+    auto outcome = std::make_shared<Outcome>();
+    auto call = std::make_shared<DirectoryCall>([work = std::move(work), outcome](RoomDirectory& directory) {
+        Session session(directory, *outcome);
+        work(session);
+    });
+    if (!_calls.submit(call)) return false;
+    _chores.push_back(Chore{std::move(call), std::move(outcome), std::move(then)});
+    finishChores();  // inline calls are done already
+    return true;
+}
+
+void DirectoryNode::finishChores() {
+    // In the order handed over, which is the order the calls' thread runs them.
+    while (!_chores.empty() && _calls.done(*_chores.front().call)) {
+        Chore chore = std::move(_chores.front());
+        _chores.erase(_chores.begin());
+        _stalled = false;
+        for (const CallOutcome& call : chore.outcome->calls)
+            account(call);
+        if (chore.then) chore.then(*chore.outcome);
+    }
 }
 
 namespace {
 const std::string& addressFor(const Placement& at, Carrier carrier) {
     return carrier == Carrier::webSocket ? at.webSocketAddress : at.address;
 }
+
+/// Join or make `at.room` here (local) or there (remote), with the claim under `ticket`.
+PlacementAnswer placed(const Placement& at, const std::string& self, const std::string& ticket,
+                       Carrier carrier) {
+    if (at.node == self) return PlacementAnswer{PlacementAnswer::Kind::local, at.room, {}, ticket, {}};
+    return PlacementAnswer{PlacementAnswer::Kind::remote, at.room, addressFor(at, carrier), ticket, {}};
+}
+
+PlacementAnswer refusal(std::string why) {
+    return PlacementAnswer{PlacementAnswer::Kind::refused, {}, {}, {}, std::move(why)};
+}
 }  // namespace
+
+// Each question is a plan: the directory calls and the decision between them, with everything it needs
+// from this node copied in, so that it can run on the calls' thread while the loop goes on.
 
 PlacementAnswer DirectoryNode::joinRandom(const std::string& appKey, Carrier carrier, double nowMs) {
     const std::string ticket = newTicket();
-    auto claim = timed(
-        true, [&] { return _directory.claimRandom(appKey, ticket, _config.claimTtlMs, nowMs, carrier); });
-    if (!claim) return PlacementAnswer{};
-    if (!claim.value()) {
-        // The directory may not have heard of a room made here a moment ago.
-        return PlacementAnswer{PlacementAnswer::Kind::unavailable};
-    }
-    const Placement& at = *claim.value();
-    if (at.node == _config.node)
-        return PlacementAnswer{PlacementAnswer::Kind::local, at.room, {}, ticket, {}};
-    ++_figures.redirects;
-    return PlacementAnswer{PlacementAnswer::Kind::remote, at.room, addressFor(at, carrier), ticket, {}};
+    const double ttl = _config.claimTtlMs;
+    return ask(
+        [=, self = _config.node](Session& s) {
+            auto claim = s.call(true, [&](RoomDirectory& d) {
+                return d.claimRandom(appKey, ticket, ttl, nowMs, carrier);
+            });
+            // Unreachable; or no room listed, though the directory may not have heard of one made here
+            // a moment ago: the room core decides.
+            if (!claim || !claim.value()) return PlacementAnswer{};
+            return placed(*claim.value(), self, ticket, carrier);
+        },
+        PlacementAnswer{}, nowMs);
 }
 
 PlacementAnswer DirectoryNode::joinNamed(const std::string& appKey, Carrier carrier, const std::string& room,
                                          const std::string& ticket, double nowMs) {
     const bool here = _rooms.contains({appKey, room});
-    if (here && !ticket.empty()) {
-        auto held = timed(true, [&] { return _directory.claimHeld(appKey, room, ticket, nowMs); });
-        if (!held) return PlacementAnswer{};
-        if (held.value()) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
-        // The claim ran out on the way here: claim afresh below.
-    }
+    // A room this node hosts is joined here whatever the directory says; one elsewhere cannot be found
+    // without it.
+    const PlacementAnswer alone = here ? PlacementAnswer{} : refusal(std::string(kDirectoryUnreachable));
     const std::string fresh = newTicket();
-    auto claim = timed(
-        true, [&] { return _directory.claimNamed(appKey, room, fresh, _config.claimTtlMs, nowMs, carrier); });
-    if (!claim) return PlacementAnswer{};
-    if (!claim->placement) {
-        // A room made here may not be listed yet; the room core knows its own rooms best.
-        if (here) return PlacementAnswer{PlacementAnswer::Kind::unavailable};
-        return PlacementAnswer{PlacementAnswer::Kind::refused, {}, {}, {}, claim->refusal};
-    }
-    const Placement& at = *claim->placement;
-    if (at.node == _config.node) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, fresh, {}};
-    ++_figures.redirects;
-    return PlacementAnswer{PlacementAnswer::Kind::remote, room, addressFor(at, carrier), fresh, {}};
+    const double ttl = _config.claimTtlMs;
+    return ask(
+        [=, self = _config.node](Session& s) {
+            if (here && !ticket.empty()) {
+                auto held = s.call(true, [&](RoomDirectory& d) { return d.claimHeld(appKey, room, ticket, nowMs); });
+                if (!held) return alone;
+                if (held.value()) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
+                // The claim ran out on the way here: claim afresh below.
+            }
+            auto claim = s.call(true, [&](RoomDirectory& d) {
+                return d.claimNamed(appKey, room, fresh, ttl, nowMs, carrier);
+            });
+            if (!claim) return alone;
+            if (!claim->placement) {
+                // A room made here may not be listed yet; the room core knows its own rooms best.
+                if (here) return PlacementAnswer{};
+                return refusal(claim->refusal);
+            }
+            return placed(*claim->placement, self, fresh, carrier);
+        },
+        alone, nowMs);
 }
 
 PlacementAnswer DirectoryNode::create(const std::string& appKey, Carrier carrier, const std::string& name,
@@ -128,79 +227,78 @@ PlacementAnswer DirectoryNode::create(const std::string& appKey, Carrier carrier
     // Sent here by another node's choice: no second opinion, so a creation never travels in circles.
     // A name it asked for was claimed for this node on the way.
     if (!ticket.empty()) return PlacementAnswer{PlacementAnswer::Kind::local};
-    auto node = timed(true, [&] { return _directory.leastLoaded(nowMs, carrier); });
-    if (!node) return PlacementAnswer{};
-    const bool here = !node.value() || node.value()->node == _config.node;
-    std::string held;
-    if (!name.empty()) {
-        // The name is the pool's, not this node's: claimed for the node that makes the room, or refused
-        // when any room of the pool holds it.
-        held = newTicket();
-        const std::string& maker = here ? _config.node : node.value()->node;
-        auto claim = timed(true, [&] {
-            return _directory.holdNamed(appKey, name, maker, maxMembers, held, _config.claimTtlMs, nowMs,
-                                        carrier, false);
-        });
-        if (!claim) return PlacementAnswer{};
-        if (!claim->placement) {
-            if (claim->refusal == kNameTaken)
-                return PlacementAnswer{PlacementAnswer::Kind::refused, {}, {}, {}, claim->refusal};
-            return PlacementAnswer{};  // this node is not listed yet: decide alone
-        }
-    }
-    if (here) return PlacementAnswer{PlacementAnswer::Kind::local, {}, {}, held, {}};
-    ++_figures.redirects;
-    const NodeAddress& at = *node.value();
-    return PlacementAnswer{PlacementAnswer::Kind::remote,
-                           {},
-                           carrier == Carrier::webSocket ? at.webSocketAddress : at.address,
-                           held.empty() ? newTicket() : held,
-                           {}};
-}
-
-PlacementAnswer DirectoryNode::placed(const Placement& at, const std::string& ticket, Carrier carrier) {
-    if (at.node == _config.node)
-        return PlacementAnswer{PlacementAnswer::Kind::local, at.room, {}, ticket, {}};
-    ++_figures.redirects;
-    return PlacementAnswer{PlacementAnswer::Kind::remote, at.room, addressFor(at, carrier), ticket, {}};
+    const std::string held = name.empty() ? std::string() : newTicket();
+    const std::string sent = newTicket();
+    const double ttl = _config.claimTtlMs;
+    return ask(
+        [=, self = _config.node](Session& s) {
+            auto node = s.call(true, [&](RoomDirectory& d) { return d.leastLoaded(nowMs, carrier); });
+            if (!node) return PlacementAnswer{};
+            const bool here = !node.value() || node.value()->node == self;
+            if (!name.empty()) {
+                // The name is the pool's, not this node's: claimed for the node that makes the room, or
+                // refused when any room of the pool holds it.
+                const std::string& maker = here ? self : node.value()->node;
+                auto claim = s.call(true, [&](RoomDirectory& d) {
+                    return d.holdNamed(appKey, name, maker, maxMembers, held, ttl, nowMs, carrier, false);
+                });
+                if (!claim) return PlacementAnswer{};
+                if (!claim->placement) {
+                    if (claim->refusal == kNameTaken) return refusal(claim->refusal);
+                    return PlacementAnswer{};  // this node is not listed yet: decide alone
+                }
+            }
+            if (here) return PlacementAnswer{PlacementAnswer::Kind::local, {}, {}, held, {}};
+            const NodeAddress& at = *node.value();
+            return PlacementAnswer{PlacementAnswer::Kind::remote,
+                                   {},
+                                   carrier == Carrier::webSocket ? at.webSocketAddress : at.address,
+                                   held.empty() ? sent : held,
+                                   {}};
+        },
+        PlacementAnswer{}, nowMs);
 }
 
 PlacementAnswer DirectoryNode::joinOrCreate(const std::string& appKey, Carrier carrier,
                                             const std::string& room, const std::string& ticket,
                                             uint32_t maxMembers, double nowMs) {
-    if (!ticket.empty() && !room.empty()) {
-        // Sent here by the pool's choice: the room stands here, or this member is the first to arrive
-        // and makes it.
-        if (!_rooms.contains({appKey, room}))
-            return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
-        auto held = timed(true, [&] { return _directory.claimHeld(appKey, room, ticket, nowMs); });
-        if (!held) return PlacementAnswer{};
-        if (held.value()) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
-        // The claim ran out on the way here: ask afresh for that room.
-    }
+    const bool here = !room.empty() && _rooms.contains({appKey, room});
+    // Sent here by the pool's choice: the room stands here, or this member is the first to arrive and
+    // makes it.
+    const bool redirected = !ticket.empty() && !room.empty();
+    if (redirected && !here) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
     const std::string fresh = newTicket();
-    if (room.empty()) {
-        const std::string name = newRoomName();
-        auto claim = timed(true, [&] {
-            return _directory.claimRandomOrHold(appKey, name, maxMembers, fresh, _config.claimTtlMs, nowMs,
-                                                carrier);
-        });
-        // Unreachable, or no node listed yet: the room core decides as a node alone.
-        if (!claim || !claim.value()) return PlacementAnswer{};
-        return placed(*claim.value(), fresh, carrier);
-    }
-    // A room of that name wherever it stands, or a new one made here.
-    auto claim = timed(true, [&] {
-        return _directory.holdNamed(appKey, room, _config.node, maxMembers, fresh, _config.claimTtlMs, nowMs,
-                                    carrier, true);
-    });
-    if (!claim) return PlacementAnswer{};
-    if (!claim->placement) {
-        if (_rooms.contains({appKey, room})) return PlacementAnswer{};  // the room core knows its own best
-        if (claim->refusal == kNodeNotListed) return PlacementAnswer{};
-        return PlacementAnswer{PlacementAnswer::Kind::refused, {}, {}, {}, claim->refusal};
-    }
-    return placed(*claim->placement, fresh, carrier);
+    const std::string newName = room.empty() ? newRoomName() : std::string();
+    const double ttl = _config.claimTtlMs;
+    return ask(
+        [=, self = _config.node](Session& s) {
+            if (redirected) {
+                auto held = s.call(true, [&](RoomDirectory& d) { return d.claimHeld(appKey, room, ticket, nowMs); });
+                if (!held) return PlacementAnswer{};
+                if (held.value()) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
+                // The claim ran out on the way here: ask afresh for that room.
+            }
+            if (room.empty()) {
+                auto claim = s.call(true, [&](RoomDirectory& d) {
+                    return d.claimRandomOrHold(appKey, newName, maxMembers, fresh, ttl, nowMs, carrier);
+                });
+                // Unreachable, or no node listed yet: the room core decides as a node alone.
+                if (!claim || !claim.value()) return PlacementAnswer{};
+                return placed(*claim.value(), self, fresh, carrier);
+            }
+            // A room of that name wherever it stands, or a new one made here.
+            auto claim = s.call(true, [&](RoomDirectory& d) {
+                return d.holdNamed(appKey, room, self, maxMembers, fresh, ttl, nowMs, carrier, true);
+            });
+            if (!claim) return PlacementAnswer{};
+            if (!claim->placement) {
+                if (here) return PlacementAnswer{};  // the room core knows its own best
+                if (claim->refusal == kNodeNotListed) return PlacementAnswer{};
+                return refusal(claim->refusal);
+            }
+            return placed(*claim->placement, self, fresh, carrier);
+        },
+        PlacementAnswer{}, nowMs);
 }
 
 void DirectoryNode::roomChanged(const RoomListing& room, const std::string& arrivedTicket, double /*nowMs*/) {
@@ -229,13 +327,13 @@ uint32_t DirectoryNode::load() const {
 }
 
 void DirectoryNode::publish(bool full, double nowMs) {
-    NodePublish update;
-    update.node = _config.node;
-    update.address = _config.address;
-    update.webSocketAddress = _config.webSocketAddress;
-    update.load = load();
-    update.full = full;
-    update.ttlMs = _config.ttlMs;
+    auto update = std::make_shared<NodePublish>();
+    update->node = _config.node;
+    update->address = _config.address;
+    update->webSocketAddress = _config.webSocketAddress;
+    update->load = load();
+    update->full = full;
+    update->ttlMs = _config.ttlMs;
     if (full) {
         std::vector<const Local*> ordered;
         for (const auto& [key, local] : _rooms)
@@ -243,22 +341,49 @@ void DirectoryNode::publish(bool full, double nowMs) {
         std::sort(ordered.begin(), ordered.end(),
                   [](const Local* a, const Local* b) { return a->order < b->order; });
         for (const Local* local : ordered)
-            update.rooms.push_back(local->listing);
+            update->rooms.push_back(local->listing);
     } else {
         for (const auto& [key, listing] : _changed)
-            update.rooms.push_back(listing);
+            update->rooms.push_back(listing);
     }
-    update.removed = std::move(_removed);
-    update.released = std::move(_released);
+    update->removed = std::move(_removed);
+    update->released = std::move(_released);
     _changed.clear();
     _removed.clear();
     _released.clear();
     // Lost changes are not kept: claims run out by themselves and the next full publication lists this
     // node's rooms as they are then.
-    if (timed(false, [&] { return _directory.publish(update, nowMs); })) _published = true;
+    _publishing = true;  // an inline call finishes inside chore() and says so
+    if (!chore(
+        [update, nowMs](Session& s) { s.call(false, [&](RoomDirectory& d) { return d.publish(*update, nowMs); }); },
+        [this](const Outcome& outcome) {
+            _publishing = false;
+            if (!outcome.calls.empty() && outcome.calls.front().ok) _published = true;
+        }))
+        _publishing = false;
 }
 
 void DirectoryNode::tick(double nowMs) {
+    finishChores();
+    // Questions are answered in the order asked: the calls' thread runs them so.
+    while (!_questions.empty()) {
+        Question& q = _questions.front();
+        PlacementAnswer answer;
+        if (_calls.done(*q.call)) {
+            _stalled = false;
+            answer = settle(*q.outcome);
+        } else if (nowMs >= q.deadlineMs) {
+            // The call stays with the calls' thread; whatever it claims runs out by itself.
+            _stalled = true;
+            answer = unanswered(std::move(q.fallback));
+        } else {
+            break;
+        }
+        answer.question = q.id;
+        _answers.push_back(std::move(answer));
+        _questions.pop_front();
+    }
+
     if (nowMs >= _nextHeartbeat) {
         const double interval = nowMs - _lastHeartbeat;
         if (_lastHeartbeat > 0 && interval > 0)
@@ -266,18 +391,34 @@ void DirectoryNode::tick(double nowMs) {
         _lookupsAtHeartbeat = _figures.lookups;
         _lastHeartbeat = nowMs;
         _nextHeartbeat = nowMs + _config.heartbeatMs;
-        publish(true, nowMs);
-        if (auto counts = timed(false, [&] { return _directory.counts(nowMs); })) {
-            _figures.nodesSeen = counts->nodes;
-            _figures.roomsListed = counts->rooms;
+        if (_publishing) {
+            // The directory has not taken the last one yet: the changes wait for the next heartbeat,
+            // which lists everything anyway.
+            ++_figures.skippedPublishes;
+            return;
         }
+        publish(true, nowMs);
+        auto counts = std::make_shared<DirectoryCounts>();
+        chore(
+            [counts, nowMs](Session& s) {
+                auto c = s.call(false, [&](RoomDirectory& d) { return d.counts(nowMs); });
+                if (c) *counts = c.value();
+            },
+            [this, counts](const Outcome& outcome) {
+                if (outcome.calls.empty() || !outcome.calls.front().ok) return;
+                _figures.nodesSeen = counts->nodes;
+                _figures.roomsListed = counts->rooms;
+            });
         return;
     }
+    if (_publishing) return;
     if (!_changed.empty() || !_removed.empty() || !_released.empty()) publish(false, nowMs);
 }
 
-void DirectoryNode::withdraw(double nowMs) {
-    timed(false, [&] { return _directory.withdraw(_config.node, nowMs); });
+void DirectoryNode::withdraw(double nowMs, double waitMs) {
+    const std::string node = _config.node;
+    auto call = std::make_shared<DirectoryCall>([node, nowMs](RoomDirectory& d) { d.withdraw(node, nowMs); });
+    if (_calls.submit(call)) _calls.wait(*call, waitMs);
 }
 
 }  // namespace zt::net

@@ -8,15 +8,24 @@
 // so running matches and new members on this node go on; the next heartbeat that gets through makes
 // the directory whole again.
 //
-// Like the room core it has no clock or thread: time comes with each call. Only the time a directory
-// call takes is measured, by `stopwatch`, for the latency figures.
+// Like the room core it has no clock: time comes with each call. With `ownThread` (the server), the
+// directory's calls run on a thread of their own: a placement question is answered `pending` and its
+// answer comes a few turns later through takeAnswers(), publications go out in the background, and a
+// directory that hangs holds up none of the loop's turns. A question the directory has not answered
+// within `answerWithinMs` is answered from what the node knows itself: its own rooms (as while the
+// directory is unreachable), or for a join by name of a room it does not host, a refusal that says the
+// directory cannot be reached. Without `ownThread` every call runs at once on the caller's thread.
+#include "server/directory/DirectoryCalls.h"
+#include "server/directory/RoomDirectory.h"
 #include "platform/wire/NetTypes.h"
 #include "server/core/RoomPlacement.h"
-#include "server/directory/RoomDirectory.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,8 +43,11 @@ struct DirectoryNodeConfig {
     double claimTtlMs = 10000;
     /// Seeds the tickets of claimed places.
     uint64_t seed = 1;
-    /// Measures directory calls; defaults to the process's steady clock.
-    TimeSource stopwatch;
+    /// Directory calls on a thread of their own, never on the caller's (the server's loop).
+    bool ownThread = false;
+    /// Milliseconds a placement question waits for the directory before this node answers it alone.
+    /// [Limits: > 0]
+    double answerWithinMs = 500;
     /// HOST:PORT where WebSocket members (browsers) reach this node; empty: it takes none, and none
     /// are sent here.
     std::string webSocketAddress;
@@ -49,6 +61,8 @@ struct DirectoryFigures {
     uint64_t lookups = 0;         ///< placement questions asked of the directory
     uint64_t failures = 0;        ///< directory calls that did not get through
     uint64_t redirects = 0;       ///< members sent to another node
+    uint64_t unanswered = 0;      ///< questions answered here because the directory did not in time
+    uint64_t skippedPublishes = 0;  ///< heartbeats that found the last publication still under way
     double lookupsPerSecond = 0;  ///< over the last heartbeat interval
     /// Lookup latency: counts per bucket, bucket i holding calls up to kLatencyBucketsMs[i] (the last
     /// one everything slower), and their sum.
@@ -75,12 +89,17 @@ class DirectoryNode final : public RoomPlacement {
                                  const std::string& ticket, uint32_t maxMembers, double nowMs) override;
     void roomChanged(const RoomListing& room, const std::string& arrivedTicket, double nowMs) override;
     void roomRemoved(const std::string& appKey, const std::string& room, double nowMs) override;
+    std::vector<PlacementAnswer> takeAnswers() override;
 
-    /// From the server loop, as often as it turns: publishes what changed, and everything at each
-    /// heartbeat (the first call publishes at once).
+    /// From the server loop, as often as it turns: collects what the directory answered, answers the
+    /// questions it left waiting too long, publishes what changed, and everything at each heartbeat
+    /// (the first call publishes at once).
     void tick(double nowMs);
-    /// On a clean stop: this node and its rooms leave the directory at once.
-    void withdraw(double nowMs);
+    /// On a clean stop: this node and its rooms leave the directory at once (waiting for it at most
+    /// `waitMs`).
+    void withdraw(double nowMs, double waitMs = 1000);
+    /// Placement questions waiting for the directory.
+    std::size_t waiting() const { return _questions.size(); }
 
     /// Where clients reach this node, when it is known only once the node listens (a port picked by
     /// the system). Before the first tick; an empty node id becomes this address.
@@ -98,18 +117,60 @@ class DirectoryNode final : public RoomPlacement {
         uint64_t order = 0;  ///< creation order on this node
     };
 
+    /// How one directory call went, for the figures.
+    struct CallOutcome {
+        bool lookup = false;
+        bool ok = false;
+        std::string error;
+        double ms = 0;
+    };
+    /// The calls of one question or chore, made on the calls' thread, and the answer they lead to.
+    class Session;
+    struct Outcome {
+        PlacementAnswer answer;
+        std::vector<CallOutcome> calls;
+    };
+    using Plan = std::function<PlacementAnswer(Session&)>;
+    struct Question {
+        uint64_t id = 0;
+        std::shared_ptr<DirectoryCall> call;
+        std::shared_ptr<Outcome> outcome;
+        PlacementAnswer fallback;  ///< the answer when the directory does not give one in time
+        double deadlineMs = 0;
+    };
+    /// Background work whose outcome the loop reads once it is done.
+    struct Chore {
+        std::shared_ptr<DirectoryCall> call;
+        std::shared_ptr<Outcome> outcome;
+        std::function<void(const Outcome&)> then;
+    };
+
     std::string newTicket();
     std::string newRoomName();
-    /// Join or make `at.room` here (local) or there (remote), with the claim under `ticket`.
-    PlacementAnswer placed(const Placement& at, const std::string& ticket, Carrier carrier);
-    /// Runs one directory call, timing it and counting its outcome.
-    template <typename F>
-    auto timed(bool lookup, F&& call);
+    /// Answers with `plan`'s outcome now (inline calls), or `pending` until the directory gives it;
+    /// `fallback` when it cannot be asked or does not answer within answerWithinMs.
+    PlacementAnswer ask(Plan plan, PlacementAnswer fallback, double nowMs);
+    /// The answer of a finished plan, counted in the figures.
+    PlacementAnswer settle(const Outcome& outcome);
+    /// The answer given without the directory, counted in the figures.
+    PlacementAnswer unanswered(PlacementAnswer fallback);
+    void account(const CallOutcome& call);
+    /// Starts background work; false when the calls' queue is full.
+    bool chore(std::function<void(Session&)> work, std::function<void(const Outcome&)> then);
+    void finishChores();
     void publish(bool full, double nowMs);
     uint32_t load() const;
 
-    RoomDirectory& _directory;
     DirectoryNodeConfig _config;
+    DirectoryCalls _calls;
+    std::deque<Question> _questions;
+    std::vector<PlacementAnswer> _answers;
+    std::vector<Chore> _chores;
+    uint64_t _nextQuestion = 1;
+    /// A question ran out of time and the directory has finished nothing since: later questions are
+    /// answered here at once.
+    bool _stalled = false;
+    bool _publishing = false;
     std::map<RoomKey, Local> _rooms;
     uint64_t _nextOrder = 1;
     std::map<RoomKey, RoomListing> _changed;

@@ -61,6 +61,9 @@ struct Placement {
 
 /// The refusal of a name that a room of the pool holds already.
 inline constexpr std::string_view kNameTaken = "a room of that name exists";
+/// The refusal of a join by name of a room this node does not host, while the directory cannot be
+/// asked (unreachable, or not answering in time).
+inline constexpr std::string_view kDirectoryUnreachable = "the room directory cannot be reached";
 /// The refusal of a hold for a node that is not (or no longer) listed as alive.
 inline constexpr std::string_view kNodeNotListed = "the node is not listed";
 

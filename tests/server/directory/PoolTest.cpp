@@ -76,7 +76,7 @@ class Pool : public ::testing::Test {
         for (int i = 0; i < kNodes; ++i) {
             const std::string address = formatHostPort("127.0.0.1", static_cast<uint16_t>(kBasePort + i));
             DirectoryNodeConfig config{
-                address, address, 1000, 3000, 10000, uint64_t(i + 1), [this] { return now; }};
+                address, address, 1000, 3000, 10000, uint64_t(i + 1)};
             nodes.push_back(std::make_unique<DirectoryNode>(directory, config));
             RoomCoreConfig core;
             core.seed = 100 + i;
