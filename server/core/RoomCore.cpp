@@ -192,8 +192,8 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
                              std::holds_alternative<JoinRoomRequest>(request) ||
                              std::holds_alternative<JoinOrCreateRoomRequest>(request);
     if (roomRequest && peer.awaitedQuestion != 0) {
-        refuse(id, peer, Refused::state, fmt::format("{} while another waits for its placement", nameOf(request)),
-               nowMs);
+        refuse(id, peer, Refused::state,
+               fmt::format("{} while another waits for its placement", nameOf(request)), nowMs);
         return;
     }
     if (std::holds_alternative<JoinRandomRoomRequest>(request)) {
@@ -291,8 +291,8 @@ void RoomCore::joinRandom(PeerId id, Peer& peer, double nowMs) {
         return;
     }
     if (_config.placement) {
-        const PlacementAnswer answer = placementAnswer(
-            [&](RoomPlacement& p) { return p.joinRandom(peer.appKey, peer.carrier, nowMs); });
+        const PlacementAnswer answer =
+            placementAnswer([&](RoomPlacement& p) { return p.joinRandom(peer.appKey, peer.carrier, nowMs); });
         if (awaitPlacement(id, peer, JoinRandomRoomRequest{}, answer)) return;
         switch (answer.kind) {
             case PlacementAnswer::Kind::remote:
@@ -507,8 +507,9 @@ void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, doubl
     }
     auto it = _roomsByName.find({peer.appKey, r.name});
     if (_config.placement) {
-        const PlacementAnswer answer = placementAnswer(
-            [&](RoomPlacement& p) { return p.joinNamed(peer.appKey, peer.carrier, r.name, r.ticket, nowMs); });
+        const PlacementAnswer answer = placementAnswer([&](RoomPlacement& p) {
+            return p.joinNamed(peer.appKey, peer.carrier, r.name, r.ticket, nowMs);
+        });
         if (awaitPlacement(id, peer, r, answer)) return;
         if (answer.kind == PlacementAnswer::Kind::remote) {
             redirect(id, Operation::joinRoom, answer);

@@ -103,8 +103,9 @@ PlacementAnswer DirectoryNode::settle(const Outcome& outcome) {
 PlacementAnswer DirectoryNode::unanswered(PlacementAnswer fallback) {
     ++_figures.unanswered;
     if (!_outageReported) {
-        log::warn("room directory: no answer within {} ms; this node places members in its own rooms meanwhile",
-                  _config.answerWithinMs);
+        log::warn(
+            "room directory: no answer within {} ms; this node places members in its own rooms meanwhile",
+            _config.answerWithinMs);
         _outageReported = true;
     }
     _figures.reachable = false;
@@ -181,9 +182,8 @@ PlacementAnswer DirectoryNode::joinRandom(const std::string& appKey, Carrier car
     const double ttl = _config.claimTtlMs;
     return ask(
         [=, self = _config.node](Session& s) {
-            auto claim = s.call(true, [&](RoomDirectory& d) {
-                return d.claimRandom(appKey, ticket, ttl, nowMs, carrier);
-            });
+            auto claim = s.call(
+                true, [&](RoomDirectory& d) { return d.claimRandom(appKey, ticket, ttl, nowMs, carrier); });
             // Unreachable; or no room listed, though the directory may not have heard of one made here
             // a moment ago: the room core decides.
             if (!claim || !claim.value()) return PlacementAnswer{};
@@ -203,7 +203,8 @@ PlacementAnswer DirectoryNode::joinNamed(const std::string& appKey, Carrier carr
     return ask(
         [=, self = _config.node](Session& s) {
             if (here && !ticket.empty()) {
-                auto held = s.call(true, [&](RoomDirectory& d) { return d.claimHeld(appKey, room, ticket, nowMs); });
+                auto held =
+                    s.call(true, [&](RoomDirectory& d) { return d.claimHeld(appKey, room, ticket, nowMs); });
                 if (!held) return alone;
                 if (held.value()) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
                 // The claim ran out on the way here: claim afresh below.
@@ -273,7 +274,8 @@ PlacementAnswer DirectoryNode::joinOrCreate(const std::string& appKey, Carrier c
     return ask(
         [=, self = _config.node](Session& s) {
             if (redirected) {
-                auto held = s.call(true, [&](RoomDirectory& d) { return d.claimHeld(appKey, room, ticket, nowMs); });
+                auto held =
+                    s.call(true, [&](RoomDirectory& d) { return d.claimHeld(appKey, room, ticket, nowMs); });
                 if (!held) return PlacementAnswer{};
                 if (held.value()) return PlacementAnswer{PlacementAnswer::Kind::local, room, {}, ticket, {}};
                 // The claim ran out on the way here: ask afresh for that room.
@@ -355,11 +357,13 @@ void DirectoryNode::publish(bool full, double nowMs) {
     // node's rooms as they are then.
     _publishing = true;  // an inline call finishes inside chore() and says so
     if (!chore(
-        [update, nowMs](Session& s) { s.call(false, [&](RoomDirectory& d) { return d.publish(*update, nowMs); }); },
-        [this](const Outcome& outcome) {
-            _publishing = false;
-            if (!outcome.calls.empty() && outcome.calls.front().ok) _published = true;
-        }))
+            [update, nowMs](Session& s) {
+                s.call(false, [&](RoomDirectory& d) { return d.publish(*update, nowMs); });
+            },
+            [this](const Outcome& outcome) {
+                _publishing = false;
+                if (!outcome.calls.empty() && outcome.calls.front().ok) _published = true;
+            }))
         _publishing = false;
 }
 

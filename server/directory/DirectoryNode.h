@@ -55,15 +55,15 @@ struct DirectoryNodeConfig {
 
 /// Figures for the metrics page.
 struct DirectoryFigures {
-    bool reachable = false;       ///< the last directory call got through
-    uint32_t nodesSeen = 0;       ///< alive nodes, this one included, at the last heartbeat
-    uint32_t roomsListed = 0;     ///< rooms of all alive nodes at the last heartbeat
-    uint64_t lookups = 0;         ///< placement questions asked of the directory
-    uint64_t failures = 0;        ///< directory calls that did not get through
-    uint64_t redirects = 0;       ///< members sent to another node
-    uint64_t unanswered = 0;      ///< questions answered here because the directory did not in time
+    bool reachable = false;         ///< the last directory call got through
+    uint32_t nodesSeen = 0;         ///< alive nodes, this one included, at the last heartbeat
+    uint32_t roomsListed = 0;       ///< rooms of all alive nodes at the last heartbeat
+    uint64_t lookups = 0;           ///< placement questions asked of the directory
+    uint64_t failures = 0;          ///< directory calls that did not get through
+    uint64_t redirects = 0;         ///< members sent to another node
+    uint64_t unanswered = 0;        ///< questions answered here because the directory did not in time
     uint64_t skippedPublishes = 0;  ///< heartbeats that found the last publication still under way
-    double lookupsPerSecond = 0;  ///< over the last heartbeat interval
+    double lookupsPerSecond = 0;    ///< over the last heartbeat interval
     /// Lookup latency: counts per bucket, bucket i holding calls up to kLatencyBucketsMs[i] (the last
     /// one everything slower), and their sum.
     static constexpr std::array<double, 8> kLatencyBucketsMs = {0.1, 0.25, 0.5, 1, 2.5, 5, 10, 50};

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +86,11 @@ class RedisProcess {
 
     /// Ends the server at once (SIGKILL: nothing is saved, as in a crash) and waits for it.
     void stop() { _process.kill(); }
+    /// Stops it where it stands (SIGSTOP) or lets it go on (SIGCONT): a Redis that hangs rather than
+    /// goes, its connections open and its port accepting, but nothing answered.
+    void freeze(bool frozen) {
+        if (_process.running()) ::kill(_process.pid(), frozen ? SIGSTOP : SIGCONT);
+    }
     /// Starts it again on the same port, empty. False if it does not come up.
     bool start() {
         if (_process.running()) return true;
