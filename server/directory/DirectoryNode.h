@@ -15,10 +15,10 @@
 // within `answerWithinMs` is answered from what the node knows itself: its own rooms (as while the
 // directory is unreachable), or for a join by name of a room it does not host, a refusal that says the
 // directory cannot be reached. Without `ownThread` every call runs at once on the caller's thread.
-#include "server/directory/DirectoryCalls.h"
-#include "server/directory/RoomDirectory.h"
 #include "platform/wire/NetTypes.h"
 #include "server/core/RoomPlacement.h"
+#include "server/directory/DirectoryCalls.h"
+#include "server/directory/RoomDirectory.h"
 
 #include <array>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // zintar-server nodes, all started here on loopback: the match running on one node goes on at its
 // pace, a member pressing Play still gets a room, a join by name of a room on the other node is refused
 // with the cause, and the directory is whole again once Redis goes on.
-#include "platform/directory/RedisDirectory.h"
-#include "platform/net/EnetTransport.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/native/EnetTransport.h"
+#include "server/directory/RedisDirectory.h"
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
 
