@@ -22,6 +22,9 @@ class PoolMembership {
     void listening(const std::string& bind, uint16_t port, uint16_t webSocketPort);
     /// Every turn of the server loop, before the core resumes the requests the directory answered.
     void tick(double nowMs) { _node.tick(nowMs); }
+    /// Whether room requests wait for the directory's answers: the loop then turns at least once a
+    /// millisecond, since an answer does not end its wait for traffic.
+    bool awaitingAnswers() const { return _node.waiting() > 0; }
     /// On a clean stop: out of the directory at once, rooms and all.
     void withdraw(double nowMs) { _node.withdraw(nowMs); }
 

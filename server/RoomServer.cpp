@@ -167,7 +167,7 @@ int runRoomServer(const ServerConfig& config) {
     double lastTickAt = lastStatsAt;
     net::RoomHostStats lastStats = host.stats();
     while (stopSignal == 0) {
-        listeners.turn(kTurnMs);
+        listeners.turn(pool && pool->awaitingAnswers() ? 1 : kTurnMs);
         const double now = clock();
         if (pool) {
             pool->tick(now);

@@ -12,6 +12,9 @@
 //                            and creation, and with the one join-or-create request (rooms, alone)
 //   Spread                   1000 members join at random through three nodes (room cores in process,
 //                            the real Redis directory): rooms and members per node
+//   FrozenRedis              a node's loop while its Redis hangs (SIGSTOP) for 10 s: the round trip of
+//                            an event relayed back to its sender every 5 ms, against the same before the
+//                            hang, while two members leave and press Play again all the time
 // Median and p99 are reported as counters. Only 127.0.0.1 is a target; every run is bounded.
 #include "platform/net/NetClient.h"
 #include "platform/net/native/EnetTransport.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <thread>
 
 using namespace zt::net;
@@ -327,6 +331,126 @@ void Spread(benchmark::State& state) {
     }
 }
 BENCHMARK(Spread)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// A member that leaves its room and presses Play again 50 ms after each step is done, so that its
+/// node asks the directory and publishes all the time.
+class Churner final : public NetListener {
+  public:
+    explicit Churner(uint16_t port) : client(std::make_unique<EnetTransport>()) {
+        client.gameVersion("1");
+        client.addListener(*this);
+        NetSettings s;
+        s.port = port;
+        s.timeoutMs = 30000;
+        client.connect(s);
+    }
+    void onConnectedToMaster() override { later(); }
+    void onJoinedRoom() override {
+        ++joins;
+        later();
+    }
+    void onLeftRoom() override { later(); }
+    void onJoinOrCreateFailed(const std::string&) override { later(); }
+    void service() {
+        client.service();
+        if (!_nextAt || Clock::now() < *_nextAt) return;
+        _nextAt.reset();
+        if (client.inRoom()) {
+            client.leaveRoom();
+            return;
+        }
+        RoomOptions o;
+        o.maxMembers = 8;
+        client.joinOrCreateRoom(o);
+    }
+    NetClient client;
+    int joins = 0;
+
+  private:
+    void later() { _nextAt = Clock::now() + 50ms; }
+    std::optional<Clock::time_point> _nextAt;
+};
+
+/// Round trips through the node, in milliseconds, of events sent every 5 ms whether or not the last
+/// one is back: a loop that stops for a second holds two hundred of them, as it holds a match's.
+struct RoundTrips final : public NetListener {
+    explicit RoundTrips(NetClient& c) : client(c) { client.addListener(*this); }
+    void onEvent(const NetEvent& e) override {
+        const int32_t* n = e.content.as<int32_t>();
+        if (e.code != 7 || !n) return;
+        auto it = sentAt.find(*n);
+        if (it == sentAt.end()) return;
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - it->second).count());
+        sentAt.erase(it);
+    }
+    void send() {
+        sentAt[++sent] = Clock::now();
+        client.raiseEvent(7, Value(sent), RaiseEventOptions{Receivers::all});
+    }
+    NetClient& client;
+    std::vector<double> ms;
+    std::map<int32_t, Clock::time_point> sentAt;
+    int32_t sent = 0;
+};
+
+void FrozenRedis(benchmark::State& state) {
+    zt::test::RedisProcess redis;
+    const std::string config =
+        R"({"log": {"level": "warning", "statsIntervalSeconds": 0}, "timeoutMs": 30000,
+            "limits": {"messagesPerSecond": 100000, "messageBurst": 100000},
+            "directory": {"redis": "127.0.0.1:)" +
+        std::to_string(redis.port()) + R"(", "heartbeatMs": 200, "expiryMs": 1000}})";
+    zt::test::ServerProcess node({.config = config});
+    if (!node.ok()) return state.SkipWithError(node.error().c_str());
+    std::this_thread::sleep_for(400ms);  // listed
+    Joiner probe(node.port());
+    probe.spinUntil([&] { return probe.client.state() == ConnectionState::connectedToMaster; });
+    probe.client.createRoom({}, RoomOptions{});
+    if (!probe.spinUntil([&] { return probe.client.inRoom(); })) return state.SkipWithError("no room");
+    std::vector<std::unique_ptr<Churner>> churners;
+    for (int i = 0; i < 2; ++i)
+        churners.push_back(std::make_unique<Churner>(node.port()));
+    RoundTrips trips(probe.client);
+
+    const auto measure = [&](std::chrono::seconds span) {
+        trips.ms.clear();
+        int joinsBefore = 0;
+        for (auto& c : churners)
+            joinsBefore += c->joins;
+        const auto end = Clock::now() + span;
+        auto nextAt = Clock::now();
+        trips.sentAt.clear();
+        while (Clock::now() < end) {
+            if (Clock::now() >= nextAt) {
+                trips.send();
+                nextAt += 5ms;
+            }
+            probe.client.service();
+            for (auto& c : churners)
+                c->service();
+        }
+        int joins = -joinsBefore;
+        for (auto& c : churners)
+            joins += c->joins;
+        return joins;
+    };
+    for (auto _ : state) {
+        measure(2s);
+        const std::vector<double> before = trips.ms;
+        state.counters["before_p99_ms"] = percentile(before, 0.99);
+        redis.freeze(true);
+        const int joins = measure(10s);
+        redis.freeze(false);
+        state.counters["frozen_p50_ms"] = percentile(trips.ms, 0.5);
+        state.counters["frozen_p99_ms"] = percentile(trips.ms, 0.99);
+        state.counters["frozen_max_ms"] = percentile(trips.ms, 1.0);
+        state.counters["added_p99_ms"] = percentile(trips.ms, 0.99) - percentile(before, 0.99);
+        state.counters["added_median_ms"] = percentile(trips.ms, 0.5) - percentile(before, 0.5);
+        state.counters["round_trips"] = double(trips.ms.size());
+        state.counters["joins_while_frozen"] = joins;
+    }
+}
+BENCHMARK(FrozenRedis)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
