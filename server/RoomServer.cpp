@@ -75,7 +75,8 @@ class Listeners {
 };
 
 std::string listenerFigures(Listeners& listeners) {
-    std::string line = fmt::format("listeners udp={}", listeners.enet().connections());
+    std::string line = fmt::format("listeners udp={} udpBacklogClosed={}", listeners.enet().connections(),
+                                   listeners.enet().stats().backlogClosed);
     if (net::WebSocketListener* ws = listeners.ws()) {
         const net::WebSocketListenerStats s = ws->stats();
         line += fmt::format(" websocket={} websocketMembers={} supersededRecords={} backlogClosed={}",
@@ -107,7 +108,9 @@ net::EnetListenerConfig enetListenerConfig(const ServerConfig& config) {
             .port = config.port,
             .slots = config.maxConnections + kRefusalSlots,
             .maxMessageBytes = config.maxMessageBytes,
-            .timeoutMs = config.timeoutMs};
+            .timeoutMs = config.timeoutMs,
+            .maxBacklogBytes = config.webSocket.maxBacklogBytes,
+            .maxBacklogMs = config.webSocket.maxBacklogMs};
 }
 
 net::WebSocketListenerConfig webSocketListenerConfig(const ServerConfig& config) {

@@ -142,6 +142,21 @@ void forEachServerSetting(Visit&& visit, Config&... c) {
             .min = 0,
             .max = 1000000},
           c.quotas.cachedEventsPerRoom...);
+    visit(S{.key = "limits.cachedBytesPerMember",
+            .help = "Bytes of events one member may keep in its room's cache, each counted as the message "
+                    "a joiner is sent",
+            .unit = "bytes",
+            .min = 0,
+            .max = 64 * 1024 * 1024},
+          c.quotas.cachedBytesPerMember...);
+    visit(S{.key = "limits.cachedBytesPerRoom",
+            .help = "Bytes of events all members of one room may keep in its cache together. Every joiner "
+                    "is sent the whole cache, and those bytes count against its own byte rate "
+                    "(limits.bytesPerSecond), so a member that keeps joining is held to its rate",
+            .unit = "bytes",
+            .min = 0,
+            .max = 256 * 1024 * 1024},
+          c.quotas.cachedBytesPerRoom...);
     visit(S{.key = "limits.roomPropertiesBytes",
             .help = "Encoded size of one room's properties",
             .unit = "bytes",
@@ -189,13 +204,15 @@ void forEachServerSetting(Visit&& visit, Config&... c) {
             .max = 1024 * 1024},
           c.webSocket.backedUpBytes...);
     visit(S{.key = "webSocket.maxBacklogBytes",
-            .help = "Bytes waiting in the server for one connection above which it is closed (overLimit)",
+            .help = "Bytes waiting in the server for one connection above which it is closed (overLimit). "
+                    "A UDP connection is held to it too, counting what it has not acknowledged",
             .unit = "bytes",
             .min = 16 * 1024,
             .max = 64 * 1024 * 1024},
           c.webSocket.maxBacklogBytes...);
     visit(S{.key = "webSocket.maxBacklogMs",
-            .help = "Age of the oldest waiting message above which the connection is closed (overLimit)",
+            .help = "Age of the oldest waiting message above which the connection is closed (overLimit); "
+                    "of a UDP connection, the oldest it has not acknowledged",
             .unit = "ms",
             .min = 1000,
             .max = 600000},

@@ -160,9 +160,52 @@ void RoomCore::endSession(PeerId id, DisconnectCause cause, double nowMs) {
     send(id, DisconnectMessage{cause}, true);
 }
 
-std::size_t RoomCore::cachedBy(const Room& room, int32_t actor) const {
-    return static_cast<std::size_t>(std::count_if(
-        room.cache.begin(), room.cache.end(), [actor](const CachedEvent& e) { return e.sender == actor; }));
+std::pair<std::size_t, std::size_t> RoomCore::cachedBy(const Room& room, int32_t actor) const {
+    std::pair<std::size_t, std::size_t> held{0, 0};
+    for (const CachedEvent& e : room.cache) {
+        if (e.sender != actor) continue;
+        ++held.first;
+        held.second += e.bytes;
+    }
+    return held;
+}
+
+std::string RoomCore::cacheRefusal(const Room& room, const CachedEvent& event) const {
+    const RoomQuotas& q = _config.quotas;
+    const auto [events, bytes] = cachedBy(room, event.sender);
+    if (room.cache.size() >= q.cachedEventsPerRoom)
+        return fmt::format("event {} would not fit the room's cache of {} events", event.code,
+                           q.cachedEventsPerRoom);
+    if (events >= q.cachedEventsPerMember)
+        return fmt::format("event {} would pass the member's {} cached events", event.code,
+                           q.cachedEventsPerMember);
+    if (room.cacheBytes + event.bytes > q.cachedBytesPerRoom)
+        return fmt::format("event {} of {} bytes would take the room's cache over its {} bytes ({} held)",
+                           event.code, event.bytes, q.cachedBytesPerRoom, room.cacheBytes);
+    if (bytes + event.bytes > q.cachedBytesPerMember)
+        return fmt::format(
+            "event {} of {} bytes would take the member's cached events over {} bytes ({} held)", event.code,
+            event.bytes, q.cachedBytesPerMember, bytes);
+    return {};
+}
+
+template <typename Drop>
+void RoomCore::uncache(Room& room, Drop&& drop) {
+    std::erase_if(room.cache, [&](const CachedEvent& e) {
+        if (!drop(e)) return false;
+        room.cacheBytes -= e.bytes;
+        return true;
+    });
+}
+
+void RoomCore::replayCache(PeerId id, Peer& peer, const Room& room, double nowMs) {
+    // The joiner meets what is already in the room, in the order it was cached. Every join makes the
+    // server send the whole cache again, so its bytes count against the joiner's byte rate as if the
+    // joiner had sent them: a member that joins and leaves again and again to have the cache sent
+    // runs into its rate, then into a kick, like any flooder.
+    for (const CachedEvent& e : room.cache)
+        send(id, EventMessage{e.code, e.content, e.sender});
+    if (room.cacheBytes > 0) peer.bytes.charge(static_cast<double>(room.cacheBytes), nowMs);
 }
 
 void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
@@ -249,8 +292,8 @@ std::vector<Outgoing> RoomCore::takeOutgoing() {
 std::vector<RoomCore::RoomSummary> RoomCore::rooms() const {
     std::vector<RoomSummary> out;
     for (const auto& [serial, room] : _rooms) {
-        RoomSummary s{room->appKey,       room->name, {},           room->masterActor,
-                      room->cache.size(), room->open, room->visible};
+        RoomSummary s{room->appKey,       room->name,       {},         room->masterActor,
+                      room->cache.size(), room->cacheBytes, room->open, room->visible};
         for (const Member& m : room->members)
             s.actors.push_back(m.actor);
         out.push_back(std::move(s));
@@ -548,9 +591,7 @@ void RoomCore::enter(PeerId id, Peer& peer, Room& room, double nowMs, const std:
         joined.members.push_back(infoOf(m.actor, m.nickname, m.properties));
     send(id, std::move(joined));
     if (!others.empty()) sendTo(others, MemberEnteredMessage{infoOf(actor, peer.nickname, {})});
-    // The joiner meets what is already in the room, in the order it was cached.
-    for (const CachedEvent& e : room.cache)
-        send(id, EventMessage{e.code, e.content, e.sender});
+    replayCache(id, peer, room, nowMs);
     listed(room, nowMs, ticket);
 }
 
@@ -571,7 +612,7 @@ void RoomCore::removeFromRoom(Peer& peer, double nowMs) {
 
     std::erase_if(room->members, [actor](const Member& m) { return m.actor == actor; });
     // What a member cached (its fighters' announcements) leaves with it.
-    std::erase_if(room->cache, [actor](const CachedEvent& e) { return e.sender == actor; });
+    uncache(*room, [actor](const CachedEvent& e) { return e.sender == actor; });
 
     if (room->members.empty()) {
         if (_roomWatcher) _roomWatcher(false, room->name, 0);
@@ -655,21 +696,21 @@ void RoomCore::raiseEvent(PeerId id, Peer& peer, const RaiseEventRequest& r, dou
     if (r.caching == EventCaching::removeFromRoomCache) {
         // Any member may withdraw what it cached itself; only the master client edits everyone's.
         const bool master = room.masterActor == peer.actor;
-        std::erase_if(room.cache, [&](const CachedEvent& e) {
+        uncache(room, [&](const CachedEvent& e) {
             return (master || e.sender == peer.actor) && (r.code == 0 || e.code == r.code) &&
                    matchesFilter(e.content, r.content);
         });
         return;
     }
     if (r.caching == EventCaching::addToRoomCache) {
-        const RoomQuotas& q = _config.quotas;
-        if (room.cache.size() >= q.cachedEventsPerRoom ||
-            cachedBy(room, peer.actor) >= q.cachedEventsPerMember) {
-            refuse(id, peer, Refused::cacheFull,
-                   fmt::format("event {} would not fit the room's cache", r.code), nowMs);
+        CachedEvent cached{peer.actor, r.code, r.content, 0};
+        cached.bytes = encodeServerMessage(EventMessage{r.code, r.content, peer.actor}).size();
+        if (std::string why = cacheRefusal(room, cached); !why.empty()) {
+            refuse(id, peer, Refused::cacheFull, why, nowMs);
             return;
         }
-        room.cache.push_back(CachedEvent{peer.actor, r.code, r.content});
+        room.cacheBytes += cached.bytes;
+        room.cache.push_back(std::move(cached));
     }
 
     std::vector<PeerId> to;

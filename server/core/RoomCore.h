@@ -97,6 +97,7 @@ class RoomCore {
         std::vector<int32_t> actors;
         int32_t masterActor = 0;
         std::size_t cachedEvents = 0;
+        std::size_t cachedBytes = 0;
         bool open = true;
         bool visible = true;
     };
@@ -114,6 +115,7 @@ class RoomCore {
         int32_t sender = 0;
         uint8_t code = 0;
         Value content;
+        std::size_t bytes = 0;  ///< encoded as the event message a joiner is sent
     };
     struct Room {
         uint64_t serial = 0;
@@ -127,6 +129,7 @@ class RoomCore {
         int32_t nextActor = 1;
         int32_t masterActor = 0;
         std::vector<CachedEvent> cache;
+        std::size_t cacheBytes = 0;  ///< the sum of the cached events' bytes
 
         Member* member(int32_t actor);
     };
@@ -206,7 +209,15 @@ class RoomCore {
     bool refuse(PeerId id, Peer& peer, Refused kind, std::string_view reason, double nowMs);
     /// Ends a peer's session: it leaves its room and hears why.
     void endSession(PeerId id, DisconnectCause cause, double nowMs);
-    std::size_t cachedBy(const Room& room, int32_t actor) const;
+    /// Events and bytes that the member `actor` keeps in the room's cache.
+    std::pair<std::size_t, std::size_t> cachedBy(const Room& room, int32_t actor) const;
+    /// Why the cache may not take `event` from `actor`; empty when it may.
+    std::string cacheRefusal(const Room& room, const CachedEvent& event) const;
+    /// Takes the cached events that `drop` selects out of the room's cache.
+    template <typename Drop>
+    static void uncache(Room& room, Drop&& drop);
+    /// Sends the room's cache to a member that just entered, charging its bytes to the member.
+    void replayCache(PeerId id, Peer& peer, const Room& room, double nowMs);
 
     void send(PeerId to, ServerMessage message, bool closeAfter = false);
     void sendTo(std::vector<PeerId> to, ServerMessage message);

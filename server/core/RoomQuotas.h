@@ -19,6 +19,12 @@ struct RoomQuotas {
     /// Events one member may keep in its room's cache, and all members of a room together.
     std::size_t cachedEventsPerMember = 256;
     std::size_t cachedEventsPerRoom = 1024;
+    /// Bytes of cached events (each as the event message a joiner is sent) one member may keep, and all
+    /// members of a room together. Every joiner is sent the whole cache, and those bytes are charged to
+    /// its byte rate, so this is also what one join may cost. A room of the game caches about twenty
+    /// events of some sixty bytes.
+    std::size_t cachedBytesPerMember = 8 * 1024;
+    std::size_t cachedBytesPerRoom = 64 * 1024;
     /// Encoded size of a room's properties, and of one member's, in bytes.
     std::size_t maxRoomPropertiesBytes = 4 * 1024;
     std::size_t maxMemberPropertiesBytes = 1024;
@@ -48,6 +54,13 @@ class TokenBucket {
         if (_tokens < amount) return false;
         _tokens -= amount;
         return true;
+    }
+
+    /// Spends `amount` whatever is left, for what has been given already: the bucket may go below
+    /// empty, and take() refuses until the debt is repaid at the bucket's rate.
+    void charge(double amount, double nowMs) {
+        take(0, nowMs);
+        _tokens -= amount;
     }
 
   private:

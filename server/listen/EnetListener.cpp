@@ -11,8 +11,11 @@ namespace zt::net {
 
 namespace {
 
-constexpr int kMaxEventsPerTurn = 4096;    ///< then the replies go out before more is read
-constexpr uint32_t kSilenceSweepMs = 100;  ///< how often members are checked for silence
+constexpr int kMaxEventsPerTurn = 4096;  ///< then the replies go out before more is read
+constexpr uint32_t kSweepMs = 100;       ///< how often members are checked for silence and backlog
+/// Commands a member may hold besides the byte bound: far beyond any honest member's, and well below
+/// the 65536 reliable sequence numbers by which their ages are told apart.
+constexpr std::size_t kMaxBacklogCommands = 16384;
 
 PeerId peerIdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
@@ -74,7 +77,7 @@ void EnetListener::service(int waitMs) {
         handle(event);
         got = enet_host_check_events(_enet, &event);
     }
-    dropSilent();
+    sweep();
     // The replies go out at the start of the next enet_host_service, which the loop calls at once; a
     // flush here would walk the peer slots once more.
     _inService = true;
@@ -126,6 +129,7 @@ void EnetListener::handle(ENetEvent& event) {
             peer->data = nullptr;
             _peers.erase(id);
             _heardAt.erase(id);
+            _ages.erase(id);
             _host.disconnected(id, cause);
             return;
         }
@@ -148,14 +152,19 @@ void EnetListener::logSilence(PeerId id, const ENetPeer& peer, uint32_t quietMs)
               enet::describe(peer.address), quietMs, _config.timeoutMs);
 }
 
-void EnetListener::dropSilent() {
+void EnetListener::sweep() {
+    const uint32_t now = enet_time_get();
+    if (enet::elapsedMs(_lastSweep, now) < kSweepMs) return;
+    _lastSweep = now;
+    dropSilent(now);
+    dropBackedUp(now);
+}
+
+void EnetListener::dropSilent(uint32_t now) {
     // ENet drops a peer only when a reliable command has waited too long for its acknowledgement, and
     // looks only at its resend times: 1.1 to 1.9 times the time-out after the member fell silent, while
     // its fighters stood frozen in every arena. Here a member is silent when neither a message nor an
     // acknowledgement (ENet pings every member twice a second) has come for the time-out.
-    const uint32_t now = enet_time_get();
-    if (enet::elapsedMs(_lastSweep, now) < kSilenceSweepMs) return;
-    _lastSweep = now;
     std::vector<std::pair<PeerId, uint32_t>> silent;
     for (const auto& [id, peer] : _peers) {
         if (_closing.contains(id)) continue;
@@ -170,8 +179,71 @@ void EnetListener::dropSilent() {
         enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectCause::timeout));
         _peers.erase(id);
         _heardAt.erase(id);
+        _ages.erase(id);
         _host.disconnected(id, DisconnectCause::timeout);
     }
+}
+
+void EnetListener::dropBackedUp(uint32_t now) {
+    // ENet keeps every reliable message until the member acknowledges it, and queues without limit
+    // what its window does not let out yet: a member that reads slowly while staying connected (it
+    // acknowledges now and then, so ENet never times it out) would hold ever more of the server's
+    // memory. The same bounds as a WebSocket connection's backlog end it.
+    struct Over {
+        PeerId id;
+        enet::PeerBacklog backlog;
+        uint32_t ageMs;
+    };
+    std::vector<Over> over;
+    for (auto& [id, peer] : _peers) {
+        if (!enet::holdsAnything(*peer)) {
+            _ages.erase(id);
+            continue;
+        }
+        const enet::PeerBacklog backlog = enet::backlogOf(*peer, enet::kReliableChannel);
+        uint32_t ageMs = 0;
+        if (backlog.oldestReliable) {
+            ageMs = _ages[id].update(*backlog.oldestReliable,
+                                     enet::latestReliable(*peer, enet::kReliableChannel), now);
+        } else {
+            _ages.erase(id);
+        }
+        if (backlog.bytes > _config.maxBacklogBytes || ageMs > _config.maxBacklogMs ||
+            backlog.commands > kMaxBacklogCommands)
+            over.push_back({id, backlog, ageMs});
+    }
+    for (const Over& o : over) {
+        const std::string bound = o.backlog.bytes > _config.maxBacklogBytes
+                                      ? fmt::format("more than {} bytes", _config.maxBacklogBytes)
+                                  : o.ageMs > _config.maxBacklogMs
+                                      ? fmt::format("a message older than {} ms", _config.maxBacklogMs)
+                                      : fmt::format("more than {} messages", kMaxBacklogCommands);
+        log::warn(
+            "udp: peer={} from={} has {} bytes in {} messages not taken, the oldest for {} ms ({}): "
+            "closing",
+            o.id, enet::describe(_peers.at(o.id)->address), o.backlog.bytes, o.backlog.commands, o.ageMs,
+            bound);
+        ++_stats.backlogClosed;
+        drop(o.id, DisconnectCause::overLimit);
+    }
+}
+
+void EnetListener::drop(PeerId id, DisconnectCause cause) {
+    ENetPeer* peer = _peers.at(id);
+    // A peer the host already let go keeps the cause it was told; it is reported when ENet ends it.
+    if (auto closing = _closing.find(id); closing != _closing.end()) {
+        enet_peer_disconnect(peer, static_cast<uint32_t>(closing->second));
+        return;
+    }
+    // What it held is dropped with its queues, and the disconnect itself goes out reliably: a member that
+    // still reads hears the cause, and one that does not is forgotten by ENet at its time-out. Its room
+    // goes on without it from now.
+    peer->data = nullptr;
+    enet_peer_disconnect(peer, static_cast<uint32_t>(cause));
+    _peers.erase(id);
+    _heardAt.erase(id);
+    _ages.erase(id);
+    _host.disconnected(id, cause);
 }
 
 void EnetListener::deliver(std::span<const PeerId> peers, const SharedBytes& bytes, Delivery delivery) {

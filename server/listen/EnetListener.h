@@ -5,6 +5,7 @@
 #include "platform/core/Result.h"
 #include "platform/sockets/EnetLibrary.h"
 #include "server/core/RoomHost.h"
+#include "server/listen/EnetBacklog.h"
 
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,16 @@ struct EnetListenerConfig {
     /// Silence after which a connection is lost, in milliseconds: checked every 100 ms, so a silent
     /// member is gone about this long after its last datagram.
     uint32_t timeoutMs = 10000;
+    /// Bytes of messages a connection has not taken (queued, or sent and not acknowledged) above which it
+    /// is closed (overLimit): the WebSocket listener's maxBacklogBytes.
+    std::size_t maxBacklogBytes = 512 * 1024;
+    /// Age of the oldest reliable message a connection has not acknowledged above which it is closed
+    /// (overLimit), in milliseconds: the WebSocket listener's maxBacklogMs.
+    uint32_t maxBacklogMs = 10000;
+};
+
+struct EnetListenerStats {
+    uint64_t backlogClosed = 0;  ///< connections closed over what they had not taken
 };
 
 class EnetListener final : public PeerSink {
@@ -43,6 +54,7 @@ class EnetListener final : public PeerSink {
     int socketHandle() const;
     /// Connections open now, closing ones included.
     std::size_t connections() const { return _peers.size(); }
+    EnetListenerStats stats() const { return _stats; }
 
     /// Sends what is queued, waits up to `waitMs` for traffic, handles everything that has arrived and
     /// queues the host's replies. Call it again at once (with any wait): its first act is to send them.
@@ -59,8 +71,14 @@ class EnetListener final : public PeerSink {
   private:
     EnetListener(RoomHost& host, const EnetListenerConfig& config);
     void handle(_ENetEvent& event);
+    /// Looks at every connection's silence and backlog, a few times a second.
+    void sweep();
     /// Drops the members silent for longer than the time-out, as lost connections.
-    void dropSilent();
+    void dropSilent(uint32_t now);
+    /// Closes the members that hold more than their backlog allows, or have held a message too long.
+    void dropBackedUp(uint32_t now);
+    /// Ends an admitted connection now, telling the member and the host `cause`.
+    void drop(PeerId id, DisconnectCause cause);
     /// Milliseconds since the member's last message or acknowledgement.
     uint32_t silenceOf(PeerId id, const _ENetPeer& peer, uint32_t now) const;
     void logSilence(PeerId id, const _ENetPeer& peer, uint32_t quietMs) const;
@@ -73,6 +91,8 @@ class EnetListener final : public PeerSink {
     std::unordered_map<PeerId, _ENetPeer*> _peers;
     std::unordered_map<PeerId, DisconnectCause> _closing;  ///< closed by us, cause as told
     std::unordered_map<PeerId, uint32_t> _heardAt;         ///< ENet's clock at each member's last message
+    std::unordered_map<PeerId, enet::ReliableAges> _ages;  ///< of members with reliable messages pending
+    EnetListenerStats _stats;
     uint32_t _lastSweep = 0;
     bool _inService = false;
     bool _queued = false;  ///< something waits for the next send

@@ -115,6 +115,91 @@ TEST_F(RoomQuotasTest, TheCacheIsBoundedPerMemberAndPerRoom) {
     EXPECT_EQ(numbersOf(room.takeOf<EventMessage>(1)), (std::vector<int32_t>{21}));
 }
 
+TEST_F(RoomQuotasTest, TheCacheIsBoundedInBytesPerMemberAndPerRoom) {
+    RoomCoreConfig config;
+    config.quotas.cachedBytesPerMember = 300;
+    config.quotas.cachedBytesPerRoom = 500;
+    test::CoreHarness bytes{config};
+    bytes.room({1, 2, 3});
+    // Each event is about 110 bytes as sent: two fit a member's 300, four the room's 500.
+    const auto cached = [&](PeerId from, int32_t n) {
+        bytes.send(from, RaiseEventRequest{101, Value(ValueArray{Value(n), Value(std::string(100, 'x'))}),
+                                           Receivers::others, EventCaching::addToRoomCache});
+    };
+    for (int32_t n = 0; n < 3; ++n)
+        cached(2, n);
+    EXPECT_EQ(bytes.takeOf<EventMessage>(1).size(), 2u) << "the member's share";
+    EXPECT_TRUE(logs.warned("over 300 bytes"));
+    cached(1, 10);
+    cached(1, 11);
+    cached(3, 20);
+    EXPECT_EQ(bytes.takeOf<EventMessage>(2).size(), 2u);
+    EXPECT_TRUE(bytes.takeOf<EventMessage>(1).empty()) << "the room's cache is full";
+    EXPECT_TRUE(logs.warned("over its 500 bytes"));
+    const std::size_t full = bytes.core.rooms()[0].cachedBytes;
+    EXPECT_GT(full, 400u);
+    EXPECT_LE(full, 500u);
+
+    // A joiner is sent exactly what was cached; a member's bytes leave with it and make room again.
+    bytes.connect(4);
+    bytes.send(4, JoinRandomRoomRequest{});
+    EXPECT_EQ(bytes.takeOf<EventMessage>(4).size(), 4u);
+    bytes.send(2, LeaveRoomRequest{});
+    EXPECT_EQ(bytes.core.rooms()[0].cachedBytes, full / 2);
+    cached(3, 21);
+    EXPECT_EQ(bytes.takeOf<EventMessage>(1).size(), 1u);
+    bytes.send(1, RaiseEventRequest{0, Value(), Receivers::others, EventCaching::removeFromRoomCache});
+    EXPECT_EQ(bytes.core.rooms()[0].cachedBytes, 0u) << "the master withdrew everything";
+}
+
+TEST_F(RoomQuotasTest, AMemberThatJoinsAgainAndAgainPaysForEachReplayAndIsKicked) {
+    RoomCoreConfig config;
+    config.quotas.bytesPerSecond = 64 * 1024;
+    config.quotas.byteBurst = 256 * 1024;
+    config.quotas.cachedBytesPerMember = 64 * 1024;
+    test::CoreHarness cycle{config};
+    cycle.room({1, 2});
+    // The master fills the room's cache with four events of 15 kB: 60 kB for every join.
+    for (int32_t n = 0; n < 4; ++n)
+        cycle.send(1, RaiseEventRequest{101, Value(std::string(15 * 1024, 'x')), Receivers::others,
+                                        EventCaching::addToRoomCache});
+    ASSERT_GT(cycle.core.rooms()[0].cachedBytes, 60u * 1024);
+    cycle.inbox[2].clear();
+
+    // Peer 3 joins and leaves twenty times a second, a request of a few bytes each; peer 2 keeps
+    // sending numbered events.
+    cycle.connect(3);
+    std::vector<int32_t> sent;
+    int joins = 0;
+    DisconnectCause cause = DisconnectCause::none;
+    for (int tick = 0; tick < 200 && !cycle.closed.contains(3); ++tick) {
+        cycle.now += 25;
+        if (tick % 2 == 0) {
+            cycle.send(3, JoinRoomRequest{cycle.core.rooms()[0].name, {}});
+        } else {
+            cycle.send(3, LeaveRoomRequest{});
+        }
+        for (const ServerMessage& m : std::exchange(cycle.inbox[3], {})) {
+            joins += std::holds_alternative<JoinedMessage>(m);
+            if (auto* bye = std::get_if<DisconnectMessage>(&m)) cause = bye->cause;
+        }
+        if (tick % 10 == 0) {
+            sent.push_back(tick);
+            cycle.send(2, event(tick));
+        }
+    }
+    ASSERT_TRUE(cycle.closed.contains(3)) << "still joining after five seconds";
+    EXPECT_EQ(cause, DisconnectCause::overLimit);
+    // The burst pays for four replays, then one a second until the kick, three seconds on.
+    EXPECT_GE(joins, 4);
+    EXPECT_LE(joins, 9);
+    std::vector<int32_t> heard;
+    for (const EventMessage& e : cycle.takeOf<EventMessage>(1))
+        if (e.sender == 2) heard.push_back(*e.content.as<int32_t>());
+    EXPECT_EQ(heard, sent) << "the honest member's events, every one in order";
+    EXPECT_EQ(cycle.core.rooms()[0].actors, (std::vector<int32_t>{1, 2}));
+}
+
 TEST_F(RoomQuotasTest, PropertiesAreBoundedInSize) {
     room.room({1, 2});
     room.send(1, SetRoomPropertiesRequest{ValueTable{{"a", Value(std::string(150, 'x'))}}, {}});
