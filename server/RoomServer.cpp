@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -36,6 +37,13 @@ void catchStopSignals() {
 
 /// Longest wait for traffic in one turn, so that a signal and the stats line are never far off.
 constexpr int kTurnMs = 20;
+/// How long a turn may wait for traffic: never past the moment held stream records are due.
+int turnWaitMs(net::RoomHost& host) {
+    const double untilTick = host.msUntilStreamTick();
+    if (untilTick < 0) return kTurnMs;
+    return static_cast<int>(std::min<double>(kTurnMs, std::ceil(untilTick)));
+}
+
 /// How often silent connections are looked for.
 constexpr double kTimeoutCheckMs = 250;
 /// How long the members have to acknowledge "server shutdown" before their connections are dropped.
@@ -134,7 +142,8 @@ int runRoomServer(const ServerConfig& config) {
     const net::TimeSource clock = net::steadyTimeSource();
     net::RoomHost host(roomCoreConfig(config, pool.get()),
                        net::RoomHostConfig{.maxConnections = config.maxConnections,
-                                           .connectionsPerAddress = config.connectionsPerAddress},
+                                           .connectionsPerAddress = config.connectionsPerAddress,
+                                           .streamTickMs = static_cast<double>(config.streamTickMs)},
                        clock);
 
     auto opened = net::EnetListener::open(host, enetListenerConfig(config));
@@ -170,7 +179,7 @@ int runRoomServer(const ServerConfig& config) {
     double lastTickAt = lastStatsAt;
     net::RoomHostStats lastStats = host.stats();
     while (stopSignal == 0) {
-        listeners.turn(pool && pool->awaitingAnswers() ? 1 : kTurnMs);
+        listeners.turn(pool && pool->awaitingAnswers() ? 1 : turnWaitMs(host));
         const double now = clock();
         if (pool) {
             pool->tick(now);

@@ -26,6 +26,7 @@ struct ServerConfig {
     uint32_t timeoutMs = 10000;
     uint32_t maxMessageBytes = 16 * 1024;
     uint32_t connectionsPerAddress = 64;
+    uint32_t streamTickMs = 50;
     /// The "limits" section; its defaults are the room core's own. Its message size is maxMessageBytes.
     net::RoomQuotas quotas;
 

@@ -105,6 +105,14 @@ void forEachServerSetting(Visit&& visit, Config&... c) {
             .min = 1,
             .max = 4000},
           c.connectionsPerAddress...);
+    visit(S{.key = "streamTickMs",
+            .help = "Fighters' movement records are passed on together every this many milliseconds, so "
+                    "that a member gets one datagram a tick instead of one per record; 0 passes each on at "
+                    "once. Events and calls always go at once",
+            .unit = "ms",
+            .min = 0,
+            .max = 100},
+          c.streamTickMs...);
 
     visit(S{.key = "limits.messagesPerSecond",
             .help = "Requests per second one connection may keep up; over it a request is dropped",

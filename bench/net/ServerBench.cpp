@@ -7,7 +7,12 @@
 //                     100 ms each, the master's two bots too, a ping every 2 s, a numbered event every
 //                     500 ms);
 //                     the server's own CPU time from /proc gives the cost per member and how many
-//                     members one core carries.
+//                     members one core carries. The same members then play against the bare ENet relay
+//                     (zintar-bare-relay) in the same run: the ratio is what the server's own shape of
+//                     traffic gains over relaying each message as it comes. Every run checks that every
+//                     event arrived and counts the records that did, and the bytes a member receives.
+//   Saturation        members sending records and events far faster than the game does, to the server
+//                     and then the bare relay: messages handled and delivered a second at full load.
 //   LoadRun           the same members with their events numbered: events lost, out of turn, relay
 //                     delay (median, 99th percentile), server CPU and peak memory.
 // Only 127.0.0.1 is ever a target, every run is bounded in time, and the server stops with it.
@@ -20,9 +25,14 @@
 #include <enet/enet.h>
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <thread>
 #include <unordered_map>
@@ -196,6 +206,45 @@ void RelayLatencyOverWebSocket(benchmark::State& state) {
 }
 BENCHMARK(RelayLatencyOverWebSocket)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+/// The bare relay (BareRelay.cpp) as a child process on a free loopback port, like ServerProcess.
+class BareRelayProcess {
+  public:
+    explicit BareRelayProcess(std::size_t slots) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return;
+        const bool started =
+            _process.start({.argv = {ZINTAR_BARE_RELAY_PATH, "--port", "0", "--slots",
+                                     std::to_string(std::clamp<std::size_t>(slots, 1, 4095))},
+                            .stdoutFd = out[1]});
+        close(out[1]);
+        std::string text;
+        const auto giveUpAt = Clock::now() + 5s;
+        while (started && _port == 0 && Clock::now() < giveUpAt) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char buffer[128];
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (const auto at = text.find("port=");
+                at != std::string::npos && text.find('\n', at) != std::string::npos)
+                _port = static_cast<uint16_t>(std::stoul(text.substr(at + 5)));
+        }
+        close(out[0]);
+    }
+    ~BareRelayProcess() { stop(); }
+    bool ok() const { return _port != 0; }
+    uint16_t port() const { return _port; }
+    pid_t pid() const { return _process.pid(); }
+    void stop() {
+        if (_process.running() && !_process.signalAndWait(SIGTERM, 3s)) _process.kill();
+    }
+
+  private:
+    zt::test::ChildProcess _process;
+    uint16_t _port = 0;
+};
+
 /// User and system CPU seconds of a process so far.
 struct CpuTimes {
     double user = 0, system = 0;
@@ -269,15 +318,25 @@ class Swarm {
         return until([&] { return _joined == _members.size(); });
     }
 
+    /// Members' sending periods: the game's by default, far faster for a saturation run.
+    struct Rates {
+        std::chrono::microseconds record = 100ms, event = 500ms, ping = 2s;
+    };
+    void rates(Rates rates) { _rates = rates; }
+
     /// Plays for `seconds`.
     void play(double seconds) {
         const auto endAt = Clock::now() + std::chrono::duration<double>(seconds);
         const auto start = Clock::now();
         for (std::size_t i = 0; i < _members.size(); ++i) {
             // Spread over the period, as real members are.
-            _members[i].nextRecordAt = start + std::chrono::microseconds(97 * i % 100000);
-            _members[i].nextPingAt = start + std::chrono::microseconds(1931 * i % 2000000);
-            _members[i].nextEventAt = start + std::chrono::microseconds(4999 * i % 500000);
+            const auto spread = [i](std::chrono::microseconds period) {
+                return std::chrono::microseconds(static_cast<int64_t>(9973 * i) %
+                                                 std::max<int64_t>(period.count(), 1));
+            };
+            _members[i].nextRecordAt = start + spread(_rates.record);
+            _members[i].nextPingAt = start + spread(_rates.ping);
+            _members[i].nextEventAt = start + spread(_rates.event);
         }
         while (Clock::now() < endAt)
             turn(true);
@@ -285,6 +344,11 @@ class Swarm {
 
     uint64_t received() const { return _received; }
     uint64_t sent() const { return _sent; }
+    /// Record messages sent, and record deliveries that arrived (each record goes to the seven others).
+    uint64_t recordsSent() const { return _recordsSent; }
+    uint64_t recordsReceived() const { return _recordsReceived; }
+    /// Every byte the members' host has received, ENet's headers included.
+    uint64_t bytesReceived() const { return _host->totalReceivedData; }
     /// Numbered events sent, delivered, and delivered out of turn (a gap or a repeat).
     uint64_t numberedSent() const { return _numberedSent; }
     uint64_t numberedReceived() const { return _numberedReceived; }
@@ -308,11 +372,22 @@ class Swarm {
         std::unordered_map<int32_t, int32_t> expected;  ///< next number from each sender
     };
 
+    /// The fields of a numbered event: the server's EventMessage, or the bare relay's copy of the
+    /// sender's request.
+    static std::optional<Value> numberedFields(std::span<const uint8_t> bytes) {
+        if (auto message = decodeServerMessage(bytes)) {
+            auto* event = std::get_if<EventMessage>(&message.value());
+            if (event && event->code == 1) return event->content;
+        } else if (auto request = decodeRequest(bytes)) {
+            auto* event = std::get_if<RaiseEventRequest>(&request.value());
+            if (event && event->code == 1) return event->content;
+        }
+        return std::nullopt;
+    }
+
     void numbered(Member& to, std::span<const uint8_t> bytes) {
-        auto message = decodeServerMessage(bytes);
-        if (!message) return;
-        auto* event = std::get_if<EventMessage>(&message.value());
-        const ValueArray* fields = event && event->code == 1 ? event->content.as<ValueArray>() : nullptr;
+        const std::optional<Value> content = numberedFields(bytes);
+        const ValueArray* fields = content ? content->as<ValueArray>() : nullptr;
         if (!fields || fields->size() != 3) return;
         const int32_t from = *(*fields)[0].as<int32_t>();
         const int32_t seq = *(*fields)[1].as<int32_t>();
@@ -331,18 +406,19 @@ class Swarm {
             const auto now = Clock::now();
             for (Member& m : _members) {
                 if (now >= m.nextRecordAt) {
-                    m.nextRecordAt += 100ms;
+                    m.nextRecordAt += _rates.record;
                     sendOn(m.peer, records(m), Delivery::unreliableSequenced);
                     ++_sent;
+                    ++_recordsSent;
                 }
                 if (now >= m.nextPingAt) {
-                    m.nextPingAt += 2s;
+                    m.nextPingAt += _rates.ping;
                     sendOn(m.peer, encodeRequest(PingRequest{1}), Delivery::reliable);
                     ++_sent;
                 }
                 if (now >= m.nextEventAt) {
                     // A reliable event to the others, numbered and stamped, so loss, order and delay show.
-                    m.nextEventAt += 500ms;
+                    m.nextEventAt += _rates.event;
                     const auto sentUs =
                         std::chrono::duration_cast<std::chrono::microseconds>(now - _epoch).count();
                     sendOn(m.peer,
@@ -375,8 +451,10 @@ class Swarm {
                             ++_joined;
                         }
                     }
-                } else if (e.channelID == 0) {
+                } else if (e.channelID == enet::channelOf(Delivery::reliable)) {
                     numbered(*m, {e.packet->data, e.packet->dataLength});
+                } else {
+                    ++_recordsReceived;
                 }
                 enet_packet_destroy(e.packet);
             }
@@ -407,6 +485,9 @@ class Swarm {
     std::size_t _joined = 0;
     uint64_t _received = 0;
     uint64_t _sent = 0;
+    uint64_t _recordsSent = 0;
+    uint64_t _recordsReceived = 0;
+    Rates _rates;
     Clock::time_point _epoch = Clock::now();
     uint64_t _numberedSent = 0;
     uint64_t _numberedReceived = 0;
@@ -414,43 +495,106 @@ class Swarm {
     std::vector<double> _delaysUs;
 };
 
+/// What one relay (the server or the bare one) did under a swarm.
+struct RelayFigures {
+    double corePct = 0, userPct = 0, systemPct = 0;
+    double membersPerCore = 0;
+    double messagesInPerSecond = 0, deliveriesPerSecond = 0;
+    double eventsLost = 0, recordsArrivedPct = 0;
+    double bytesDownPerMemberSecond = 0;
+    bool ok = false;
+};
+
+/// Fills rooms of eight on the relay at `port`, plays for a second to settle, then measures `seconds`
+/// of play and lets everything sent arrive.
+RelayFigures measureRelay(uint16_t port, pid_t pid, int members, double seconds, Swarm::Rates rates = {}) {
+    RelayFigures f;
+    Swarm swarm(port, members);
+    swarm.rates(rates);
+    if (!swarm.enter(60s)) return f;
+    swarm.play(1);
+    const CpuTimes cpu0 = cpuTimes(pid);
+    const uint64_t received0 = swarm.received(), sent0 = swarm.sent(), bytes0 = swarm.bytesReceived();
+    const uint64_t events0 = swarm.numberedSent(), eventsIn0 = swarm.numberedReceived();
+    const uint64_t records0 = swarm.recordsSent(), recordsIn0 = swarm.recordsReceived();
+    const auto t0 = Clock::now();
+    swarm.play(seconds);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const CpuTimes cpu1 = cpuTimes(pid);
+    const uint64_t received1 = swarm.received(), sent1 = swarm.sent(), bytes1 = swarm.bytesReceived();
+    swarm.drain(1);
+    const double cpu = cpu1.total() - cpu0.total();
+    // Loopback traffic is delivered inside the sender's system calls: much of "system" is the kernel
+    // handing datagrams to the clients.
+    f.userPct = 100 * (cpu1.user - cpu0.user) / wall;
+    f.systemPct = 100 * (cpu1.system - cpu0.system) / wall;
+    f.corePct = 100 * cpu / wall;
+    const double perMember = cpu / wall / members;  // core-seconds per second per member
+    f.membersPerCore = perMember > 0 ? 1 / perMember : 0;
+    f.messagesInPerSecond = static_cast<double>(sent1 - sent0) / wall;
+    f.deliveriesPerSecond = static_cast<double>(received1 - received0) / wall;
+    f.bytesDownPerMemberSecond = static_cast<double>(bytes1 - bytes0) / wall / members;
+    // Events and records sent in the measured time and the settling second before it all had time
+    // to arrive in the drain; those of the measured time are compared.
+    const double others = Swarm::kRoomSize - 1;
+    f.eventsLost = static_cast<double>(swarm.numberedSent() - events0) * others -
+                   static_cast<double>(swarm.numberedReceived() - eventsIn0);
+    const double recordsExpected = static_cast<double>(swarm.recordsSent() - records0) * others;
+    f.recordsArrivedPct =
+        recordsExpected > 0
+            ? 100 * static_cast<double>(swarm.recordsReceived() - recordsIn0) / recordsExpected
+            : 0;
+    f.ok = true;
+    return f;
+}
+
+void report(benchmark::State& state, const std::string& prefix, const RelayFigures& f) {
+    state.counters[prefix + "core_pct"] = f.corePct;
+    state.counters[prefix + "user_pct"] = f.userPct;
+    state.counters[prefix + "system_pct"] = f.systemPct;
+    state.counters[prefix + "members_per_core"] = f.membersPerCore;
+    state.counters[prefix + "msgs_in_per_s"] = f.messagesInPerSecond;
+    state.counters[prefix + "deliveries_per_s"] = f.deliveriesPerSecond;
+    state.counters[prefix + "events_lost"] = f.eventsLost;
+    state.counters[prefix + "records_arrived_pct"] = f.recordsArrivedPct;
+    state.counters[prefix + "down_bytes_per_member_s"] = f.bytesDownPerMemberSecond;
+}
+
+std::string loadConfig(int maxConnections, int members, std::string_view extra = {}) {
+    return fmt::format(R"({{"maxConnections": {}, "connectionsPerAddress": {}, "log": {{"level": "warning", )"
+                       R"("statsIntervalSeconds": 0}}, "timeoutMs": 30000{}}})",
+                       maxConnections, members, extra);
+}
+
 void ServerCpuPerMember(benchmark::State& state) {
     auto library = enet::acquireLibrary();
     const int members = static_cast<int>(state.range(0));
     // 0: the default config (4000 connections, so 4016 peer slots walked every turn); 1: a server sized
-    // for this many members.
+    // for this many members. The bare relay has as many slots as the server.
     const bool sized = state.range(1) != 0;
+    const int maxConnections = sized ? members : 4000;
     const double seconds = 5;
-    const std::string config =
-        fmt::format(R"({{"maxConnections": {}, "connectionsPerAddress": {}, "log": {{"level": "warning", )"
-                    R"("statsIntervalSeconds": 0}}, "timeoutMs": 30000}})",
-                    sized ? members : 4000, members);
     for (auto _ : state) {
-        zt::test::ServerProcess server({.config = config});
-        if (!server.ok()) return state.SkipWithError(server.error().c_str());
-        Swarm swarm(server.port(), members);
-        if (!swarm.enter(60s)) return state.SkipWithError("the members did not all get into their rooms");
-        swarm.play(1);  // settle
-        const CpuTimes cpu0 = cpuTimes(server.pid());
-        const uint64_t received0 = swarm.received(), sent0 = swarm.sent();
-        const auto t0 = Clock::now();
-        swarm.play(seconds);
-        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        const CpuTimes cpu1 = cpuTimes(server.pid());
-        const double cpu = cpu1.total() - cpu0.total();
-        // Loopback traffic is delivered inside the sender's system calls: much of "system" is the
-        // kernel handing datagrams to the clients.
-        state.counters["server_user_pct"] = 100 * (cpu1.user - cpu0.user) / wall;
-        state.counters["server_system_pct"] = 100 * (cpu1.system - cpu0.system) / wall;
-        const double perMember = cpu / wall / members;  // core-seconds per second per member
-        state.counters["server_core_pct"] = 100 * cpu / wall;
-        state.counters["cpu_us_per_member_s"] = perMember * 1e6;
-        state.counters["members_per_core"] = perMember > 0 ? 1 / perMember : 0;
-        state.counters["msgs_in_per_s"] = static_cast<double>(swarm.sent() - sent0) / wall;
-        state.counters["deliveries_per_s"] = static_cast<double>(swarm.received() - received0) / wall;
-        const std::string log = server.log();
-        state.counters["server_log_lines"] = static_cast<double>(std::count(log.begin(), log.end(), '\n'));
-        server.stop();
+        RelayFigures ours, bare;
+        {
+            zt::test::ServerProcess server({.config = loadConfig(maxConnections, members)});
+            if (!server.ok()) return state.SkipWithError(server.error().c_str());
+            ours = measureRelay(server.port(), server.pid(), members, seconds);
+            const std::string log = server.log();
+            state.counters["server_log_lines"] =
+                static_cast<double>(std::count(log.begin(), log.end(), '\n'));
+        }
+        {
+            BareRelayProcess relay(static_cast<std::size_t>(maxConnections) + 16);
+            if (!relay.ok()) return state.SkipWithError("the bare relay did not start");
+            bare = measureRelay(relay.port(), relay.pid(), members, seconds);
+        }
+        if (!ours.ok || !bare.ok) return state.SkipWithError("the members did not all get into their rooms");
+        report(state, "", ours);
+        report(state, "bare_", bare);
+        state.counters["cpu_us_per_member_s"] = ours.membersPerCore > 0 ? 1e6 / ours.membersPerCore : 0;
+        state.counters["members_per_core_vs_bare"] =
+            bare.membersPerCore > 0 ? ours.membersPerCore / bare.membersPerCore : 0;
     }
 }
 BENCHMARK(ServerCpuPerMember)
@@ -460,6 +604,42 @@ BENCHMARK(ServerCpuPerMember)
     ->Args({512, 1})
     ->Args({2000, 1})
     ->Args({4000, 0})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+/// Messages a second that the server and the bare relay handle at full load: every member sends a record
+/// every 4 ms and an event every 40 ms (25 and 12.5 times the game's rates), with the quotas lifted.
+void Saturation(benchmark::State& state) {
+    auto library = enet::acquireLibrary();
+    const int members = static_cast<int>(state.range(0));
+    const Swarm::Rates rates{.record = 4ms, .event = 40ms, .ping = 2s};
+    const std::string lifted = R"(, "limits": {"messagesPerSecond": 100000, "messageBurst": 100000, )"
+                               R"("bytesPerSecond": 50000000, "byteBurst": 50000000})";
+    for (auto _ : state) {
+        RelayFigures ours, bare;
+        {
+            zt::test::ServerProcess server({.config = loadConfig(members, members, lifted)});
+            if (!server.ok()) return state.SkipWithError(server.error().c_str());
+            ours = measureRelay(server.port(), server.pid(), members, 5, rates);
+        }
+        {
+            BareRelayProcess relay(static_cast<std::size_t>(members) + 16);
+            if (!relay.ok()) return state.SkipWithError("the bare relay did not start");
+            bare = measureRelay(relay.port(), relay.pid(), members, 5, rates);
+        }
+        if (!ours.ok || !bare.ok) return state.SkipWithError("the members did not all get into their rooms");
+        report(state, "", ours);
+        report(state, "bare_", bare);
+        state.counters["msgs_in_vs_bare"] =
+            bare.messagesInPerSecond > 0 ? ours.messagesInPerSecond / bare.messagesInPerSecond : 0;
+        state.counters["deliveries_vs_bare"] =
+            bare.deliveriesPerSecond > 0 ? ours.deliveriesPerSecond / bare.deliveriesPerSecond : 0;
+    }
+}
+BENCHMARK(Saturation)
+    ->ArgNames({"members"})
+    ->Arg(256)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zt::net {
 
@@ -49,6 +50,7 @@ RoomHost::RoomHost(RoomCoreConfig coreConfig, RoomHostConfig config, TimeSource 
     if (_config.maxConnections == 0) _config.maxConnections = 1;
     if (_config.connectionsPerAddress == 0) _config.connectionsPerAddress = 1;
     _lastNow = _time();
+    _nextStreamTickMs = _lastNow;
     _core.watchRooms([this](bool created, const std::string& room, PeerId by) {
         if (created) {
             ++_stats.roomsCreated;
@@ -113,49 +115,94 @@ void RoomHost::disconnected(PeerId peer, DisconnectCause cause) {
 }
 
 void RoomHost::flush() {
+    const bool ticking = _config.streamTickMs > 0;
     for (Outgoing& out : _core.takeOutgoing()) {
         auto bytes = std::make_shared<const Bytes>(encodeServerMessage(out.message));
-        const Delivery delivery = deliveryOf(out.message);
         SharedStreamKey stream;
-        if (const auto* records = std::get_if<ViewRecordsMessage>(&out.message))
+        if (const auto* records = std::get_if<ViewRecordsMessage>(&out.message)) {
             stream = std::make_shared<const StreamKey>(streamKeyOf(records->sender, records->records));
-        _groups.clear();
-        for (PeerId peer : out.to) {
-            auto it = _connections.find(peer);
-            if (it == _connections.end()) continue;
-            PeerSink* sink = it->second.sink;
-            auto group = std::find_if(_groups.begin(), _groups.end(),
-                                      [sink](const auto& g) { return g.first == sink; });
-            if (group == _groups.end()) {
-                _groups.emplace_back(sink, std::vector<PeerId>{});
-                group = _groups.end() - 1;
+            if (ticking) {
+                if (_streamTick.empty()) advanceStreamTick(nowMs());
+                _streamTick.hold(std::move(bytes), std::move(stream), std::move(out.to));
+                continue;
             }
-            group->second.push_back(peer);
         }
-        for (auto& [sink, peers] : _groups) {
-            if (stream)
-                sink->deliverStream(peers, bytes, stream);
-            else
-                sink->deliver(peers, bytes, delivery);
-            _stats.messagesOut += peers.size();
-            _stats.bytesOut += bytes->size() * peers.size();
-            if (std::find(_touched.begin(), _touched.end(), sink) == _touched.end()) _touched.push_back(sink);
-        }
+        dispatch(out.to, bytes, deliveryOf(out.message), stream);
         if (!out.closeAfter) continue;
         const auto* bye = std::get_if<DisconnectMessage>(&out.message);
         const DisconnectCause cause = bye ? bye->cause : DisconnectCause::none;
-        for (auto& [sink, peers] : _groups) {
-            for (PeerId peer : peers) {
-                Connection& connection = _connections.at(peer);
-                connection.closing = true;
-                if (auto refusal = refusalOf(cause)) refused(*refusal, connection.from);
-                sink->closeAfterDelivery(peer, cause);
-            }
+        for (PeerId peer : out.to) {
+            auto it = _connections.find(peer);
+            if (it == _connections.end() || it->second.closing) continue;
+            it->second.closing = true;
+            if (auto refusal = refusalOf(cause)) refused(*refusal, it->second.from);
+            it->second.sink->closeAfterDelivery(peer, cause);
         }
+    }
+    if (ticking && !_streamTick.empty() && msUntilStreamTick() <= 0) {
+        _streamTick.release([this](const StreamTick::Held& held) {
+            dispatch(held.to, held.bytes, Delivery::unreliableSequenced, held.key);
+        });
+        ++_stats.streamTicks;
+        advanceStreamTick(_lastNow);
     }
     for (PeerSink* sink : _touched)
         sink->transmit();
     _touched.clear();
+}
+
+void RoomHost::advanceStreamTick(double now) {
+    // Ticks keep one phase: a loop that fell behind skips the ones it missed instead of firing them in
+    // a row, and a record after a quiet spell waits for the next tick like any other.
+    if (_nextStreamTickMs > now) return;
+    const double missed = std::floor((now - _nextStreamTickMs) / _config.streamTickMs) + 1;
+    _nextStreamTickMs += missed * _config.streamTickMs;
+}
+
+double RoomHost::msUntilStreamTick() {
+    if (_streamTick.empty()) return -1;
+    return std::max(0.0, _nextStreamTickMs - nowMs());
+}
+
+void RoomHost::dispatch(std::span<const PeerId> to, const SharedBytes& bytes, Delivery delivery,
+                        const SharedStreamKey& stream) {
+    const std::size_t groups = groupBySink(to);
+    for (std::size_t g = 0; g < groups; ++g) {
+        auto& [sink, peers] = _groups[g];
+        if (stream)
+            sink->deliverStream(peers, bytes, stream);
+        else
+            sink->deliver(peers, bytes, delivery);
+        _stats.messagesOut += peers.size();
+        _stats.bytesOut += bytes->size() * peers.size();
+        touch(sink);
+    }
+}
+
+std::size_t RoomHost::groupBySink(std::span<const PeerId> to) {
+    // A handful of listeners at most: a short list beats a map. Groups keep their vectors' capacity
+    // from one message to the next.
+    std::size_t used = 0;
+    for (PeerId peer : to) {
+        auto it = _connections.find(peer);
+        if (it == _connections.end() || it->second.closing) continue;  // told why it ends: nothing more
+        PeerSink* sink = it->second.sink;
+        std::size_t g = 0;
+        while (g < used && _groups[g].first != sink)
+            ++g;
+        if (g == used) {
+            if (used == _groups.size()) _groups.emplace_back();
+            _groups[g].first = sink;
+            _groups[g].second.clear();
+            ++used;
+        }
+        _groups[g].second.push_back(peer);
+    }
+    return used;
+}
+
+void RoomHost::touch(PeerSink* sink) {
+    if (std::find(_touched.begin(), _touched.end(), sink) == _touched.end()) _touched.push_back(sink);
 }
 
 void RoomHost::shutdown() {
@@ -165,6 +212,7 @@ void RoomHost::shutdown() {
         _core.peerDisconnected(peer, now);
     }
     _core.takeOutgoing();  // departures told to members that are leaving too
+    _streamTick.clear();
     auto bye = std::make_shared<const Bytes>(
         encodeServerMessage(DisconnectMessage{DisconnectCause::serverShutdown}));
     for (auto& [peer, connection] : _connections) {
@@ -175,8 +223,7 @@ void RoomHost::shutdown() {
         connection.sink->closeAfterDelivery(peer, DisconnectCause::serverShutdown);
         ++_stats.messagesOut;
         _stats.bytesOut += bye->size();
-        if (std::find(_touched.begin(), _touched.end(), connection.sink) == _touched.end())
-            _touched.push_back(connection.sink);
+        touch(connection.sink);
     }
     for (PeerSink* sink : _touched)
         sink->transmit();
@@ -186,6 +233,7 @@ void RoomHost::shutdown() {
 RoomHostStats RoomHost::stats() const {
     RoomHostStats s = _stats;
     s.connections = _connections.size();
+    s.supersededRecords = _streamTick.superseded();
     s.rooms = _core.roomCount();
     s.members = 0;
     for (const RoomCore::RoomSummary& room : _core.rooms())

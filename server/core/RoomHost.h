@@ -4,8 +4,9 @@
 // whatever the listener reuses underneath), gives the core a clock that never runs backwards, encodes
 // each outgoing message once for all its receivers, and turns "close after" into a close of the
 // connection once its last message has gone out. It also keeps the figures a server reports.
-#include "server/core/PeerSink.h"
-#include "server/core/RoomCore.h"
+#include "platform/net/PeerSink.h"
+#include "platform/net/RoomCore.h"
+#include "server/core/StreamTick.h"
 
 #include <array>
 #include <cstddef>
@@ -34,6 +35,10 @@ struct RoomHostConfig {
     /// One log line per connection, per end of one and per room created or closed. Off for the
     /// in-memory hub of tests.
     bool logConnections = true;
+    /// Observed-stream records are held and delivered together every this many milliseconds, so that
+    /// each receiver gets one datagram a tick rather than one per record; 0: each at once. Events, calls
+    /// and every other message go at once either way.
+    double streamTickMs = 0;
 };
 
 struct RoomHostStats {
@@ -47,6 +52,8 @@ struct RoomHostStats {
     uint64_t connects = 0;  ///< accepted since the start
     uint64_t roomsCreated = 0;
     uint64_t roomsClosed = 0;
+    uint64_t streamTicks = 0;        ///< ticks that delivered held records
+    uint64_t supersededRecords = 0;  ///< record messages whose place a newer one took before their tick
     std::array<uint64_t, kRefusalCount> refusals{};
 };
 
@@ -66,8 +73,11 @@ class RoomHost {
     void received(PeerId peer, std::span<const uint8_t> bytes);
     /// A connection ended, by either side or lost. Unknown peers are ignored.
     void disconnected(PeerId peer, DisconnectCause cause);
-    /// Hands everything the core produced to the listeners, then has them transmit.
+    /// Hands everything the core produced to the listeners, then has them transmit. Stream records wait
+    /// for the stream tick; when it is due, the held ones go out too.
     void flush();
+    /// Milliseconds until held records are due (0: now), or -1 when none are held: a loop waits no longer.
+    double msUntilStreamTick();
     /// Tells every connection "server shutdown" and closes it after that message.
     void shutdown();
 
@@ -83,6 +93,15 @@ class RoomHost {
         bool closing = false;  ///< the core has already forgotten it
     };
 
+    /// Queues one encoded message for its receivers on their listeners.
+    void dispatch(std::span<const PeerId> to, const SharedBytes& bytes, Delivery delivery,
+                  const SharedStreamKey& stream);
+    /// Groups `to` by listener into `_groups`, skipping peers that are gone; returns the groups used.
+    std::size_t groupBySink(std::span<const PeerId> to);
+    void touch(PeerSink* sink);
+    /// Moves the next stream tick to the first one after `now` when it is not already later.
+    void advanceStreamTick(double now);
+
     RoomCore _core;
     RoomHostConfig _config;
     TimeSource _time;
@@ -90,7 +109,9 @@ class RoomHost {
     PeerId _nextPeer = 1;
     std::unordered_map<PeerId, Connection> _connections;
     RoomHostStats _stats;
-    // Scratch for flush(), kept to spare allocations.
+    StreamTick _streamTick;
+    double _nextStreamTickMs = 0;
+    // Scratch for flush(), kept with its capacity so that a delivery allocates nothing.
     std::vector<std::pair<PeerSink*, std::vector<PeerId>>> _groups;
     std::vector<PeerSink*> _touched;
 };
