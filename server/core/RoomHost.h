@@ -4,8 +4,8 @@
 // whatever the listener reuses underneath), gives the core a clock that never runs backwards, encodes
 // each outgoing message once for all its receivers, and turns "close after" into a close of the
 // connection once its last message has gone out. It also keeps the figures a server reports.
-#include "platform/net/PeerSink.h"
-#include "platform/net/RoomCore.h"
+#include "server/core/PeerSink.h"
+#include "server/core/RoomCore.h"
 #include "server/core/StreamTick.h"
 
 #include <array>
