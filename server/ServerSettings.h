@@ -111,7 +111,8 @@ void forEachServerSetting(Visit&& visit, Config&... c) {
                     "once. Events and calls always go at once",
             .unit = "ms",
             .min = 0,
-            .max = 100},
+            .max = 100,
+            .option = "--stream-tick-ms"},
           c.streamTickMs...);
 
     visit(S{.key = "limits.messagesPerSecond",

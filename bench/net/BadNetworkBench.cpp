@@ -32,7 +32,12 @@ void BM_MatchThroughABadNetwork(benchmark::State& state) {
                                                   {"Cid", true, test::usualLink},
                                                   {"Dee", false, test::farLink}};
     for (auto _ : state) {
-        const test::BadNetworkMatch match = test::playThroughBadNetwork(members, seconds, 7);
+        // ZINTAR_BENCH_STREAM_TICK_MS sets the server's stream tick, to compare copies with records
+        // passed on at once (0) and on ticks.
+        std::vector<std::string> serverArgs;
+        if (const char* tick = std::getenv("ZINTAR_BENCH_STREAM_TICK_MS"))
+            serverArgs = {"--stream-tick-ms", tick};
+        const test::BadNetworkMatch match = test::playThroughBadNetwork(members, seconds, 7, serverArgs);
         if (!match.error.empty()) {
             state.SkipWithError(match.error.c_str());
             return;
@@ -41,6 +46,9 @@ void BM_MatchThroughABadNetwork(benchmark::State& state) {
         for (const nlohmann::json& r : match.reports)
             same = same && r.is_object() && r["end"] == "clock" && r["score"] == match.reports[0]["score"] &&
                    r["winner"] == match.reports[0]["winner"] && r["fighters"] == match.reports[0]["fighters"];
+        if (!same)
+            for (const nlohmann::json& r : match.reports)
+                std::fprintf(stderr, "member's report: %s\n", r.dump().c_str());
         const std::vector<double> lagged = test::copyErrors(match.traces, 200);
         const std::vector<double> now = test::copyErrors(match.traces, 0);
         const std::vector<double> moving = test::copyErrors(match.traces, 200, 2.0);

@@ -515,13 +515,13 @@ RelayFigures measureRelay(uint16_t port, pid_t pid, int members, double seconds,
     swarm.play(1);
     const CpuTimes cpu0 = cpuTimes(pid);
     const uint64_t received0 = swarm.received(), sent0 = swarm.sent(), bytes0 = swarm.bytesReceived();
-    const uint64_t events0 = swarm.numberedSent(), eventsIn0 = swarm.numberedReceived();
     const uint64_t records0 = swarm.recordsSent(), recordsIn0 = swarm.recordsReceived();
     const auto t0 = Clock::now();
     swarm.play(seconds);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const CpuTimes cpu1 = cpuTimes(pid);
     const uint64_t received1 = swarm.received(), sent1 = swarm.sent(), bytes1 = swarm.bytesReceived();
+    const uint64_t recordsIn1 = swarm.recordsReceived();
     swarm.drain(1);
     const double cpu = cpu1.total() - cpu0.total();
     // Loopback traffic is delivered inside the sender's system calls: much of "system" is the kernel
@@ -534,16 +534,15 @@ RelayFigures measureRelay(uint16_t port, pid_t pid, int members, double seconds,
     f.messagesInPerSecond = static_cast<double>(sent1 - sent0) / wall;
     f.deliveriesPerSecond = static_cast<double>(received1 - received0) / wall;
     f.bytesDownPerMemberSecond = static_cast<double>(bytes1 - bytes0) / wall / members;
-    // Events and records sent in the measured time and the settling second before it all had time
-    // to arrive in the drain; those of the measured time are compared.
+    // Every numbered event since the start reaches the seven others: the drain has let them arrive.
     const double others = Swarm::kRoomSize - 1;
-    f.eventsLost = static_cast<double>(swarm.numberedSent() - events0) * others -
-                   static_cast<double>(swarm.numberedReceived() - eventsIn0);
+    f.eventsLost =
+        static_cast<double>(swarm.numberedSent()) * others - static_cast<double>(swarm.numberedReceived());
+    // Records of the measured time: those sent in it against those that arrived in it (a few of the
+    // settling second arrive at its start, a few of its own end after it).
     const double recordsExpected = static_cast<double>(swarm.recordsSent() - records0) * others;
     f.recordsArrivedPct =
-        recordsExpected > 0
-            ? 100 * static_cast<double>(swarm.recordsReceived() - recordsIn0) / recordsExpected
-            : 0;
+        recordsExpected > 0 ? 100 * static_cast<double>(recordsIn1 - recordsIn0) / recordsExpected : 0;
     f.ok = true;
     return f;
 }
@@ -573,11 +572,13 @@ void ServerCpuPerMember(benchmark::State& state) {
     // for this many members. The bare relay has as many slots as the server.
     const bool sized = state.range(1) != 0;
     const int maxConnections = sized ? members : 4000;
+    // The server's stream tick: 50 as shipped, 0 to pass each record on at once.
+    const std::string tick = fmt::format(R"(, "streamTickMs": {})", state.range(2));
     const double seconds = 5;
     for (auto _ : state) {
         RelayFigures ours, bare;
         {
-            zt::test::ServerProcess server({.config = loadConfig(maxConnections, members)});
+            zt::test::ServerProcess server({.config = loadConfig(maxConnections, members, tick)});
             if (!server.ok()) return state.SkipWithError(server.error().c_str());
             ours = measureRelay(server.port(), server.pid(), members, seconds);
             const std::string log = server.log();
@@ -598,12 +599,14 @@ void ServerCpuPerMember(benchmark::State& state) {
     }
 }
 BENCHMARK(ServerCpuPerMember)
-    ->ArgNames({"members", "sized"})
-    ->Args({64, 0})
-    ->Args({512, 0})
-    ->Args({512, 1})
-    ->Args({2000, 1})
-    ->Args({4000, 0})
+    ->ArgNames({"members", "sized", "tickMs"})
+    ->Args({64, 0, 50})
+    ->Args({512, 0, 50})
+    ->Args({512, 1, 50})
+    ->Args({2000, 1, 50})
+    ->Args({2000, 1, 0})
+    ->Args({4000, 0, 50})
+    ->Args({4000, 0, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -39,10 +39,10 @@ inline const char* const usualLink = "delay=75,jitter=20,loss=0.03,duplicate=0.0
 inline const char* const farLink = "delay=150,jitter=20,loss=0.05,duplicate=0.005";
 
 inline BadNetworkMatch playThroughBadNetwork(const std::vector<LinkedMember>& members, int matchSeconds,
-                                             uint64_t seed) {
+                                             uint64_t seed, std::vector<std::string> serverArgs = {}) {
     using namespace std::chrono_literals;
     BadNetworkMatch out;
-    ServerProcess server;
+    ServerProcess server({.args = std::move(serverArgs)});
     if (!server.ok()) {
         out.error = server.error();
         return out;

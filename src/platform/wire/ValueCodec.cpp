@@ -184,14 +184,19 @@ Result<Value> decodeValue(std::span<const uint8_t> bytes, const DecodeLimits& li
     // Extension payloads are at most 12 bytes; binary data is never valid.
     const msgpack::unpack_limit unpackLimit(limits.maxElements, limits.maxElements, limits.maxStringBytes, 0,
                                             16, limits.maxDepth);
+    // The parsed tree lives in a zone that each call reuses: its first chunk stays allocated, so a
+    // message of a few kilobytes, which is every message of a match, costs the parser no allocation.
+    // Cleared before use rather than after, so a parse that threw leaves nothing behind for long.
+    thread_local msgpack::zone zone;
+    zone.clear();
     try {
         std::size_t offset = 0;
-        msgpack::object_handle handle = msgpack::unpack(reinterpret_cast<const char*>(bytes.data()),
-                                                        bytes.size(), offset, nullptr, nullptr, unpackLimit);
+        const msgpack::object parsed = msgpack::unpack(zone, reinterpret_cast<const char*>(bytes.data()),
+                                                       bytes.size(), offset, nullptr, nullptr, unpackLimit);
         if (offset != bytes.size()) {
             return Fail::failure(fmt::format("{} bytes left after the value", bytes.size() - offset));
         }
-        return convert(handle.get(), 0, limits);
+        return convert(parsed, 0, limits);
     } catch (const msgpack::insufficient_bytes&) {
         return Fail::failure("truncated input");
     } catch (const msgpack::size_overflow& e) {
