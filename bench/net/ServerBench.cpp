@@ -272,6 +272,9 @@ class Swarm {
 
     Swarm(uint16_t port, int members) : _members(static_cast<std::size_t>(members)) {
         _host = enet_host_create(nullptr, static_cast<std::size_t>(members), enet::kChannelCount, 0, 0);
+        // Thousands of members share this one socket, where each real one has its own: a tick's burst
+        // of datagrams for all of them must not overflow it (the kernel caps this at rmem_max).
+        enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
         _address = loopback(port);
     }
     ~Swarm() { enet_host_destroy(_host); }
