@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,10 +39,32 @@ Result<std::unique_ptr<EnetListener>> EnetListener::open(RoomHost& host, const E
             fmt::format("\"{}\" is not an IPv4 address to listen on", config.bind));
     address.port = config.port;
     const std::size_t slots = std::clamp<std::size_t>(config.slots, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    listener->_enet = enet_host_create(&address, slots, enet::kChannelCount, 0, 0);
-    if (!listener->_enet)
+    const auto unusable = [&] {
         return Result<std::unique_ptr<EnetListener>>::failure(
             fmt::format("cannot listen on {}:{} (address taken or not local)", config.bind, config.port));
+    };
+    if (!config.sharePort) {
+        listener->_enet = enet_host_create(&address, slots, enet::kChannelCount, 0, 0);
+        if (!listener->_enet) return unusable();
+    } else {
+        // ENet binds before anything can be set on its socket: the host is made unbound, and the
+        // socket bound here once it may share its port.
+        listener->_enet = enet_host_create(nullptr, slots, enet::kChannelCount, 0, 0);
+        if (!listener->_enet) return unusable();
+        const int fd = static_cast<int>(listener->_enet->socket);
+        const int on = 1;
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = address.host;  // ENet keeps it in network order
+        at.sin_port = htons(address.port);
+        socklen_t length = sizeof at;
+        if (setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+            bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0)
+            return unusable();
+        listener->_enet->address.host = at.sin_addr.s_addr;
+        listener->_enet->address.port = ntohs(at.sin_port);
+    }
     listener->_enet->maximumPacketSize = config.maxMessageBytes;
     listener->_port = listener->_enet->address.port;
     return listener;

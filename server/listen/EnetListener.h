@@ -23,6 +23,11 @@ struct EnetListenerConfig {
     /// be told "server full". Range 1 to 4095 (ENet's own limit). Every turn walks all of them, so no
     /// more than needed.
     std::size_t slots = 4095;
+    /// Shares the port with the server's other UDP listeners (SO_REUSEPORT): the kernel gives each
+    /// member's address to one of them, always the same, so each host's walk over its peer slots
+    /// covers only its share of the members. Only this process's listeners may share it: the kernel
+    /// lets only sockets of the same user join, and the server opens them all before it listens.
+    bool sharePort = false;
     /// Largest message accepted, in bytes; larger ones are dropped by ENet before reassembly.
     std::size_t maxMessageBytes = DecodeLimits{}.maxBytes;
     /// Silence after which a connection is lost, in milliseconds: checked every 100 ms, so a silent
