@@ -2,20 +2,18 @@
 
 #include "platform/core/Log.h"
 #include "platform/sockets/LwsLibrary.h"
+#include "platform/sockets/WebSocketPeer.h"
 #include "platform/wire/WebSocketClose.h"
 
 #include <libwebsockets.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 namespace zt::net {
 
@@ -52,25 +50,7 @@ std::string peerAddressOf(lws* wsi) {
     return fmt::format("{}:{}", text, ntohs(address.sin_port));
 }
 
-/// Bytes written to the socket that the other side has not acknowledged yet, unsent ones included.
-std::size_t unacknowledgedBytes(lws* wsi) {
-    int queued = 0;
-    const int fd = lws_get_socket_fd(wsi);
-    if (fd < 0 || ioctl(fd, TIOCOUTQ, &queued) != 0) return 0;
-    return static_cast<std::size_t>(std::max(queued, 0));
-}
-
 }  // namespace
-
-struct WebSocketListenerCallbacks {
-    static int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
-        lws_context* context = lws_get_context(wsi);
-        auto* self = context ? static_cast<WebSocketListener*>(lws_context_user(context)) : nullptr;
-        if (!self) return 0;
-        return self->handle(wsi, static_cast<int>(reason), static_cast<WebSocketListener::Connection**>(user),
-                            in, len);
-    }
-};
 
 Result<std::unique_ptr<WebSocketListener>> WebSocketListener::open(RoomHost& host,
                                                                    const WebSocketListenerConfig& config) {
@@ -80,18 +60,14 @@ Result<std::unique_ptr<WebSocketListener>> WebSocketListener::open(RoomHost& hos
         return Opened::failure(fmt::format("\"{}\" is not an IPv4 address to listen on", config.bind));
     websocket::routeLibraryLog();
     std::unique_ptr<WebSocketListener> listener(new WebSocketListener(host, config));
-
-    static const lws_protocols protocols[] = {
-        {"zintar", &WebSocketListenerCallbacks::callback, sizeof(Connection*), 4096, 0, nullptr, 0},
-        {nullptr, nullptr, 0, 0, 0, nullptr, 0},
-    };
+    static_assert(sizeof(Connection*) <= websocket::kSessionBytes, "a connection's slot holds its pointer");
     lws_context_creation_info info{};
     info.port = config.port;
     // An address rather than an interface name; 0.0.0.0 is every interface (no iface at all).
     info.iface = config.bind == "0.0.0.0" ? nullptr : config.bind.c_str();
-    info.protocols = protocols;
+    info.protocols = websocket::protocols();
     info.options = LWS_SERVER_OPTION_DISABLE_IPV6;
-    info.user = listener.get();
+    info.user = static_cast<websocket::ContextOwner*>(listener.get());
     info.uid = -1;
     info.gid = -1;
     info.timeout_secs = std::max<unsigned>(1, (config.handshakeTimeoutMs + 999) / 1000);
@@ -129,7 +105,8 @@ WebSocketListener::~WebSocketListener() {
         if (connection->id != 0) _host.disconnected(connection->id, DisconnectCause::serverShutdown);
 }
 
-int WebSocketListener::handle(lws* wsi, int reason, Connection** slot, void* in, std::size_t len) {
+int WebSocketListener::handle(lws* wsi, int reason, void* session, void* in, std::size_t len) {
+    auto** slot = static_cast<Connection**>(session);
     switch (static_cast<lws_callback_reasons>(reason)) {
         case LWS_CALLBACK_RAW_RX_FILE:  // a watched socket: its owner reads it after the turn
         case LWS_CALLBACK_RAW_CLOSE_FILE:
@@ -153,16 +130,15 @@ int WebSocketListener::handle(lws* wsi, int reason, Connection** slot, void* in,
 }
 
 void WebSocketListener::established(lws* wsi, Connection** slot) {
-    auto owned = std::make_unique<Connection>();
+    auto owned = std::make_unique<Connection>(
+        Connection{.incoming = websocket::MessageAssembler(_config.maxMessageBytes)});
     Connection& c = *owned;
     c.wsi = wsi;
     c.from = peerAddressOf(wsi);
     c.lastHeardMs = _host.nowMs();
     *slot = owned.get();
     _connections.emplace(wsi, std::move(owned));
-    // Stream records are small and due now: no waiting to fill a segment.
-    const int one = 1;
-    setsockopt(lws_get_socket_fd(wsi), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    websocket::sendWithoutDelay(wsi);
 
     char path[128] = {};
     const int length = lws_hdr_copy(wsi, path, sizeof path, WSI_TOKEN_GET_URI);
@@ -187,22 +163,23 @@ int WebSocketListener::received(Connection& c, const void* in, std::size_t len) 
         end(c, DisconnectCause::protocolMismatch, true);
         return 0;
     }
-    if (c.incoming.size() + len > _config.maxMessageBytes) {
-        log::warn("websocket: a message over {} bytes from peer={} from={}: closing", _config.maxMessageBytes,
-                  c.id, c.from);
-        end(c, DisconnectCause::overLimit, true);
-        return 0;
+    switch (c.incoming.add(c.wsi, in, len)) {
+        case websocket::MessageAssembler::Piece::partial:
+            return 0;
+        case websocket::MessageAssembler::Piece::overLimit:
+            log::warn("websocket: a message over {} bytes from peer={} from={}: closing",
+                      _config.maxMessageBytes, c.id, c.from);
+            end(c, DisconnectCause::overLimit, true);
+            return 0;
+        case websocket::MessageAssembler::Piece::whole:
+            _host.received(c.id, c.incoming.message());
+            return 0;
     }
-    const auto* bytes = static_cast<const uint8_t*>(in);
-    c.incoming.insert(c.incoming.end(), bytes, bytes + len);
-    if (!lws_is_final_fragment(c.wsi) || lws_remaining_packet_payload(c.wsi) > 0) return 0;
-    _host.received(c.id, c.incoming);
-    c.incoming.clear();
     return 0;
 }
 
 bool WebSocketListener::backedUp(const Connection& c) const {
-    return unacknowledgedBytes(c.wsi) > _config.backedUpBytes;
+    return websocket::unacknowledgedBytes(c.wsi) > _config.backedUpBytes;
 }
 
 int WebSocketListener::writeable(Connection& c) {
@@ -216,16 +193,12 @@ int WebSocketListener::writeable(Connection& c) {
             return 0;
         }
         const Bytes& bytes = *c.queue.front().bytes;
-        _scratch.resize(LWS_PRE + bytes.size());
-        std::memcpy(_scratch.data() + LWS_PRE, bytes.data(), bytes.size());
-        if (lws_write(c.wsi, _scratch.data() + LWS_PRE, bytes.size(), LWS_WRITE_BINARY) < 0) return -1;
+        if (!_writer.write(c.wsi, bytes)) return -1;
         c.queuedBytes -= bytes.size();
         c.queue.pop_front();
     }
     if (!c.closing) return 0;
-    const std::string_view reason = toString(c.cause);
-    lws_close_reason(c.wsi, static_cast<lws_close_status>(closeStatusOf(c.cause)),
-                     reinterpret_cast<unsigned char*>(const_cast<char*>(reason.data())), reason.size());
+    websocket::closeWith(c.wsi, closeStatusOf(c.cause), toString(c.cause));
     return -1;
 }
 

@@ -16,6 +16,7 @@
 // missing version in the path: protocolMismatch, right after the upgrade. A text message:
 // protocolMismatch. A message over `maxMessageBytes`: overLimit. Silence for `timeoutMs`: timeout.
 #include "platform/core/Result.h"
+#include "platform/sockets/WebSocketPeer.h"
 #include "server/core/RoomHost.h"
 
 #include <cstdint>
@@ -58,7 +59,7 @@ struct WebSocketListenerStats {
     uint64_t backlogClosed = 0;      ///< connections closed over their backlog
 };
 
-class WebSocketListener final : public PeerSink {
+class WebSocketListener final : public PeerSink, private websocket::ContextOwner {
   public:
     /// Listens at once; fails with a message when the address is unusable or taken.
     static Result<std::unique_ptr<WebSocketListener>> open(RoomHost& host,
@@ -99,7 +100,7 @@ class WebSocketListener final : public PeerSink {
         std::string from;
         std::deque<Waiting> queue;
         std::size_t queuedBytes = 0;
-        std::vector<uint8_t> incoming;  ///< the fragments of the message being received
+        websocket::MessageAssembler incoming;  ///< the message being received
         double lastHeardMs = 0;
         bool held = false;  ///< waiting for the socket's backlog to shrink
         bool closing = false;
@@ -107,9 +108,8 @@ class WebSocketListener final : public PeerSink {
         DisconnectCause cause = DisconnectCause::none;
     };
 
-    friend struct WebSocketListenerCallbacks;
     WebSocketListener(RoomHost& host, const WebSocketListenerConfig& config);
-    int handle(lws* wsi, int reason, Connection** slot, void* in, std::size_t len);
+    int handle(lws* wsi, int reason, void* session, void* in, std::size_t len) override;
     void established(lws* wsi, Connection** slot);
     int received(Connection& c, const void* in, std::size_t len);
     int writeable(Connection& c);
@@ -129,7 +129,7 @@ class WebSocketListener final : public PeerSink {
     std::unique_ptr<Wake> _wake;  ///< the timer that ends a turn's wait
     std::unordered_map<lws*, std::unique_ptr<Connection>> _connections;
     std::unordered_map<PeerId, Connection*> _peers;
-    std::vector<uint8_t> _scratch;  ///< the library's header room, then one message
+    websocket::MessageWriter _writer;
     double _lastSweepMs = 0;
     bool _destroying = false;
     WebSocketListenerStats _stats;

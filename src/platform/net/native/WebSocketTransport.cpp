@@ -2,18 +2,17 @@
 
 #include "platform/core/Log.h"
 #include "platform/sockets/LwsLibrary.h"
+#include "platform/sockets/WebSocketPeer.h"
 #include "platform/wire/WebSocketClose.h"
 
 #include <libwebsockets.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 namespace zt::net {
 
@@ -35,15 +34,6 @@ double nowMs() {
 
 }  // namespace
 
-struct WebSocketTransportCallbacks {
-    static int callback(lws* wsi, lws_callback_reasons reason, void*, void* in, std::size_t len) {
-        lws_context* context = lws_get_context(wsi);
-        auto* self = context ? static_cast<WebSocketTransport*>(lws_context_user(context)) : nullptr;
-        if (!self) return 0;
-        return self->handle(wsi, static_cast<int>(reason), in, len);
-    }
-};
-
 WebSocketTransport::~WebSocketTransport() {
     close();
 }
@@ -51,16 +41,12 @@ WebSocketTransport::~WebSocketTransport() {
 void WebSocketTransport::open(const NetSettings& settings) {
     close();
     websocket::routeLibraryLog();
-    static const lws_protocols protocols[] = {
-        {"zintar", &WebSocketTransportCallbacks::callback, 0, 4096, 0, nullptr, 0},
-        {nullptr, nullptr, 0, 0, 0, nullptr, 0},
-    };
     _connectTimeoutMs = std::clamp(settings.connectTimeoutMs, 100.0, 600000.0);
     _timeoutMs = std::clamp(settings.timeoutMs, 100.0, 600000.0);
     lws_context_creation_info info{};
     info.port = CONTEXT_PORT_NO_LISTEN;
-    info.protocols = protocols;
-    info.user = this;
+    info.protocols = websocket::protocols();
+    info.user = static_cast<websocket::ContextOwner*>(this);
     info.uid = -1;
     info.gid = -1;
     info.fd_limit_per_thread = 8;
@@ -106,7 +92,7 @@ void WebSocketTransport::release() {
     _queue.clear();
     _queuedBytes = 0;
     _backlog.take();
-    _incoming.clear();
+    _incoming = websocket::MessageAssembler(_limits.maxBytes);
 }
 
 void WebSocketTransport::close() {
@@ -146,18 +132,13 @@ void WebSocketTransport::send(const Request& request) {
 }
 
 bool WebSocketTransport::backedUp() const {
-    int queued = 0;
-    const int fd = _wsi ? lws_get_socket_fd(_wsi) : -1;
-    if (fd < 0 || ioctl(fd, TIOCOUTQ, &queued) != 0) return false;
-    return static_cast<std::size_t>(std::max(queued, 0)) > kBackedUpBytes;
+    return _wsi && websocket::unacknowledgedBytes(_wsi) > kBackedUpBytes;
 }
 
 int WebSocketTransport::writeable() {
     auto write = [this](const Bytes& bytes) {
-        _scratch.resize(LWS_PRE + bytes.size());
-        std::memcpy(_scratch.data() + LWS_PRE, bytes.data(), bytes.size());
         _stats.bytesOut += bytes.size() + kFrameBytes;
-        return lws_write(_wsi, _scratch.data() + LWS_PRE, bytes.size(), LWS_WRITE_BINARY) >= 0;
+        return _writer.write(_wsi, bytes);
     };
     while (!_queue.empty() || !_backlog.empty()) {
         if (lws_send_pipe_choked(_wsi)) {
@@ -177,21 +158,37 @@ int WebSocketTransport::writeable() {
         }
     }
     if (!_closing) return 0;
-    static const char reason[] = "clientDisconnect";
-    lws_close_reason(_wsi, static_cast<lws_close_status>(kCloseNormal),
-                     reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), sizeof reason - 1);
+    websocket::closeWith(_wsi, kCloseNormal, "clientDisconnect");
     return -1;
 }
 
-int WebSocketTransport::handle(lws* wsi, int reason, void* in, std::size_t len) {
+void WebSocketTransport::received(const void* in, std::size_t len) {
+    switch (_incoming.add(_wsi, in, len)) {
+        case websocket::MessageAssembler::Piece::partial:
+            return;
+        case websocket::MessageAssembler::Piece::overLimit:
+            log::warn("net: a message over {} bytes from the room server dropped", _limits.maxBytes);
+            return;
+        case websocket::MessageAssembler::Piece::whole:
+            break;
+    }
+    _stats.bytesIn += _incoming.message().size() + kFrameBytes;
+    Result<ServerMessage> message = decodeServerMessage(_incoming.message(), _limits);
+    if (!message) {
+        log::warn("net: malformed message from the room server dropped: {}", message.error());
+        return;
+    }
+    _events.push_back({TransportEvent::Kind::message, std::move(message).value(), DisconnectCause::none});
+}
+
+int WebSocketTransport::handle(lws* wsi, int reason, void*, void* in, std::size_t len) {
     if (!_context) return 0;  // being destroyed
     switch (static_cast<lws_callback_reasons>(reason)) {
         case LWS_CALLBACK_CLIENT_ESTABLISHED: {
             _wsi = wsi;
             _connected = true;
             _lastHeardMs = nowMs();
-            const int one = 1;
-            setsockopt(lws_get_socket_fd(wsi), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            websocket::sendWithoutDelay(wsi);
             _events.push_back({TransportEvent::Kind::connected, {}, DisconnectCause::none});
             return 0;
         }
@@ -207,21 +204,7 @@ int WebSocketTransport::handle(lws* wsi, int reason, void* in, std::size_t len) 
         case LWS_CALLBACK_CLIENT_RECEIVE: {
             _lastHeardMs = nowMs();
             if (!lws_frame_is_binary(wsi)) return 0;  // the server sends none; nothing to read in one
-            const auto* bytes = static_cast<const uint8_t*>(in);
-            if (_incoming.size() + len <= _limits.maxBytes)
-                _incoming.insert(_incoming.end(), bytes, bytes + len);
-            else
-                _incoming.assign(_limits.maxBytes + 1, 0);  // too long: refused below, once whole
-            if (!lws_is_final_fragment(wsi) || lws_remaining_packet_payload(wsi) > 0) return 0;
-            _stats.bytesIn += _incoming.size() + kFrameBytes;
-            Result<ServerMessage> message = decodeServerMessage(_incoming, _limits);
-            _incoming.clear();
-            if (!message) {
-                log::warn("net: malformed message from the room server dropped: {}", message.error());
-                return 0;
-            }
-            _events.push_back(
-                {TransportEvent::Kind::message, std::move(message).value(), DisconnectCause::none});
+            if (_wsi == wsi) received(in, len);
             return 0;
         }
         case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:

@@ -9,6 +9,7 @@
 // waits.
 #include "platform/net/NetTransport.h"
 #include "platform/net/StreamBacklog.h"
+#include "platform/sockets/WebSocketPeer.h"
 
 #include <deque>
 #include <memory>
@@ -18,7 +19,7 @@ struct lws_context;
 
 namespace zt::net {
 
-class WebSocketTransport final : public NetTransport {
+class WebSocketTransport final : public NetTransport, private websocket::ContextOwner {
   public:
     WebSocketTransport() = default;
     ~WebSocketTransport() override;
@@ -35,8 +36,8 @@ class WebSocketTransport final : public NetTransport {
     uint64_t supersededRecords() const { return _backlog.superseded(); }
 
   private:
-    friend struct WebSocketTransportCallbacks;
-    int handle(lws* wsi, int reason, void* in, std::size_t len);
+    int handle(lws* wsi, int reason, void* session, void* in, std::size_t len) override;
+    void received(const void* in, std::size_t len);
     int writeable();
     bool backedUp() const;
     void end(DisconnectCause cause);
@@ -53,11 +54,11 @@ class WebSocketTransport final : public NetTransport {
     double _connectTimeoutMs = 5000;
     double _timeoutMs = 10000;
     DecodeLimits _limits;
+    websocket::MessageAssembler _incoming{_limits.maxBytes};
+    websocket::MessageWriter _writer;
     std::deque<Bytes> _queue;
     std::size_t _queuedBytes = 0;
     StreamBacklog _backlog;
-    std::vector<uint8_t> _incoming;
-    std::vector<uint8_t> _scratch;
     std::vector<TransportEvent> _events;
     TransportStats _stats;
 };
