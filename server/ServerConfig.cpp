@@ -1,6 +1,7 @@
 #include "ServerConfig.h"
 
 #include "ServerSettings.h"
+#include "platform/core/JsonFields.h"
 #include "platform/wire/HostPort.h"
 
 #include <fmt/format.h>
@@ -29,63 +30,68 @@ std::string choiceList(std::span<const std::string_view> choices) {
     return list;
 }
 
-/// What is wrong with `v` as a value of `setting` ("must be a string", "= 70000 is out of range 0 to
-/// 65535"), or "" after storing it in `out`.
+/// What is wrong with `v` as a whole number of `setting` ("= 70000 is out of range 0 to 65535"), or ""
+/// after storing it in `out`.
 template <typename T>
-std::string readValue(const ServerSetting& setting, const json& v, T& out) {
+std::string readWholeNumber(const ServerSetting& setting, const json& v, T& out) {
+    const auto outOfRange = [&](auto n) {
+        return fmt::format("= {} is out of range {} to {}", n, setting.min, setting.max);
+    };
+    // JSON keeps numbers past int64 as unsigned, and past uint64 as floating point: each is
+    // compared, and named in a message, as the kind it was read as.
+    if (v.is_number_unsigned()) {
+        const auto n = v.get<uint64_t>();
+        if (n > static_cast<uint64_t>(setting.max) || static_cast<int64_t>(n) < setting.min)
+            return outOfRange(n);
+        out = static_cast<T>(n);
+    } else if (v.is_number_integer()) {
+        const auto n = v.get<int64_t>();
+        if (n < setting.min || n > setting.max) return outOfRange(n);
+        out = static_cast<T>(n);
+    } else if (v.is_number_float() && std::isfinite(v.get<double>()) &&
+               std::trunc(v.get<double>()) == v.get<double>() && std::abs(v.get<double>()) > 9.2e18) {
+        return outOfRange(v.get<double>());
+    } else {
+        return "must be a whole number";
+    }
+    return {};
+}
+
+/// Stores `v` in `out` when it is a value of `setting`; else keeps the problem in `fields` ("must be a
+/// string", "= 70000 is out of range 0 to 65535").
+template <typename T>
+void readValue(const ServerSetting& setting, const json& v, T& out, JsonFields& fields) {
+    const std::string_view key = setting.key;
     if constexpr (std::is_same_v<T, bool>) {
-        if (!v.is_boolean()) return "must be true or false";
-        out = v.get<bool>();
+        if (const std::optional<bool> read = fields.flag(v, key)) out = *read;
     } else if constexpr (isWholeNumber<T>) {
-        const auto outOfRange = [&](auto n) {
-            return fmt::format("= {} is out of range {} to {}", n, setting.min, setting.max);
-        };
-        // JSON keeps numbers past int64 as unsigned, and past uint64 as floating point: each is
-        // compared, and named in a message, as the kind it was read as.
-        if (v.is_number_unsigned()) {
-            const auto n = v.get<uint64_t>();
-            if (n > static_cast<uint64_t>(setting.max) || static_cast<int64_t>(n) < setting.min)
-                return outOfRange(n);
-            out = static_cast<T>(n);
-        } else if (v.is_number_integer()) {
-            const auto n = v.get<int64_t>();
-            if (n < setting.min || n > setting.max) return outOfRange(n);
-            out = static_cast<T>(n);
-        } else if (v.is_number_float() && std::isfinite(v.get<double>()) &&
-                   std::trunc(v.get<double>()) == v.get<double>() && std::abs(v.get<double>()) > 9.2e18) {
-            return outOfRange(v.get<double>());
-        } else {
-            return "must be a whole number";
-        }
+        const std::string problem = readWholeNumber(setting, v, out);
+        if (!problem.empty()) fields.fail(key, problem);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!v.is_string()) return "must be a string";
-        std::string text = v.get<std::string>();
+        std::optional<std::string> text = fields.text(v, key);
+        if (!text) return;
         if (!setting.choices.empty() &&
-            std::find(setting.choices.begin(), setting.choices.end(), text) == setting.choices.end())
-            return "must be " + choiceList(setting.choices);
-        if (setting.hostPort && !text.empty())
-            if (const auto address = net::parseHostPort(text); !address)
-                return "must be HOST:PORT (" + address.error() + ")";
-        out = std::move(text);
+            std::find(setting.choices.begin(), setting.choices.end(), *text) == setting.choices.end())
+            return (void)fields.fail(key, "must be " + choiceList(setting.choices));
+        if (setting.hostPort && !text->empty())
+            if (const auto address = net::parseHostPort(*text); !address)
+                return (void)fields.fail(key, "must be HOST:PORT (" + address.error() + ")");
+        out = std::move(*text);
     } else {
         static_assert(std::is_same_v<T, std::vector<std::string>>,
                       "a kind of setting the file has no form for");
-        if (!v.is_array()) return "must be an array of strings";
-        std::vector<std::string> read;
-        for (const json& item : v) {
-            if (!item.is_string()) return "must be an array of strings";
-            read.push_back(item.get<std::string>());
-        }
-        out = std::move(read);
+        if (std::optional<std::vector<std::string>> texts = fields.texts(v, key)) out = std::move(*texts);
     }
-    return {};
 }
 
 /// Walks the table over one JSON object: each setting read from its section, every key the table does
 /// not know named, the first mistake kept.
 class FileReader {
   public:
-    FileReader(const json& root, const std::string& source) : _root(root), _source(source) {}
+    FileReader(const json& root, const std::string& source)
+        : _root(root), _fields([source](std::string_view key, std::string_view problem) {
+              return fmt::format("server config {}: {} {}", source, key, problem);
+          }) {}
 
     template <typename T>
     void operator()(const ServerSetting& setting, T& member) {
@@ -93,20 +99,18 @@ class FileReader {
         if (section != _section) leaveSection();
         _section = section;
         _names.push_back(setting.name());
-        if (!_error.empty()) return;
+        if (!_fields.ok()) return;
         const json* object = sectionObject();
         if (!object) return;
-        const auto it = object->find(setting.name());
-        if (it == object->end()) return;
-        if (std::string message = readValue(setting, *it, member); !message.empty())
-            fail(setting.key, message);
+        if (const json* v = _fields.find(*object, _section, setting.name()))
+            readValue(setting, *v, member, _fields);
     }
 
     /// Call after the walk: the mistake, or "".
     std::string finish() {
         leaveSection();
         unknownKeys(_root, "", _topNames);
-        return std::move(_error);
+        return _fields.error();
     }
 
   private:
@@ -116,11 +120,7 @@ class FileReader {
         if (_section.empty()) return &_root;
         const auto it = _root.find(_section);
         if (it == _root.end()) return nullptr;
-        if (!it->is_object()) {
-            fail(_section, "must be an object");
-            return nullptr;
-        }
-        return &*it;
+        return _fields.isObject(*it, _section) ? &*it : nullptr;
     }
 
     void leaveSection() {
@@ -138,20 +138,15 @@ class FileReader {
                      const std::vector<std::string_view>& known) {
         for (const auto& [key, value] : object.items()) {
             if (std::find(known.begin(), known.end(), key) == known.end())
-                return fail(prefix + key, "is not a setting of the server");
+                return (void)_fields.fail(prefix + key, "is not a setting of the server");
         }
     }
 
-    void fail(std::string_view key, std::string_view message) {
-        if (_error.empty()) _error = fmt::format("server config {}: {} {}", _source, key, message);
-    }
-
     const json& _root;
-    const std::string& _source;
+    JsonFields _fields;
     std::string_view _section;
     std::vector<std::string_view> _names;     ///< of the section being walked
     std::vector<std::string_view> _topNames;  ///< top-level keys and section names walked so far
-    std::string _error;
 };
 
 /// The parser's own account ("parse error at line 3, column 9: syntax error while parsing ..."), without

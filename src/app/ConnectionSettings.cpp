@@ -1,11 +1,13 @@
 #include "app/ConnectionSettings.h"
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/JsonFields.h"
 #include "platform/core/Paths.h"
 #include "platform/wire/HostPort.h"
 
@@ -25,10 +27,13 @@ Result<void> readSettingsFile(const std::filesystem::path& file, ConnectionSetti
     const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return Result<void>::failure(file.string() + ": not a JSON object");
-    const auto server = json.find("server");
-    if (server == json.end() || !server->is_string())
-        return Result<void>::failure(file.string() + ": \"server\" must be a text like \"host:27015\"");
-    Result<ServerAddress> address = parseServerAddress(server->get<std::string>(), kDefaultPort);
+    JsonFields fields([&](std::string_view field, std::string_view problem) {
+        return fmt::format("{}: \"{}\" {}", file.string(), field, problem);
+    });
+    const nlohmann::json* server = fields.find(json, "", "server", JsonFields::required);
+    const std::optional<std::string> named = server ? fields.text(*server, "server") : std::nullopt;
+    if (!named) return Result<void>::failure(fields.error() + ", like \"host:27015\"");
+    Result<ServerAddress> address = parseServerAddress(*named, kDefaultPort);
     if (!address) return Result<void>::failure(file.string() + ": \"server\": " + address.error());
     net::NetSettings net = settings.net;
     net.host = address->host;
@@ -37,11 +42,10 @@ Result<void> readSettingsFile(const std::filesystem::path& file, ConnectionSetti
     // The two waits: for the server's answer when connecting, and for a word from it once connected.
     for (const auto& [key, field] : {std::pair{"connectTimeoutMs", &net::NetSettings::connectTimeoutMs},
                                      std::pair{"timeoutMs", &net::NetSettings::timeoutMs}}) {
-        const auto value = json.find(key);
-        if (value == json.end()) continue;
-        if (!value->is_number() || value->get<double>() < 100 || value->get<double>() > 120000)
-            return Result<void>::failure(file.string() + ": \"" + key +
-                                         "\" must be a number from 100 to 120000");
+        const nlohmann::json* value = fields.find(json, "", key);
+        if (!value) continue;
+        if (!fields.number(*value, key, {.min = 100, .max = 120000}))
+            return Result<void>::failure(fields.error());
         net.*field = value->get<double>();
     }
     settings.net = net;

@@ -12,6 +12,7 @@
 #include "match/VariousPrefabs.h"
 #include "network/lobby/ConnectionNotice.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/JsonFields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/World.h"
@@ -99,17 +100,25 @@ AdsPlacements AdsPlacements::load(const std::filesystem::path& file) {
         log::warn("ads: {} cannot be read; using the built-in placements", file.string());
         return out;
     }
-    try {
-        const nlohmann::json j = nlohmann::json::parse(in);
-        AdsPlacements read;
-        read.bannerID = j.at("bannerID").get<std::string>();
-        read.interstitialID = j.at("interstitialID").get<std::string>();
-        read.testDevice = j.value("testDevice", "");
-        return read;
-    } catch (const std::exception& e) {
-        log::warn("ads: {}: {}; using the built-in placements", file.string(), e.what());
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) {
+        log::warn("ads: {}: not valid JSON; using the built-in placements", file.string());
         return out;
     }
+    JsonFields fields = JsonFields::forFile(file.string());
+    const auto text = [&](const char* key, JsonFields::Need need) -> std::string {
+        const nlohmann::json* v = fields.find(j, "", key, need);
+        return v ? fields.text(*v, key).value_or("") : "";
+    };
+    AdsPlacements read;
+    read.bannerID = text("bannerID", JsonFields::required);
+    read.interstitialID = text("interstitialID", JsonFields::required);
+    read.testDevice = text("testDevice", JsonFields::optional);
+    if (!fields.ok()) {
+        log::warn("ads: {}; using the built-in placements", fields.error());
+        return out;
+    }
+    return read;
 }
 
 namespace {

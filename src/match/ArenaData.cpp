@@ -9,6 +9,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/core/JsonFields.h"
+
 namespace zt {
 
 namespace {
@@ -18,66 +20,39 @@ using Json = nlohmann::json;
 /// Largest coordinate and size accepted: maps are tens of metres across.
 constexpr float kWorldLimit = 1000.0f;
 
-/// Reads fields with a path for messages; the first problem found is the one reported.
+/// Reads fields with a path for messages; the first problem found is the one reported. The shapes of
+/// a map file (points, sizes, colours) over the typed fields every file reads alike.
 class Reader {
   public:
-    explicit Reader(std::string_view file) : _file(file) {}
-    bool ok() const { return _ok; }
+    explicit Reader(std::string_view file) : _fields(JsonFields::forFile(std::string(file))) {}
+    bool ok() const { return _fields.ok(); }
     /// The first problem found, "<file>: <field>: <what>"; empty while ok().
-    const std::string& error() const { return _error; }
+    const std::string& error() const { return _fields.error(); }
 
-    bool fail(const std::string& path, const std::string& what) {
-        if (_ok) _error = fmt::format("{}: {}: {}", _file, path, what);
-        _ok = false;
-        return false;
-    }
+    bool fail(const std::string& path, const std::string& what) { return _fields.fail(path, what); }
 
     /// Only the named fields may appear in `object`.
     bool onlyFields(const Json& object, const std::string& path,
                     std::initializer_list<std::string_view> allowed) {
-        for (const auto& [key, value] : object.items()) {
-            bool known = false;
-            for (std::string_view a : allowed)
-                known = known || key == a;
-            if (!known) return fail(join(path, key), "unknown field");
-        }
-        return true;
+        return _fields.onlyKeys(object, path, allowed);
     }
 
     const Json* field(const Json& object, const std::string& path, const char* key, bool required) {
-        auto it = object.find(key);
-        if (it == object.end()) {
-            if (required) fail(join(path, key), "missing");
-            return nullptr;
-        }
-        return &*it;
+        return _fields.find(object, path, key, required ? JsonFields::required : JsonFields::optional);
     }
 
     std::optional<float> number(const Json& value, const std::string& path, float min, float max) {
-        if (!value.is_number()) {
-            fail(path, "expected a number");
-            return std::nullopt;
-        }
-        const double v = value.get<double>();
-        if (!std::isfinite(v) || v < min || v > max) {
-            fail(path, fmt::format("expected a number from {} to {}", min, max));
-            return std::nullopt;
-        }
-        return static_cast<float>(v);
+        return _fields.number(value, path, {.min = min, .max = max});
     }
 
     std::optional<std::string> string(const Json& value, const std::string& path) {
-        if (!value.is_string() || value.get<std::string>().empty()) {
-            fail(path, "expected a non-empty string");
-            return std::nullopt;
-        }
-        return value.get<std::string>();
+        return _fields.text(value, path, false);
     }
 
     /// [x, y, z]; with `positive`, every component must be above 0.
     std::optional<glm::vec3> vec3(const Json& value, const std::string& path, bool positive = false) {
         if (!value.is_array() || value.size() != 3) {
-            fail(path, "expected an array of 3 numbers");
+            fail(path, "must be an array of 3 numbers");
             return std::nullopt;
         }
         glm::vec3 v;
@@ -86,7 +61,7 @@ class Reader {
                             positive ? 0.0f : -kWorldLimit, kWorldLimit);
             if (!n) return std::nullopt;
             if (positive && *n <= 0) {
-                fail(fmt::format("{}[{}]", path, i), "expected a size above 0");
+                fail(fmt::format("{}[{}]", path, i), "must be a size above 0");
                 return std::nullopt;
             }
             v[i] = *n;
@@ -97,7 +72,7 @@ class Reader {
     /// [r, g, b] or [r, g, b, a], each from 0 to 1.
     std::optional<glm::vec4> color(const Json& value, const std::string& path) {
         if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
-            fail(path, "expected a colour: an array of 3 or 4 numbers from 0 to 1");
+            fail(path, "must be a colour: an array of 3 or 4 numbers from 0 to 1");
             return std::nullopt;
         }
         glm::vec4 c{1};
@@ -113,11 +88,11 @@ class Reader {
     std::optional<std::vector<glm::vec3>> points(const Json& value, const std::string& path,
                                                  std::size_t minCount) {
         if (!value.is_array()) {
-            fail(path, "expected an array of points");
+            fail(path, "must be an array of points");
             return std::nullopt;
         }
         if (value.size() < minCount) {
-            fail(path, fmt::format("expected at least {} points, found {}", minCount, value.size()));
+            fail(path, fmt::format("must hold at least {} points, not {}", minCount, value.size()));
             return std::nullopt;
         }
         std::vector<glm::vec3> out;
@@ -129,14 +104,8 @@ class Reader {
         return out;
     }
 
-    static std::string join(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
-    }
-
   private:
-    std::string_view _file;
-    std::string _error;
-    bool _ok = true;
+    JsonFields _fields;
 };
 
 /// The fields every piece of geometry has: "position" and "size" (required), "yaw" (optional) and
@@ -167,7 +136,7 @@ bool readPlacement(Reader& r, const Json& j, const std::string& path, glm::vec3&
 }
 
 bool readBlock(Reader& r, const Json& j, const std::string& path, ArenaBlockData& out, std::size_t index) {
-    if (!j.is_object()) return r.fail(path, "expected an object");
+    if (!j.is_object()) return r.fail(path, "must be an object");
     if (!r.onlyFields(j, path, {"name", "shape", "position", "size", "yaw", "color"})) return false;
     out.name = fmt::format("Block {}", index);
     if (const Json* v = r.field(j, path, "name", false)) {
@@ -182,12 +151,12 @@ bool readBlock(Reader& r, const Json& j, const std::string& path, ArenaBlockData
     else if (*shape == "ramp")
         out.shape = ArenaBlock::Shape::ramp;
     else
-        return r.fail(path + ".shape", "expected \"box\" or \"ramp\"");
+        return r.fail(path + ".shape", "must be \"box\" or \"ramp\"");
     return readPlacement(r, j, path, out.position, out.size, out.yaw, out.color);
 }
 
 bool readCrate(Reader& r, const Json& j, const std::string& path, ArenaCrateData& out) {
-    if (!j.is_object()) return r.fail(path, "expected an object");
+    if (!j.is_object()) return r.fail(path, "must be an object");
     if (!r.onlyFields(j, path, {"position", "size", "yaw", "mass", "color"})) return false;
     if (!readPlacement(r, j, path, out.position, out.size, out.yaw, out.color)) return false;
     if (const Json* mass = r.field(j, path, "mass", false)) {
@@ -215,7 +184,7 @@ bool readArena(Reader& r, std::string_view text, ArenaData& out) {
     } catch (const Json::parse_error& e) {
         return r.fail("(file)", fmt::format("not valid JSON: {}", e.what()));
     }
-    if (!root.is_object()) return r.fail("(file)", "expected a JSON object");
+    if (!root.is_object()) return r.fail("(file)", "must be a JSON object");
     if (!r.onlyFields(root, "",
                       {"format", "kind", "name", "blocks", "crates", "spawnPoints", "waypoints", "camera"}))
         return false;
@@ -224,7 +193,7 @@ bool readArena(Reader& r, std::string_view text, ArenaData& out) {
     out.contentHash = hashText(text);
     const Json* format = r.field(root, "", "format", true);
     if (!format) return false;
-    if (!format->is_number_integer() || format->get<int>() != 1) return r.fail("format", "expected 1");
+    if (!format->is_number_integer() || format->get<int>() != 1) return r.fail("format", "must be 1");
 
     if (const Json* kind = r.field(root, "", "kind", false)) {
         if (*kind == "arena")
@@ -232,7 +201,7 @@ bool readArena(Reader& r, std::string_view text, ArenaData& out) {
         else if (*kind == "backdrop")
             out.kind = ArenaData::Kind::backdrop;
         else
-            return r.fail("kind", "expected \"arena\" or \"backdrop\"");
+            return r.fail("kind", "must be \"arena\" or \"backdrop\"");
     }
     const Json* name = r.field(root, "", "name", true);
     if (!name) return false;
@@ -243,14 +212,14 @@ bool readArena(Reader& r, std::string_view text, ArenaData& out) {
     const Json* blocks = r.field(root, "", "blocks", true);
     if (!blocks) return false;
     if (!blocks->is_array() || blocks->empty())
-        return r.fail("blocks", "expected a non-empty array of blocks");
+        return r.fail("blocks", "must be a non-empty array of blocks");
     for (std::size_t i = 0; i < blocks->size(); ++i) {
         ArenaBlockData block;
         if (!readBlock(r, (*blocks)[i], fmt::format("blocks[{}]", i), block, i)) return false;
         out.blocks.push_back(std::move(block));
     }
     if (const Json* crates = r.field(root, "", "crates", false)) {
-        if (!crates->is_array()) return r.fail("crates", "expected an array of crates");
+        if (!crates->is_array()) return r.fail("crates", "must be an array of crates");
         for (std::size_t i = 0; i < crates->size(); ++i) {
             ArenaCrateData crate;
             if (!readCrate(r, (*crates)[i], fmt::format("crates[{}]", i), crate)) return false;
@@ -261,8 +230,7 @@ bool readArena(Reader& r, std::string_view text, ArenaData& out) {
     const bool arena = out.kind == ArenaData::Kind::arena;
     const Json* spawns = r.field(root, "", "spawnPoints", arena);
     if (spawns) {
-        if (!spawns->is_object())
-            return r.fail("spawnPoints", "expected an object with \"blue\" and \"red\"");
+        if (!spawns->is_object()) return r.fail("spawnPoints", "must be an object with \"blue\" and \"red\"");
         if (!r.onlyFields(*spawns, "spawnPoints", {"blue", "red"})) return false;
         const char* teams[2] = {"blue", "red"};
         for (int t = 0; t < 2; ++t) {
@@ -276,7 +244,7 @@ bool readArena(Reader& r, std::string_view text, ArenaData& out) {
     const Json* waypoints = r.field(root, "", "waypoints", arena);
     if (waypoints) {
         if (!waypoints->is_object())
-            return r.fail("waypoints", "expected an object with \"main\" and \"rare\"");
+            return r.fail("waypoints", "must be an object with \"main\" and \"rare\"");
         if (!r.onlyFields(*waypoints, "waypoints", {"main", "rare"})) return false;
         // The roaming bots never draw a set's first waypoint, so each set needs two.
         for (const char* set : {"main", "rare"}) {
@@ -289,7 +257,7 @@ bool readArena(Reader& r, std::string_view text, ArenaData& out) {
     }
     const Json* camera = r.field(root, "", "camera", true);
     if (!camera) return false;
-    if (!camera->is_object()) return r.fail("camera", "expected an object with \"position\" and \"lookAt\"");
+    if (!camera->is_object()) return r.fail("camera", "must be an object with \"position\" and \"lookAt\"");
     if (!r.onlyFields(*camera, "camera", {"position", "lookAt"})) return false;
     const Json* position = r.field(*camera, "camera", "position", true);
     if (!position) return false;

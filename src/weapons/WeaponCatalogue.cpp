@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/audio/SoundSynth.h"
+#include "platform/core/JsonFields.h"
 #include "platform/core/Paths.h"
 #include "weapons/GunAnimations.h"
 #include "weapons/WeaponIconRenderer.h"
@@ -58,55 +59,55 @@ const std::set<std::string>& gunKeys() {
 class GunReader {
   public:
     GunReader(const json& object, std::string where, const CatalogueVocabulary& vocabulary)
-        : _object(object), _where(std::move(where)), _vocabulary(vocabulary) {}
+        : _object(object),
+          _fields([where](std::string_view field, std::string_view problem) {
+              return fmt::format("{}, field \"{}\": {}", where, field, problem);
+          }),
+          _vocabulary(vocabulary) {}
 
-    [[noreturn]] void fail(std::string_view field, std::string_view problem) const {
-        throw BadEntry{fmt::format("{}, field \"{}\": {}", _where, field, problem)};
+    [[noreturn]] void fail(std::string_view field, std::string_view problem) {
+        _fields.fail(field, problem);
+        throw BadEntry{_fields.error()};
+    }
+    /// Throws the reader's first problem, if there is one.
+    void check() const {
+        if (!_fields.ok()) throw BadEntry{_fields.error()};
     }
 
-    const json& field(const std::string& name) const {
-        auto it = _object.find(name);
-        if (it == _object.end()) fail(name, "missing");
-        return *it;
+    const json& field(const std::string& name) {
+        const json* v = _fields.find(_object, "", name, JsonFields::required);
+        check();
+        return *v;
     }
 
-    std::string string(const std::string& name, bool allowEmpty = false) const {
-        const json& v = field(name);
-        if (!v.is_string()) fail(name, "must be a text");
-        std::string s = v.get<std::string>();
-        if (!allowEmpty && s.empty()) fail(name, "must not be empty");
-        return s;
+    std::string string(const std::string& name, bool allowEmpty = false) {
+        std::optional<std::string> s = _fields.text(field(name), name, allowEmpty);
+        check();
+        return *s;
     }
 
-    int wholeNumber(const std::string& name, int minimum) const {
-        const json& v = field(name);
-        if (!v.is_number_integer()) fail(name, "must be a whole number");
-        const auto n = v.get<int64_t>();
-        if (n < minimum || n > 1000000)
-            fail(name, fmt::format("must be a whole number from {} to 1000000", minimum));
-        return static_cast<int>(n);
+    int wholeNumber(const std::string& name, int minimum) {
+        const std::optional<int64_t> n = _fields.wholeNumber(field(name), name, minimum, 1000000);
+        check();
+        return static_cast<int>(*n);
     }
 
-    /// A number above `minimum` (or at least it, when `inclusive`).
-    float number(const std::string& name, float minimum, bool inclusive) const {
-        const json& v = field(name);
-        if (!v.is_number()) fail(name, "must be a number");
-        const double d = v.get<double>();
-        // The game keeps a float: the check is on the value it keeps (1e-50 is above 0 but becomes 0).
-        const float f = static_cast<float>(d);
-        const bool ok = std::isfinite(d) && (inclusive ? f >= minimum : f > minimum) && d < 1e6;
-        if (!ok)
-            fail(name, fmt::format("must be a number {} {}", inclusive ? "of at least" : "above", minimum));
-        return f;
+    /// A number above `minimum` (or at least it, when `inclusive`), and at most a million.
+    float number(const std::string& name, float minimum, bool inclusive) {
+        const std::optional<float> f =
+            _fields.number(field(name), name, {.min = minimum, .exclusiveMin = !inclusive});
+        check();
+        if (*f > 1e6f) fail(name, "must be at most 1000000");
+        return *f;
     }
 
-    bool boolean(const std::string& name) const {
-        const json& v = field(name);
-        if (!v.is_boolean()) fail(name, "must be true or false");
-        return v.get<bool>();
+    bool boolean(const std::string& name) {
+        const std::optional<bool> b = _fields.flag(field(name), name);
+        check();
+        return *b;
     }
 
-    SoundRef sound(const std::string& name) const {
+    SoundRef sound(const std::string& name) {
         const json& v = field(name);
         SoundRef ref;
         if (v.is_string()) {
@@ -132,7 +133,7 @@ class GunReader {
         return ref;
     }
 
-    std::string animationSet(const std::string& name) const {
+    std::string animationSet(const std::string& name) {
         std::string set = string(name);
         const auto& known = _vocabulary.animationSets;
         if (std::find(known.begin(), known.end(), set) == known.end())
@@ -141,7 +142,7 @@ class GunReader {
         return set;
     }
 
-    glm::vec4 colour(const json& v, std::string_view field) const {
+    glm::vec4 colour(const json& v, std::string_view field) {
         if (!v.is_array() || (v.size() != 3 && v.size() != 4))
             fail(field, "must be a list of 3 or 4 numbers from 0 to 1");
         glm::vec4 out{1};
@@ -153,7 +154,7 @@ class GunReader {
         return out;
     }
 
-    GunModelRef model() const {
+    GunModelRef model() {
         const json& v = field("model");
         if (!v.is_object()) fail("model", "must be an object with \"base\" and optionally \"tint\"");
         for (auto it = v.begin(); it != v.end(); ++it)
@@ -180,7 +181,7 @@ class GunReader {
 
   private:
     const json& _object;
-    std::string _where;
+    JsonFields _fields;
     const CatalogueVocabulary& _vocabulary;
 };
 

@@ -72,7 +72,7 @@ TEST(ArenaData, MalformedFilesNameTheFileAndTheField) {
         {R"("red": [[0, 1, 4]])", R"("red": [])", "spawnPoints.red"},
         {R"("main": [[1, 0, 0], [2, 0, 0]])", R"("main": [[1, 0, 0]])", "waypoints.main"},
         {R"("lookAt": [0, 0, 0])", R"("lookAt": [0, 10, -10])", "camera.lookAt"},
-        {R"("blocks": [)", R"("blocks": 7, "crates": [)", "blocks: expected"},
+        {R"("blocks": [)", R"("blocks": 7, "crates": [)", "blocks: must be"},
         {R"({"format")", R"({{"format")", "not valid JSON"},
     };
     for (const Case& c : cases) {

@@ -5,16 +5,38 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonFields.h"
+
 namespace zt::ads {
 
 namespace {
 
-glm::vec4 colour(const nlohmann::json& j, glm::vec4 fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
+using nlohmann::json;
+
+/// A colour as [r, g, b] or [r, g, b, a]; anything else leaves `fallback`.
+glm::vec4 colour(JsonFields& fields, const json* j, const std::string& field, glm::vec4 fallback) {
+    if (!j || !j->is_array() || j->size() < 3) return fallback;
     glm::vec4 c{1};
-    for (std::size_t i = 0; i < 4 && i < j.size(); ++i)
-        c[static_cast<int>(i)] = j[i].get<float>();
+    for (std::size_t i = 0; i < 4 && i < j->size(); ++i) {
+        const std::optional<float> n = fields.number((*j)[i], JsonFields::item(field, i));
+        if (!n) return fallback;
+        c[static_cast<int>(i)] = *n;
+    }
     return c;
+}
+
+/// `key` of `object` as a string: "" when optional and absent.
+std::string text(JsonFields& fields, const json& object, const std::string& path, std::string_view key,
+                 JsonFields::Need need = JsonFields::optional) {
+    const json* v = fields.find(object, path, key, need);
+    return v ? fields.text(*v, JsonFields::join(path, key)).value_or("") : "";
+}
+
+/// The array `key` of `object`; an empty one when it is absent and optional.
+const json& array(JsonFields& fields, const json& object, std::string_view key, JsonFields::Need need) {
+    static const json empty = json::array();
+    const json* v = fields.find(object, "", key, need);
+    return v && fields.isArray(*v, key) ? *v : empty;
 }
 
 }  // namespace
@@ -22,38 +44,44 @@ glm::vec4 colour(const nlohmann::json& j, glm::vec4 fallback) {
 Result<HouseAdConfig> HouseAdConfig::load(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) return Result<HouseAdConfig>::failure(file.string() + ": cannot be read");
-    try {
-        const nlohmann::json j = nlohmann::json::parse(in);
-        HouseAdConfig config;
-        for (const auto& p : j.at("placements")) {
-            const std::string format = p.at("format").get<std::string>();
-            if (format != "banner" && format != "interstitial")
-                throw std::runtime_error("placement format '" + format +
-                                         "' is neither banner nor interstitial");
-            config.placements.push_back({p.at("id").get<std::string>(),
-                                         format == "banner" ? AdFormat::banner : AdFormat::interstitial});
-        }
-        for (const auto& d : j.value("testDevices", nlohmann::json::array()))
-            config.testDevices.push_back(d.get<std::string>());
-        config.deviceId = j.value("deviceId", "");
-        for (const auto& c : j.at("creatives")) {
-            AdCreative creative;
-            creative.advertiser = c.value("advertiser", "");
-            creative.headline = c.at("headline").get<std::string>();
-            creative.body = c.value("body", "");
-            creative.callToAction = c.value("callToAction", "");
-            creative.background = colour(c.value("background", nlohmann::json()), creative.background);
-            creative.accent = colour(c.value("accent", nlohmann::json()), creative.accent);
-            config.creatives.push_back(std::move(creative));
-        }
-        config.bannerLatency = std::max(0.0, j.value("bannerLatency", config.bannerLatency));
-        config.interstitialLatency =
-            std::max(0.0, j.value("interstitialLatency", config.interstitialLatency));
-        return config;
-    } catch (const std::exception& e) {
-        // The JSON library reports a missing or mistyped field by throwing; its text names the field.
-        return Result<HouseAdConfig>::failure(file.string() + ": " + e.what());
+    const json j = json::parse(in, nullptr, false);
+    if (j.is_discarded()) return Result<HouseAdConfig>::failure(file.string() + ": not valid JSON");
+    JsonFields fields = JsonFields::forFile(file.string());
+    HouseAdConfig config;
+    const json& placements = array(fields, j, "placements", JsonFields::required);
+    for (std::size_t i = 0; i < placements.size() && fields.ok(); ++i) {
+        const std::string at = JsonFields::item("placements", i);
+        const std::string id = text(fields, placements[i], at, "id", JsonFields::required);
+        const std::string format = text(fields, placements[i], at, "format", JsonFields::required);
+        if (fields.ok() && format != "banner" && format != "interstitial")
+            fields.fail(JsonFields::join(at, "format"),
+                        "must be \"banner\" or \"interstitial\", not \"" + format + "\"");
+        config.placements.push_back({id, format == "banner" ? AdFormat::banner : AdFormat::interstitial});
     }
+    if (const json* devices = fields.find(j, "", "testDevices"))
+        config.testDevices = fields.texts(*devices, "testDevices").value_or(std::vector<std::string>{});
+    config.deviceId = text(fields, j, "", "deviceId");
+    const json& creatives = array(fields, j, "creatives", JsonFields::required);
+    for (std::size_t i = 0; i < creatives.size() && fields.ok(); ++i) {
+        const json& c = creatives[i];
+        const std::string at = JsonFields::item("creatives", i);
+        AdCreative creative;
+        creative.advertiser = text(fields, c, at, "advertiser");
+        creative.headline = text(fields, c, at, "headline", JsonFields::required);
+        creative.body = text(fields, c, at, "body");
+        creative.callToAction = text(fields, c, at, "callToAction");
+        creative.background = colour(fields, fields.find(c, at, "background"),
+                                     JsonFields::join(at, "background"), creative.background);
+        creative.accent =
+            colour(fields, fields.find(c, at, "accent"), JsonFields::join(at, "accent"), creative.accent);
+        config.creatives.push_back(std::move(creative));
+    }
+    for (const auto& [key, latency] : {std::pair{"bannerLatency", &HouseAdConfig::bannerLatency},
+                                       std::pair{"interstitialLatency", &HouseAdConfig::interstitialLatency}})
+        if (const json* v = fields.find(j, "", key))
+            if (fields.number(*v, key)) config.*latency = std::max(0.0, v->get<double>());
+    if (!fields.ok()) return Result<HouseAdConfig>::failure(fields.error());
+    return config;
 }
 
 double HouseAdBackend::latencySeconds(AdFormat format) const {
