@@ -369,6 +369,8 @@ void DirectoryNode::publish(bool full, double nowMs) {
 
 void DirectoryNode::tick(double nowMs) {
     finishChores();
+    if (std::erase_if(_overdue, [this](const auto& call) { return _calls.done(*call); }) > 0)
+        _stalled = false;
     // Questions are answered in the order asked: the calls' thread runs them so.
     while (!_questions.empty()) {
         Question& q = _questions.front();
@@ -379,6 +381,7 @@ void DirectoryNode::tick(double nowMs) {
         } else if (nowMs >= q.deadlineMs) {
             // The call stays with the calls' thread; whatever it claims runs out by itself.
             _stalled = true;
+            _overdue.push_back(q.call);
             answer = unanswered(std::move(q.fallback));
         } else {
             break;

@@ -166,6 +166,9 @@ class DirectoryNode final : public RoomPlacement {
     std::deque<Question> _questions;
     std::vector<PlacementAnswer> _answers;
     std::vector<Chore> _chores;
+    /// Calls of questions that ran out of time, still with the calls' thread: the first of them to
+    /// finish says the directory moves again.
+    std::vector<std::shared_ptr<DirectoryCall>> _overdue;
     uint64_t _nextQuestion = 1;
     /// A question ran out of time and the directory has finished nothing since: later questions are
     /// answered here at once.
