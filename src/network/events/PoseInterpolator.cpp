@@ -26,23 +26,41 @@ void PoseInterpolator::add(double timeMs, const Pose& pose) {
             _poses.back().pose = pose;
             return;
         }
-        const double seconds = (timeMs - last.timeMs) / 1000.0;
-        if (glm::distance(last.pose.position, pose.position) > teleportSpeed * seconds) {
+        const double gap = timeMs - last.timeMs;
+        if (glm::distance(last.pose.position, pose.position) > teleportSpeed * gap / 1000.0) {
             _poses.clear();
-        } else if (timeMs - last.timeMs > 2.5 * recordIntervalMs) {
+        } else if (gap > 2.5 * _intervalMs) {
             // The owner sends nothing while it stands still: it stood there until one record before
             // this one, and only then moved.
             const Pose held = last.pose;
-            _poses.push_back(Stamped{timeMs - recordIntervalMs, held});
+            _poses.push_back(Stamped{timeMs - _intervalMs, held});
+        } else {
+            // A gap between two records of a moving fighter: the rate its records come at now. A
+            // few records follow a change of rate; one lost record moves it only a little.
+            const double followed = std::clamp(gap, recordIntervalMs, maxFollowedIntervalMs);
+            _intervalMs += (followed - _intervalMs) * 0.5;
         }
     }
     _poses.push_back(Stamped{timeMs, pose});
     if (_poses.size() > kMaxHeld) _poses.pop_front();
 }
 
+void PoseInterpolator::ease(double nowMs) {
+    const double wanted = delayMs + (_intervalMs - recordIntervalMs);
+    if (!_eased) {
+        _eased = true;
+        _delayMs = wanted;
+    } else {
+        const double step = std::max(0.0, nowMs - _easedAtMs) * delayEasing;
+        _delayMs += std::clamp(wanted - _delayMs, -step, step);
+    }
+    _easedAtMs = nowMs;
+}
+
 std::optional<Pose> PoseInterpolator::sample(double nowMs) {
     if (_poses.empty()) return std::nullopt;
-    const double shown = nowMs - delayMs;
+    ease(nowMs);
+    const double shown = nowMs - _delayMs;
     // Poses wholly in the past of the shown moment are not needed any more (the one just before stays).
     while (_poses.size() > 2 && _poses[1].timeMs <= shown)
         _poses.pop_front();

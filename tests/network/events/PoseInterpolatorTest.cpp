@@ -71,6 +71,35 @@ TEST(PoseInterpolator, AfterAQuietSpellTheCopyStaysPutUntilOneIntervalBeforeTheN
     }
 }
 
+TEST(PoseInterpolator, RecordsAtALowerRateAreGlidedBetweenNotOvershotAndTheDelayEasesToThem) {
+    // A fighter running back and forth at 4 m/s between 0 and 1.6 m, turning every 400 ms: whatever
+    // the copy shows lies between poses it received. Drawn only 100 ms back at 200 ms a record, it
+    // would carry each run past the turn for up to 100 ms (0.4 m).
+    PoseInterpolator poses;
+    float x = 0;
+    double now = 1000;
+    for (double interval : {100.0, 200.0, 100.0}) {
+        // Two seconds at each rate; the first second follows the change and is not judged.
+        const double until = now + 2000;
+        const double judgeFrom = now + 1000;
+        double nextRecord = now;
+        for (; now < until; now += 10) {
+            if (now >= nextRecord) {
+                poses.add(now, at(x));
+                const float way = std::fmod(now - 1000, 800.0) < 400 ? 1.0f : -1.0f;
+                x += way * static_cast<float>(interval) / 1000.0f * 4.0f;
+                nextRecord += interval;
+            }
+            const auto p = poses.sample(now);
+            ASSERT_TRUE(p);
+            if (now < judgeFrom) continue;
+            EXPECT_NEAR(poses.delayNowMs(), kDelay + interval - 100, 10) << "at " << now;
+            EXPECT_GE(p->position.x, -0.05f) << "overshot at " << now << " with " << interval << " ms";
+            EXPECT_LE(p->position.x, 1.65f) << "overshot at " << now << " with " << interval << " ms";
+        }
+    }
+}
+
 TEST(TransformSyncPacking, APoseCrossesToTheCentimetreAndOutOfRangeValuesAreHeld) {
     struct Case {
         Pose in;
