@@ -7,13 +7,14 @@
 //   CacheReplays: eight members fill the room's cache (eight events of 8,000 bytes); a member that never
 //     reads after its hello joins and leaves every 50 ms for five seconds, then a new one comes.
 // Figures: the server's peak memory (`peakMB`, VmHWM) and its memory at the end (`endMB`, VmRSS); the
-// attackers the server ended (`ended`); `honest` 1 when both honest members stayed and heard every
-// number of the other in order. Seconds per run: ZINTAR_BENCH_SECONDS (default 60). Only 127.0.0.1 is
-// ever a target, and every run ends by itself.
+// attackers the server ended over their limits (`ended`); `honest` 1 when both honest members stayed and
+// heard every number of the other in order. Seconds per run: ZINTAR_BENCH_SECONDS (default 60). Only
+// 127.0.0.1 is ever a target, and every run ends by itself.
 #include "support/ServerProcess.h"
 #include "support/UdpMember.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <memory>
@@ -37,7 +38,10 @@ void report(benchmark::State& state, test::ServerProcess& server, test::HonestPa
     state.counters["ended"] = ended;
     const std::string disturbed = honest.disturbance();
     state.counters["honest"] = disturbed.empty() ? 1 : 0;
-    if (!disturbed.empty()) state.SkipWithError(disturbed.c_str());
+    // An error hides the counters: it names the memory itself.
+    const std::string error =
+        fmt::format("{}server peak {:.1f} MB", disturbed, state.counters["peakMB"].value);
+    if (!disturbed.empty()) state.SkipWithError(error.c_str());
 }
 
 void SlowReaders(benchmark::State& state) {
@@ -66,8 +70,9 @@ void SlowReaders(benchmark::State& state) {
         auto nextCall = Clock::now();
         while (Clock::now() < stopAt) {
             honest.play();
+            reader->keepAlive();
             if (reader->ended) {
-                ++ended;
+                ended += reader->ended == net::DisconnectCause::overLimit;
                 reader = std::make_unique<test::UdpMember>();
                 reader->enter(server.port(), "Slow", "arena");
             }
@@ -129,14 +134,17 @@ void CacheReplays(benchmark::State& state) {
             ++cycles;
             for (int i = 0; i < 10; ++i) {
                 honest.play();
-                for (auto& f : fillers)
+                for (auto& f : fillers) {
                     f->read();
+                    f->keepAlive();
+                }
                 std::this_thread::sleep_for(5ms);
             }
         }
         const std::string log = server.log();
         const int ended = static_cast<int>(test::occurrences(log, "disconnected: over its quotas"));
         state.counters["cycles"] = cycles;
+        state.counters["joinsRefused"] = static_cast<double>(test::occurrences(log, "over-rate message"));
         report(state, server, honest, ended);
     }
 }

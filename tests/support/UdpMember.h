@@ -53,6 +53,14 @@ class UdpMember {
 
     void send(const net::Request& request) { _link.send(request); }
 
+    /// Pings every two seconds, as the game's client does, so that the server does not end a member
+    /// that has nothing else to say as idle.
+    void keepAlive() {
+        if (Clock::now() - _lastPing < std::chrono::seconds(2)) return;
+        _lastPing = Clock::now();
+        _link.send(net::PingRequest{0});
+    }
+
     /// Takes in everything that has arrived.
     void read() {
         _events.clear();
@@ -91,6 +99,7 @@ class UdpMember {
     std::vector<net::TransportEvent> _events;
     bool _connected = false;
     bool _welcomed = false;
+    Clock::time_point _lastPing = Clock::now();
 };
 
 /// Two honest members who send each other a numbered event every 50 ms while an attack runs.
