@@ -7,6 +7,7 @@
 // The members' initialisers are the defaults. What each one means, its file key, range and unit are in
 // one table, ServerSettings.h, which the reader, the command line, the sample file and the tests walk.
 #include "platform/core/Result.h"
+#include "platform/wire/DefaultPorts.h"
 #include "server/core/RoomQuotas.h"
 
 #include <cstdint>
@@ -18,8 +19,8 @@ namespace zt::server {
 
 struct ServerConfig {
     std::string bind = "0.0.0.0";
-    uint16_t port = 27015;
-    int32_t webSocketPort = 27016;
+    uint16_t port = net::kDefaultPort;
+    int32_t webSocketPort = net::kDefaultWebSocketPort;
     uint32_t maxConnections = 4000;
     uint32_t maxMembersPerRoom = 64;
     std::vector<std::string> gameVersions;

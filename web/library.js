@@ -39,9 +39,13 @@ mergeInto(LibraryManager.library, {
     maxQueuedBytes: 32 * 1024 * 1024,
   },
 
+  // What happens to a socket, as zintar_socket_next() tells the program: the numbers of
+  // src/platform/net/browser/PageSocketEvent.h, which the program reads them by.
+  $ZintarSocketEvent: { nothing: 0, opened: 1, binary: 2, text: 3, closed: 4 },
+
   // Returns the new socket's number, or 0 (with why in the log) when the browser refuses to open it.
   // A page served securely (https) must use a secure socket (wss); the address keeps its port.
-  zintar_socket_open__deps: ['$ZintarSockets'],
+  zintar_socket_open__deps: ['$ZintarSockets', '$ZintarSocketEvent'],
   zintar_socket_open: function (host, port, path) {
     const name = UTF8ToString(host);
     const scheme = location.protocol === 'https:' ? 'wss' : 'ws';
@@ -58,39 +62,39 @@ mergeInto(LibraryManager.library, {
     const socket = { ws: ws, queue: [], queuedBytes: 0, message: null };
     const id = ZintarSockets.next++;
     ZintarSockets.open[id] = socket;
-    ws.onopen = () => socket.queue.push({ kind: 1, value: 0, at: performance.now() });
+    ws.onopen = () => socket.queue.push({ kind: ZintarSocketEvent.opened, value: 0, at: performance.now() });
     ws.onmessage = (event) => {
       if (typeof event.data === 'string') {
-        socket.queue.push({ kind: 3, value: event.data.length, at: performance.now() });
+        socket.queue.push({ kind: ZintarSocketEvent.text, value: event.data.length, at: performance.now() });
         return;
       }
       const data = new Uint8Array(event.data);
       socket.queuedBytes += data.length;
-      socket.queue.push({ kind: 2, value: data.length, data: data, at: performance.now() });
+      socket.queue.push({ kind: ZintarSocketEvent.binary, value: data.length, data: data, at: performance.now() });
       if (socket.queuedBytes > ZintarSockets.maxQueuedBytes) {
         console.warn('net: more than ' + ZintarSockets.maxQueuedBytes + ' bytes arrived unread; the connection is given up');
         ws.onmessage = ws.onclose = null;
         ws.close(1000);
-        socket.queue.push({ kind: 4, value: 1006, at: performance.now() });
+        socket.queue.push({ kind: ZintarSocketEvent.closed, value: 1006, at: performance.now() });
       }
     };
     ws.onclose = (event) => {
       if (event.reason) console.log('net: the room server closed the connection (' + event.code + ' ' + event.reason + ')');
-      socket.queue.push({ kind: 4, value: event.code, at: performance.now() });
+      socket.queue.push({ kind: ZintarSocketEvent.closed, value: event.code, at: performance.now() });
     };
     return id;
   },
 
-  // The next event's kind (0: none, 1: opened, 2: a binary message, 3: a text message, 4: closed), in
-  // *value its size in bytes or the close status, in *at when it happened (the program's steady clock,
-  // in milliseconds). A binary message is read with zintar_socket_read before the next call, or dropped.
-  zintar_socket_next__deps: ['$ZintarSockets'],
+  // The next event's kind ($ZintarSocketEvent; nothing when none waits), in *value its size in bytes or
+  // the close status, in *at when it happened (the program's steady clock, in milliseconds). A binary
+  // message is read with zintar_socket_read before the next call, or dropped.
+  zintar_socket_next__deps: ['$ZintarSockets', '$ZintarSocketEvent'],
   zintar_socket_next: function (id, value, at) {
     const socket = ZintarSockets.open[id];
-    if (!socket) return 0;
+    if (!socket) return ZintarSocketEvent.nothing;
     socket.message = null;
     const event = socket.queue.shift();
-    if (!event) return 0;
+    if (!event) return ZintarSocketEvent.nothing;
     if (event.data) {
       socket.queuedBytes -= event.data.length;
       socket.message = event.data;

@@ -7,7 +7,7 @@
 // connects to the host that served the page. A server that cannot be reached leaves the game in
 // offline mode, as on the desktop. The game gets it the way the desktop's does, as --server.
 Module.arguments = Module.arguments || (function () {
-  const webSocketPort = 27016;
+  const webSocketPort = 27016;  // the room service's (src/platform/wire/DefaultPorts.h)
   const query = new URLSearchParams(location.search);
   if (query.has('offline')) return ['--offline'];
   // HOST, HOST:PORT, [IPV6] or [IPV6]:PORT as HOST:PORT; a bare IPv6 address gets its brackets. Null

@@ -15,9 +15,6 @@ namespace zt::app {
 
 namespace {
 
-/// The server's standard port, for an address that names none.
-const uint16_t kDefaultPort = net::NetSettings{}.port;
-
 /// Reads the settings file into `settings`; false (with why) when it is there but unusable.
 Result<void> readSettingsFile(const std::filesystem::path& file, ConnectionSettings& settings) {
     std::ifstream in(file);
@@ -33,7 +30,7 @@ Result<void> readSettingsFile(const std::filesystem::path& file, ConnectionSetti
     const nlohmann::json* server = fields.find(json, "", "server", JsonFields::required);
     const std::optional<std::string> named = server ? fields.text(*server, "server") : std::nullopt;
     if (!named) return Result<void>::failure(fields.error() + ", like \"host:27015\"");
-    Result<ServerAddress> address = parseServerAddress(*named, kDefaultPort);
+    Result<ServerAddress> address = parseServerAddress(*named, net::kDefaultPort);
     if (!address) return Result<void>::failure(file.string() + ": \"server\": " + address.error());
     net::NetSettings net = settings.net;
     net.host = address->host;
@@ -66,7 +63,7 @@ Result<ServerAddress> parseServerAddress(std::string_view text, uint16_t default
         rest.remove_prefix(5);
         if (rest.ends_with('/')) rest.remove_suffix(1);
         out.webSocket = true;
-        out.port = kDefaultWebSocketPort;
+        out.port = net::kDefaultWebSocketPort;
     }
     Result<net::HostPort> address = net::parseHostPort(rest, out.port);
     if (!address) return fail(address.error());
@@ -87,7 +84,7 @@ Result<ConnectionSettings> resolveConnectionSettings(const std::optional<std::st
             settings.warnings.push_back(read.error() + "; the file is left as it is");
     }
     if (environment && *environment) {
-        Result<ServerAddress> address = parseServerAddress(environment, kDefaultPort);
+        Result<ServerAddress> address = parseServerAddress(environment, net::kDefaultPort);
         if (address) {
             settings.net.host = address->host;
             settings.net.port = address->port;
@@ -98,7 +95,7 @@ Result<ConnectionSettings> resolveConnectionSettings(const std::optional<std::st
         }
     }
     if (commandLine) {
-        Result<ServerAddress> address = parseServerAddress(*commandLine, kDefaultPort);
+        Result<ServerAddress> address = parseServerAddress(*commandLine, net::kDefaultPort);
         if (!address) return Result<ConnectionSettings>::failure("--server " + address.error());
         settings.net.host = address->host;
         settings.net.port = address->port;
@@ -111,7 +108,8 @@ Result<ConnectionSettings> resolveConnectionSettings(const std::optional<std::st
 void addServerOption(CLI::App& cli, std::optional<std::string>& server) {
     cli.add_option("--server", server,
                    "the room server, HOST[:PORT] over UDP or ws://HOST[:PORT] over WebSocket (default: "
-                   "$ZINTAR_SERVER, else server.json in the config folder, else 127.0.0.1:27015)")
+                   "$ZINTAR_SERVER, else server.json in the config folder, else 127.0.0.1:" +
+                       std::to_string(net::kDefaultPort) + ")")
         ->type_name("HOST[:PORT]");
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/core/Result.h"
 #include "platform/net/NetTransport.h"
+#include "platform/wire/DefaultPorts.h"
 
 namespace CLI {
 class App;
@@ -27,8 +28,6 @@ namespace zt::app {
 inline constexpr const char* kServerEnvironmentVariable = "ZINTAR_SERVER";
 inline constexpr const char* kServerSettingsFile = "server.json";
 
-inline constexpr uint16_t kDefaultWebSocketPort = 27016;
-
 struct ServerAddress {
     std::string host;
     uint16_t port = 0;
@@ -37,7 +36,7 @@ struct ServerAddress {
 
 /// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" (net::parseHostPort's forms); without a port,
 /// `defaultPort`. Any of them after "ws://" (a trailing "/" allowed): by WebSocket, without a port
-/// kDefaultWebSocketPort.
+/// net::kDefaultWebSocketPort.
 Result<ServerAddress> parseServerAddress(std::string_view text, uint16_t defaultPort);
 
 struct ConnectionSettings {

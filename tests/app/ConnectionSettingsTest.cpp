@@ -33,7 +33,7 @@ TEST(ServerAddress, HostAndPortFormsAndTheirFaults) {
         {"[::1]4000", nullptr, 0, "only :PORT"},
         {"host name", nullptr, 0, "the character ' '"},
         {"host/../etc", nullptr, 0, "the character '/'"},
-        {"ws://example.org", "example.org", 27016, ""},
+        {"ws://example.org", "example.org", net::kDefaultWebSocketPort, ""},
         {"ws://127.0.0.1:4000/", "127.0.0.1", 4000, ""},
         {"ws://[::1]:4000", "::1", 4000, ""},
         {"wss://example.org", nullptr, 0, "not wss://"},
@@ -94,7 +94,7 @@ TEST_F(ConnectionSources, CommandLineThenEnvironmentThenFileThenDefault) {
     ASSERT_TRUE(none);
     EXPECT_EQ(none->source, "default");
     EXPECT_EQ(none->net.host, net::NetSettings{}.host);
-    EXPECT_EQ(none->net.port, net::NetSettings{}.port);
+    EXPECT_EQ(none->net.port, net::kDefaultPort);
 }
 
 TEST_F(ConnectionSources, ABadCommandLineStopsWhileABadEnvironmentOrFileFallsThroughUntouched) {

@@ -1,13 +1,12 @@
 // Which room server the page hands the game (web/pre.js), from the page's own address: a table of
-// page addresses and the game's arguments. No browser needed: pre.js runs against a stand-in page.
+// page addresses and the game's arguments. No browser needed: pre.js runs against a stand-in page. The
+// default port is the program's (src/platform/wire/DefaultPorts.h), which the page must agree with.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { runInNewContext } from 'node:vm';
+import { defaultWebSocketPort as port, root } from './contract.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const preJs = readFileSync(`${root}/web/pre.js`, 'utf8');
 
 function argumentsFor(url) {
@@ -25,15 +24,15 @@ function argumentsFor(url) {
 
 test('the page names its server, or takes its own host at the WebSocket port', () => {
   const cases = [
-    ['http://127.0.0.1:8080/zintar.html', ['--server', '127.0.0.1:27016']],
-    ['https://play.example/zintar.html', ['--server', 'play.example:27016']],
-    ['http://[::1]:8080/zintar.html', ['--server', '[::1]:27016']],
+    ['http://127.0.0.1:8080/zintar.html', ['--server', `127.0.0.1:${port}`]],
+    ['https://play.example/zintar.html', ['--server', `play.example:${port}`]],
+    ['http://[::1]:8080/zintar.html', ['--server', `[::1]:${port}`]],
     ['http://h/zintar.html?server=10.0.0.2:4000', ['--server', '10.0.0.2:4000']],
-    ['http://h/zintar.html?server=node-2.example', ['--server', 'node-2.example:27016']],
+    ['http://h/zintar.html?server=node-2.example', ['--server', `node-2.example:${port}`]],
     ['http://h/zintar.html?server=[::1]:5', ['--server', '[::1]:5']],
-    ['http://h/zintar.html?server=::1', ['--server', '[::1]:27016']],
+    ['http://h/zintar.html?server=::1', ['--server', `[::1]:${port}`]],
     ['http://h/zintar.html?server=%20127.0.0.1:9%20', ['--server', '127.0.0.1:9']],
-    ['http://h/zintar.html?server=', ['--server', 'h:27016']],
+    ['http://h/zintar.html?server=', ['--server', `h:${port}`]],
     ['http://h/zintar.html?offline', ['--offline']],
     ['http://h/zintar.html?offline&server=127.0.0.1:9', ['--offline']],
   ];
@@ -47,8 +46,8 @@ test('the page names its server, or takes its own host at the WebSocket port', (
 test('a server the page cannot use is said in the log, and the default is taken', () => {
   for (const bad of ['h:0', 'h:65536', 'h:80x', ':80', 'a b', 'x;rm', 'ho:st:5', '[::1', 'a'.repeat(254)]) {
     const { args, warnings } = argumentsFor(`http://own.example/zintar.html?server=${encodeURIComponent(bad)}`);
-    assert.deepEqual(args, ['--server', 'own.example:27016'], bad);
+    assert.deepEqual(args, ['--server', `own.example:${port}`], bad);
     assert.equal(warnings.length, 1, bad);
-    assert.match(warnings[0], /is not HOST\[:PORT\]; using own\.example:27016/, bad);
+    assert.match(warnings[0], new RegExp(`is not HOST\\[:PORT\\]; using own\\.example:${port}`), bad);
   }
 });

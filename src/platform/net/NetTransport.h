@@ -2,6 +2,7 @@
 // The connection behind a NetClient: the in-memory hub in tests, the network in the game. A transport
 // moves whole messages; it never interprets them. Single-threaded: every call comes from the client's
 // thread, and received messages wait in the transport until poll().
+#include "platform/wire/DefaultPorts.h"
 #include "platform/wire/Protocol.h"
 
 #include <string>
@@ -13,7 +14,7 @@ namespace zt::net {
 struct NetSettings {
     std::string appId = "zintar";  ///< the application; with the game version it keeps players apart
     std::string host = "127.0.0.1";
-    uint16_t port = 27015;  ///< UDP port of the room service, 1 to 65535 (its TCP port with webSocket)
+    uint16_t port = kDefaultPort;  ///< UDP port of the room service, 1 to 65535 (its TCP port with webSocket)
     /// Reach the service by WebSocket (ws://HOST:PORT) rather than UDP. The browser always does.
     bool webSocket = false;
     /// How long connecting may take before it fails (cause timeout), in milliseconds; the network

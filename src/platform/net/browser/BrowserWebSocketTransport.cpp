@@ -1,6 +1,7 @@
 #include "platform/net/browser/BrowserWebSocketTransport.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/browser/PageSocketEvent.h"
 #include "platform/wire/WebSocketClose.h"
 
 #include <emscripten.h>
@@ -25,9 +26,6 @@ void zintar_socket_figures(double roundTripMs, double records, double medianMs, 
 namespace zt::net {
 
 namespace {
-
-/// What zintar_socket_next() reports; `value` is a size or a close status.
-enum SocketEvent : int { nothing = 0, opened = 1, binary = 2, text = 3, closed = 4 };
 
 /// A gap between two polls longer than this is the game not running (a page in the background, a
 /// long load), not the server falling silent.
@@ -131,15 +129,18 @@ void BrowserWebSocketTransport::poll(std::vector<TransportEvent>& out) {
     _lastPollMs = now;
     uint32_t value = 0;
     double arrivedMs = 0;
-    for (int event; (event = zintar_socket_next(_socket, &value, &arrivedMs)) != nothing;) {
+    const auto next = [&] {
+        return static_cast<PageSocketEvent>(zintar_socket_next(_socket, &value, &arrivedMs));
+    };
+    for (PageSocketEvent event; (event = next()) != PageSocketEvent::nothing;) {
         switch (event) {
-            case opened:
+            case PageSocketEvent::opened:
                 _open = true;
                 _lastHeardMs = now;
                 _figuresAtMs = now;
                 out.push_back(TransportEvent{TransportEvent::Kind::connected, {}, DisconnectCause::none});
                 break;
-            case binary: {
+            case PageSocketEvent::binary: {
                 _lastHeardMs = now;
                 _stats.bytesIn += frameBytes(value, false);
                 if (value > _limits.maxBytes) {
@@ -152,11 +153,11 @@ void BrowserWebSocketTransport::poll(std::vector<TransportEvent>& out) {
                 read(bytes, arrivedMs, now, out);
                 break;
             }
-            case text:
+            case PageSocketEvent::text:
                 _stats.bytesIn += frameBytes(value, false);
                 log::warn("net: a text message of {} bytes from the room server dropped", value);
                 break;
-            case closed:
+            case PageSocketEvent::closed:
                 end(causeOfCloseStatus(static_cast<uint16_t>(std::min<uint32_t>(value, 65535)), _open), out);
                 return;
             default:
