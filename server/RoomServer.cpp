@@ -97,7 +97,8 @@ std::string listenerFigures(Listeners& listeners) {
 /// there to be told "server full" rather than met with silence.
 constexpr std::size_t kRefusalSlots = 16;
 
-net::RoomCoreConfig roomCoreConfig(const ServerConfig& config, PoolMembership* pool) {
+net::RoomCoreConfig roomCoreConfig(const ServerConfig& config, PoolMembership* pool,
+                                   std::shared_ptr<const GameRoomRules> rules) {
     net::RoomCoreConfig core;
     core.maxMembersPerRoom = static_cast<uint8_t>(std::clamp<uint32_t>(config.maxMembersPerRoom, 1, 255));
     core.seed = std::random_device{}();  // room names differ from one run to the next
@@ -107,7 +108,8 @@ net::RoomCoreConfig roomCoreConfig(const ServerConfig& config, PoolMembership* p
     // The core bounds a message twice, as a decoder input and as a quota: both are maxMessageBytes.
     core.limits.maxBytes = config.maxMessageBytes;
     core.quotas.maxMessageBytes = config.maxMessageBytes;
-    applyGameRoomSettings(core);
+    core.rules = std::move(rules);
+    core.maxActorNumber = highestActorNumber;
     return core;
 }
 
@@ -138,9 +140,15 @@ net::WebSocketListenerConfig webSocketListenerConfig(const ServerConfig& config)
 
 int runRoomServer(const ServerConfig& config) {
     catchStopSignals();
+    // The rules judge damage by the game's guns: without its catalogue the server cannot hold a match.
+    Result<std::shared_ptr<GameRoomRules>> rules = gameRoomRules();
+    if (!rules) {
+        log::error("the game's rules cannot be made: {}", rules.error());
+        return kExitUnusableConfig;
+    }
     std::unique_ptr<PoolMembership> pool = PoolMembership::fromConfig(config);
     const net::TimeSource clock = net::steadyTimeSource();
-    net::RoomHost host(roomCoreConfig(config, pool.get()),
+    net::RoomHost host(roomCoreConfig(config, pool.get(), rules.value()),
                        net::RoomHostConfig{.maxConnections = config.maxConnections,
                                            .connectionsPerAddress = config.connectionsPerAddress,
                                            .streamTickMs = static_cast<double>(config.streamTickMs)},
@@ -195,6 +203,7 @@ int runRoomServer(const ServerConfig& config) {
             const net::RoomHostStats stats = host.stats();
             log::info("{}", statsLine(stats, lastStats, (now - lastStatsAt) / 1000.0));
             log::info("{}", listenerFigures(listeners));
+            log::info("{}", matchRefusalsLine(rules.value()->refusals()));
             if (pool) log::info("{}", pool->statsLine());
             lastStats = stats;
             lastStatsAt = now;

@@ -19,4 +19,11 @@ std::string statsLine(const net::RoomHostStats& now, const net::RoomHostStats& b
     return line;
 }
 
+std::string matchRefusalsLine(const MatchRefusals& r) {
+    return fmt::format(
+        "match refusedSpawns={} refusedKills={} refusedScores={} refusedDamage={} droppedRecords={} "
+        "refusedFighterEvents={} answersCharged={}",
+        r.spawns, r.kills, r.scores, r.damage, r.records, r.fighters, r.answersCharged);
+}
+
 }  // namespace zt::server

@@ -17,7 +17,7 @@ RoomCore& core() {
         zt::log::setEcho(false);
         // The server's rules; rates high enough that most inputs reach the decoder and the room.
         RoomCoreConfig config;
-        config.rules = zt::server::gameRoomRules();
+        config.rules = zt::server::gameRoomRules().value();
         config.quotas.messagesPerSecond = 1e6;
         config.quotas.messageBurst = 1e6;
         config.quotas.bytesPerSecond = 1e9;

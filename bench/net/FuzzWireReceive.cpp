@@ -57,7 +57,7 @@ struct Wire {
     Wire() {
         log::setEcho(false);
         RoomCoreConfig core;
-        core.rules = server::gameRoomRules();
+        core.rules = server::gameRoomRules().value();
         host = std::make_unique<RoomHost>(core, RoomHostConfig{}, steadyTimeSource());
         EnetListenerConfig config;
         config.bind = "127.0.0.1";

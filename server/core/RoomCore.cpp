@@ -4,6 +4,7 @@
 #include "platform/wire/CleanText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zt::net {
 
@@ -29,8 +30,12 @@ MemberInfo infoOf(int32_t actor, const std::string& nickname, const ValueTable& 
     return MemberInfo{actor, nickname, properties};
 }
 
+std::size_t encodedSize(const Value& value) {
+    return encodeValue(value).size();
+}
+
 std::size_t encodedSize(const ValueTable& table) {
-    return encodeValue(Value(table)).size();
+    return encodedSize(Value(table));
 }
 
 /// `base` with `changes` merged in, as the room would hold it.
@@ -412,14 +417,15 @@ void RoomCore::redirect(PeerId id, Operation operation, const PlacementAnswer& a
     send(id, RedirectMessage{operation, answer.address, answer.room, answer.ticket});
 }
 
-std::string RoomCore::creationRefused(const std::string& name, const ValueTable& properties) const {
-    if (name.size() > kMaxRoomNameLength) return "room name too long";
-    if (encodedSize(properties) > _config.quotas.maxRoomPropertiesBytes) return "room properties too large";
+Result<void> RoomCore::creationAllowed(const std::string& name, const ValueTable& properties) const {
+    if (name.size() > kMaxRoomNameLength) return Result<void>::failure("room name too long");
+    if (encodedSize(properties) > _config.quotas.maxRoomPropertiesBytes)
+        return Result<void>::failure("room properties too large");
     if (_config.rules) {
         const ValueTable none;
         return _config.rules->checkRoomProperties({none, properties, none, true, true});
     }
-    return {};
+    return Result<void>::success();
 }
 
 uint8_t RoomCore::memberLimit(uint8_t asked) const {
@@ -431,8 +437,8 @@ void RoomCore::create(PeerId id, Peer& peer, const CreateRoomRequest& r, double 
         fail(id, Operation::createRoom, "already in a room");
         return;
     }
-    if (std::string why = creationRefused(r.name, r.properties); !why.empty()) {
-        fail(id, Operation::createRoom, why);
+    if (Result<void> allowed = creationAllowed(r.name, r.properties); !allowed) {
+        fail(id, Operation::createRoom, allowed.error());
         return;
     }
     std::string name = r.name.empty() ? newRoomName(peer.appKey) : r.name;
@@ -472,6 +478,7 @@ RoomCore::Room& RoomCore::makeRoom(PeerId by, const std::string& appKey, std::st
     room->open = open;
     room->visible = visible;
     room->properties.merge(properties);
+    if (_config.rules) room->referee = _config.rules->newReferee(_config.quotas);
     Room& ref = *room;
     _roomsByName[{ref.appKey, ref.name}] = &ref;
     _rooms.emplace(ref.serial, std::move(room));
@@ -488,8 +495,8 @@ void RoomCore::joinOrCreate(PeerId id, Peer& peer, const JoinOrCreateRoomRequest
         fail(id, Operation::joinOrCreateRoom, "already in a room");
         return;
     }
-    if (std::string why = creationRefused(r.name, r.properties); !why.empty()) {
-        fail(id, Operation::joinOrCreateRoom, why);
+    if (Result<void> allowed = creationAllowed(r.name, r.properties); !allowed) {
+        fail(id, Operation::joinOrCreateRoom, allowed.error());
         return;
     }
     const uint8_t maxMembers = memberLimit(r.maxMembers);
@@ -580,7 +587,9 @@ void RoomCore::joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, doubl
 void RoomCore::enter(PeerId id, Peer& peer, Room& room, double nowMs, const std::string& ticket) {
     const int32_t actor = room.nextActor++;
     const std::vector<PeerId> others = membersOf(room);
-    room.members.push_back(Member{actor, id, peer.nickname, {}});
+    const std::string nickname = uniqueNickname(room, peer.nickname, actor);
+    room.members.push_back(Member{actor, id, nickname, {}});
+    if (room.referee) room.referee->memberNamed(actor, nickname);
     if (room.masterActor == 0) room.masterActor = actor;
     peer.room = &room;
     peer.actor = actor;
@@ -590,7 +599,7 @@ void RoomCore::enter(PeerId id, Peer& peer, Room& room, double nowMs, const std:
     for (const Member& m : room.members)
         joined.members.push_back(infoOf(m.actor, m.nickname, m.properties));
     send(id, std::move(joined));
-    if (!others.empty()) sendTo(others, MemberEnteredMessage{infoOf(actor, peer.nickname, {})});
+    if (!others.empty()) sendTo(others, MemberEnteredMessage{infoOf(actor, nickname, {})});
     replayCache(id, peer, room, nowMs);
     listed(room, nowMs, ticket);
 }
@@ -613,6 +622,7 @@ void RoomCore::removeFromRoom(Peer& peer, double nowMs) {
     std::erase_if(room->members, [actor](const Member& m) { return m.actor == actor; });
     // What a member cached (its fighters' announcements) leaves with it.
     uncache(*room, [actor](const CachedEvent& e) { return e.sender == actor; });
+    if (room->referee) room->referee->memberLeft(actor, nowMs);
 
     if (room->members.empty()) {
         if (_roomWatcher) _roomWatcher(false, room->name, 0);
@@ -629,18 +639,37 @@ void RoomCore::removeFromRoom(Peer& peer, double nowMs) {
 void RoomCore::setNickname(Peer& peer, const SetNicknameRequest& r) {
     peer.nickname = cleanText(r.nickname, _config.quotas.maxNicknameLength);
     if (!peer.room) return;
-    if (Member* m = peer.room->member(peer.actor)) m->nickname = peer.nickname;
-    sendTo(membersOf(*peer.room), MemberChangedMessage{peer.actor, peer.nickname, {}});
+    Room& room = *peer.room;
+    const std::string nickname = uniqueNickname(room, peer.nickname, peer.actor);
+    if (Member* m = room.member(peer.actor)) m->nickname = nickname;
+    if (room.referee) room.referee->memberNamed(peer.actor, nickname);
+    sendTo(membersOf(room), MemberChangedMessage{peer.actor, nickname, {}});
+}
+
+std::string RoomCore::uniqueNickname(const Room& room, const std::string& wanted, int32_t self) const {
+    const auto taken = [&](const std::string& name) {
+        return std::any_of(room.members.begin(), room.members.end(),
+                           [&](const Member& m) { return m.actor != self && m.nickname == name; });
+    };
+    if (wanted.empty() || !taken(wanted)) return wanted;
+    // A room holds at most 255 members, so a free suffix is always found below 257.
+    for (int n = 2;; ++n) {
+        const std::string suffix = fmt::format(" ({})", n);
+        const std::size_t limit = _config.quotas.maxNicknameLength;
+        const std::size_t keep = limit > suffix.size() ? limit - suffix.size() : 0;
+        const std::string name = cleanText(wanted, keep) + suffix;
+        if (!taken(name)) return name;
+    }
 }
 
 void RoomCore::setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesRequest& r, double nowMs) {
     Room& room = *peer.room;
     if (_config.rules) {
-        std::string why = _config.rules->checkRoomProperties(
+        const Result<void> allowed = _config.rules->checkRoomProperties(
             {room.properties, r.changes, r.expected, room.masterActor == peer.actor, false});
-        if (!why.empty()) {
-            refuse(id, peer, Refused::rules, why, nowMs);
-            fail(id, Operation::setRoomProperties, why);
+        if (!allowed) {
+            refuse(id, peer, Refused::rules, allowed.error(), nowMs);
+            fail(id, Operation::setRoomProperties, allowed.error());
             return;
         }
     }
@@ -660,6 +689,15 @@ void RoomCore::setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesR
             return;
         fail(id, Operation::setRoomProperties, "the room's properties would be too large");
         return;
+    }
+    if (room.referee) {
+        const Result<void> allowed =
+            room.referee->allowPropertyWrite(senderOf(room, peer), room.properties, r.changes, nowMs);
+        if (!allowed) {
+            refuse(id, peer, Refused::rules, allowed.error(), nowMs);
+            fail(id, Operation::setRoomProperties, allowed.error());
+            return;
+        }
     }
     room.properties = std::move(next);
     sendTo(membersOf(room), RoomPropertiesChangedMessage{r.changes, peer.actor});
@@ -702,15 +740,35 @@ void RoomCore::raiseEvent(PeerId id, Peer& peer, const RaiseEventRequest& r, dou
         });
         return;
     }
+    // Whether it fits the cache is decided before the referee sees it, so that what the referee lets
+    // through also goes out (a name it rewrites changes the size by a nickname at most).
+    std::optional<CachedEvent> cached;
     if (r.caching == EventCaching::addToRoomCache) {
-        CachedEvent cached{peer.actor, r.code, r.content, 0};
-        cached.bytes = encodeServerMessage(EventMessage{r.code, r.content, peer.actor}).size();
-        if (std::string why = cacheRefusal(room, cached); !why.empty()) {
+        cached = CachedEvent{peer.actor, r.code, r.content, 0};
+        cached->bytes = encodeServerMessage(EventMessage{r.code, r.content, peer.actor}).size();
+        if (std::string why = cacheRefusal(room, *cached); !why.empty()) {
             refuse(id, peer, Refused::cacheFull, why, nowMs);
             return;
         }
-        room.cacheBytes += cached.bytes;
-        room.cache.push_back(std::move(cached));
+    }
+    // The referee may rewrite the content (a name cleaned): what the cache and the receivers get.
+    Value content = r.content;
+    if (room.referee) {
+        const RoomSender from = senderOf(room, peer);
+        if (Result<void> allowed = room.referee->allowEvent(from, r.code, content, nowMs); !allowed) {
+            refuse(id, peer, Refused::rules, allowed.error(), nowMs);
+            return;
+        }
+        const int32_t payer = room.referee->payerOf(from, r.code, content);
+        if (payer != peer.actor && !chargeTo(payer, peer, content, nowMs)) return;
+    }
+    if (cached) {
+        if (!(content == cached->content)) {
+            cached->content = content;
+            cached->bytes = encodeServerMessage(EventMessage{r.code, content, peer.actor}).size();
+        }
+        room.cacheBytes += cached->bytes;
+        room.cache.push_back(std::move(*cached));
     }
 
     std::vector<PeerId> to;
@@ -725,7 +783,7 @@ void RoomCore::raiseEvent(PeerId id, Peer& peer, const RaiseEventRequest& r, dou
             if (Member* m = room.member(room.masterActor)) to.push_back(m->peer);
             break;
     }
-    if (!to.empty()) sendTo(std::move(to), EventMessage{r.code, r.content, peer.actor});
+    if (!to.empty()) sendTo(std::move(to), EventMessage{r.code, std::move(content), peer.actor});
 }
 
 void RoomCore::viewRecords(PeerId id, Peer& peer, ViewRecordsRequest r, double nowMs) {
@@ -736,6 +794,17 @@ void RoomCore::viewRecords(PeerId id, Peer& peer, ViewRecordsRequest r, double n
     if (foreign > 0)
         refuse(id, peer, Refused::authority, fmt::format("{} record(s) for views it does not own", foreign),
                nowMs);
+    if (RoomReferee* referee = peer.room->referee.get()) {
+        const RoomSender from = senderOf(*peer.room, peer);
+        std::string why;
+        const auto refused = std::erase_if(r.records, [&](const ViewRecord& record) {
+            Result<void> allowed = referee->allowRecord(from, record, nowMs);
+            if (!allowed) why = allowed.error();
+            return !allowed;
+        });
+        if (refused > 0)
+            refuse(id, peer, Refused::rules, fmt::format("{} record(s): {}", refused, why), nowMs);
+    }
     if (r.records.empty()) return;
     std::vector<PeerId> to = membersOf(*peer.room, actor);
     if (!to.empty()) sendTo(std::move(to), ViewRecordsMessage{actor, nowMs, std::move(r.records)});
@@ -749,14 +818,20 @@ void RoomCore::rpc(PeerId id, Peer& peer, const RpcRequest& r, double nowMs) {
         return;
     }
     const int32_t owner = ownerOfViewId(r.viewId);
+    if (r.target != RpcTarget::owner && owner != peer.actor) {
+        refuse(id, peer, Refused::authority,
+               fmt::format("call to others through view {}, not its own", r.viewId), nowMs);
+        return;
+    }
+    if (room.referee) {
+        if (Result<void> allowed = room.referee->allowCall(senderOf(room, peer), r, nowMs); !allowed) {
+            refuse(id, peer, Refused::rules, allowed.error(), nowMs);
+            return;
+        }
+    }
     RpcMessage message{r.viewId, r.method, r.args, peer.actor};
     if (r.target == RpcTarget::owner) {
         if (Member* m = room.member(owner)) send(m->peer, std::move(message));
-        return;
-    }
-    if (owner != peer.actor) {
-        refuse(id, peer, Refused::authority,
-               fmt::format("call to others through view {}, not its own", r.viewId), nowMs);
         return;
     }
     std::vector<PeerId> to = membersOf(room, peer.actor);
@@ -776,6 +851,26 @@ void RoomCore::disconnectMember(PeerId id, Peer& peer, const DisconnectMemberReq
         return;
     }
     endSession(target->peer, DisconnectCause::kickedByMaster, nowMs);
+}
+
+bool RoomCore::chargeTo(int32_t payer, Peer& peer, const Value& content, double nowMs) {
+    const Member* member = peer.room->member(payer);
+    auto it = member ? _peers.find(member->peer) : _peers.end();
+    if (it == _peers.end()) return true;  // the asker has gone: the answer is the sender's own again
+    Peer& asker = it->second;
+    const double bytes = static_cast<double>(encodedSize(content));
+    TokenBucket messages = asker.messages;
+    TokenBucket volume = asker.bytes;
+    if (!messages.take(1, nowMs) || !volume.take(bytes, nowMs)) {
+        refuse(member->peer, asker, Refused::rate, "more answers asked of another member than allowed",
+               nowMs);
+        return false;
+    }
+    asker.messages = messages;
+    asker.bytes = volume;
+    peer.messages.give(1);
+    peer.bytes.give(bytes);
+    return true;
 }
 
 void RoomCore::send(PeerId to, ServerMessage message, bool closeAfter) {

@@ -42,7 +42,8 @@ struct RoomCoreConfig {
     /// outlive the core. Null: a service alone, every room here.
     RoomPlacement* placement = nullptr;
     RoomQuotas quotas;
-    /// The application's rules for room properties; none: any write is allowed.
+    /// The application's rules for room properties, and the maker of each room's referee (events, calls,
+    /// records); none: anything the service itself allows is allowed.
     std::shared_ptr<const RoomRules> rules;
     /// The highest actor number a room hands out (at most kMaxActorNumber); a room whose numbers are
     /// used up takes nobody new. An application that gives other things numbers of its own keeps them
@@ -130,6 +131,8 @@ class RoomCore {
         int32_t masterActor = 0;
         std::vector<CachedEvent> cache;
         std::size_t cacheBytes = 0;  ///< the sum of the cached events' bytes
+        /// The application's judge of this room's match; null without rules.
+        std::unique_ptr<RoomReferee> referee;
 
         Member* member(int32_t actor);
     };
@@ -171,8 +174,8 @@ class RoomCore {
     void create(PeerId id, Peer& peer, const CreateRoomRequest& r, double nowMs);
     void joinByName(PeerId id, Peer& peer, const JoinRoomRequest& r, double nowMs);
     void joinOrCreate(PeerId id, Peer& peer, const JoinOrCreateRoomRequest& r, double nowMs);
-    /// Why a room of this name and these properties may not be made; empty when it may.
-    std::string creationRefused(const std::string& name, const ValueTable& properties) const;
+    /// Whether a room of this name and these properties may be made.
+    Result<void> creationAllowed(const std::string& name, const ValueTable& properties) const;
     /// A room's member limit when `asked` (0: none of its own).
     uint8_t memberLimit(uint8_t asked) const;
     /// A new room, listed by name; `by` made it.
@@ -196,6 +199,16 @@ class RoomCore {
     /// Takes the peer's member out of its room: cache, master, notices, and the room itself when empty.
     void removeFromRoom(Peer& peer, double nowMs);
     void setNickname(Peer& peer, const SetNicknameRequest& r);
+    /// `wanted` or, when another member of `room` goes by it, the same with the lowest free " (n)"
+    /// suffix, within the nickname length.
+    std::string uniqueNickname(const Room& room, const std::string& wanted, int32_t self) const;
+    /// The room's sender record for a member's request.
+    static RoomSender senderOf(const Room& room, const Peer& peer) {
+        return RoomSender{peer.actor, room.masterActor == peer.actor};
+    }
+    /// Moves what passing an event on costs from the sender's quotas to the payer's; false (with the
+    /// payer refused) when the payer has no room for it.
+    bool chargeTo(int32_t payer, Peer& peer, const Value& content, double nowMs);
     void setRoomProperties(PeerId id, Peer& peer, const SetRoomPropertiesRequest& r, double nowMs);
     void setMemberProperties(PeerId id, Peer& peer, const SetMemberPropertiesRequest& r, double nowMs);
     void setRoomFlags(PeerId id, Peer& peer, const SetRoomFlagsRequest& r, double nowMs);

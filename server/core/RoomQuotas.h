@@ -3,6 +3,7 @@
 // message is dropped; a member that stays over is disconnected with cause overLimit. The defaults are
 // several times what the game sends at its busiest (a master client with nine bots firing at remote
 // fighters), so honest members never meet them.
+#include <algorithm>
 #include <cstddef>
 
 namespace zt::net {
@@ -55,6 +56,8 @@ class TokenBucket {
         _tokens -= amount;
         return true;
     }
+    /// Hands back what take() spent for something another pays for, up to the burst.
+    void give(double amount) { _tokens = std::min(_burst, _tokens + amount); }
 
     /// Spends `amount` whatever is left, for what has been given already: the bucket may go below
     /// empty, and take() refuses until the debt is repaid at the bucket's rate.

@@ -1,5 +1,7 @@
 #include "rules/GameRoomRules.h"
 
+#include "rules/MatchReferee.h"
+
 #include <fmt/format.h>
 
 #include <optional>
@@ -30,30 +32,41 @@ bool allZero(const std::vector<int32_t>& score) {
 
 }  // namespace
 
-std::string GameRoomRules::checkRoomProperties(const PropertyWrite& write) const {
+GameRoomRules::GameRoomRules(GunFigures guns, int teams)
+    : _guns(std::make_shared<const GunFigures>(std::move(guns))), _teams(teams) {}
+
+std::unique_ptr<net::RoomReferee> GameRoomRules::newReferee(const net::RoomQuotas& quotas) const {
+    return std::make_unique<MatchReferee>(_guns, _refusals, quotas.maxNicknameLength);
+}
+
+Result<void> GameRoomRules::checkRoomProperties(const PropertyWrite& write) const {
+    using R = Result<void>;
     for (const auto& [key, value] : write.changes) {
         if (key == sceneIndexKey || key == startTimeKey) {
-            if (!write.byMaster) return fmt::format("\"{}\" is the master client's to set", key);
+            if (!write.byMaster) return R::failure(fmt::format("\"{}\" is the master client's to set", key));
             const bool typed =
                 key == sceneIndexKey ? value.as<int32_t>() != nullptr : value.as<double>() != nullptr;
             if (!typed)
-                return fmt::format("\"{}\" must be {}", key, key == sceneIndexKey ? "an int" : "a double");
+                return R::failure(
+                    fmt::format("\"{}\" must be {}", key, key == sceneIndexKey ? "an int" : "a double"));
         } else if (key == botSkillKey) {
-            if (!write.byMaster) return fmt::format("\"{}\" is the master client's to set", key);
+            if (!write.byMaster) return R::failure(fmt::format("\"{}\" is the master client's to set", key));
             const std::string* level = value.as<std::string>();
-            if (!level || level->size() > 32) return fmt::format("\"{}\" must be a short string", key);
+            if (!level || level->size() > 32)
+                return R::failure(fmt::format("\"{}\" must be a short string", key));
         } else if (key == scoreKey) {
-            if (std::string why = checkScore(write, value); !why.empty()) return why;
+            if (Result<void> allowed = checkScore(write, value); !allowed) return allowed;
         } else {
-            return fmt::format("\"{}\" is not a property of this game", key.substr(0, 64));
+            return R::failure(fmt::format("\"{}\" is not a property of this game", key.substr(0, 64)));
         }
     }
-    return {};
+    return R::success();
 }
 
-std::string GameRoomRules::checkScore(const PropertyWrite& write, const net::Value& proposed) const {
+Result<void> GameRoomRules::checkScore(const PropertyWrite& write, const net::Value& proposed) const {
+    using R = Result<void>;
     const std::optional<std::vector<int32_t>> next = scoreOf(proposed, _teams);
-    if (!next) return fmt::format("\"score\" must be an array of {} ints", _teams);
+    if (!next) return R::failure(fmt::format("\"score\" must be an array of {} ints", _teams));
     const net::Value* held = write.current.find(scoreKey);
     std::optional<std::vector<int32_t>> now = held ? scoreOf(*held, _teams) : std::vector<int32_t>(_teams, 0);
     if (!now)
@@ -61,32 +74,37 @@ std::string GameRoomRules::checkScore(const PropertyWrite& write, const net::Val
 
     // The start of a match: the master client sets the zeros before anyone scored.
     if (allZero(*next) && allZero(*now)) {
-        if (write.byMaster) return {};
-        return "only the master client sets the score to zeros";
+        if (write.byMaster) return R::success();
+        return R::failure("only the master client sets the score to zeros");
     }
     const net::Value* expected = write.expected.find(scoreKey);
-    if (!expected) return "a \"score\" write must name the score it expects";
+    if (!expected) return R::failure("a \"score\" write must name the score it expects");
     const bool expectsHeld = held ? *expected == *held : expected->isNil();
-    if (!expectsHeld) return {};  // the room refuses it as a stale write: the writer tries again
+    if (!expectsHeld) return R::success();  // the room refuses it as a stale write: the writer tries again
     int raised = 0;
     for (int t = 0; t < _teams; ++t) {
         const int64_t step = static_cast<int64_t>((*next)[t]) - (*now)[t];
         if (step == 1)
             ++raised;
         else if (step != 0)
-            return "a \"score\" write raises one team by one point";
+            return R::failure("a \"score\" write raises one team by one point");
     }
-    if (raised != 1) return "a \"score\" write raises one team by one point";
-    return {};
+    if (raised != 1) return R::failure("a \"score\" write raises one team by one point");
+    return R::success();
 }
 
-std::shared_ptr<const net::RoomRules> gameRoomRules() {
-    return std::make_shared<GameRoomRules>();
+Result<std::shared_ptr<GameRoomRules>> gameRoomRules(const std::filesystem::path& file) {
+    Result<GunFigures> guns = GunFigures::load(file);
+    if (!guns) return Result<std::shared_ptr<GameRoomRules>>::failure(guns.error());
+    return std::make_shared<GameRoomRules>(std::move(guns).value());
 }
 
-void applyGameRoomSettings(net::RoomCoreConfig& config) {
-    config.rules = gameRoomRules();
+Result<std::shared_ptr<GameRoomRules>> applyGameRoomSettings(net::RoomCoreConfig& config) {
+    Result<std::shared_ptr<GameRoomRules>> rules = gameRoomRules();
+    if (!rules) return rules;
+    config.rules = rules.value();
     config.maxActorNumber = highestActorNumber;
+    return rules;
 }
 
 }  // namespace zt::server

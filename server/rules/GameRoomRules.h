@@ -7,10 +7,16 @@
 // expects and raise exactly one team by exactly one, so every kill is one write and the score passes
 // through every value on its way to the kill target. Only the master client sets the score to zeros, and
 // only before any point. Any other key is refused.
+//
+// Each room also gets a MatchReferee, which judges what needs the match's state (kills, points, damage,
+// movement); the refusals of every room add up in refusals().
 #include "network/contract/RoomKeys.h"
+#include "rules/GunFigures.h"
+#include "rules/MatchRefusals.h"
 #include "server/core/RoomCore.h"
 #include "server/core/RoomRules.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace zt::server {
@@ -22,18 +28,25 @@ class GameRoomRules final : public net::RoomRules {
     static constexpr const char* scoreKey = room_keys::score;
     static constexpr const char* botSkillKey = room_keys::botSkill;
 
-    explicit GameRoomRules(int teams = 2) : _teams(teams) {}
+    explicit GameRoomRules(GunFigures guns, int teams = 2);
 
-    std::string checkRoomProperties(const PropertyWrite& write) const override;
+    Result<void> checkRoomProperties(const PropertyWrite& write) const override;
+    std::unique_ptr<net::RoomReferee> newReferee(const net::RoomQuotas& quotas) const override;
+
+    /// What every room's referee refused so far.
+    const MatchRefusals& refusals() const { return *_refusals; }
 
   private:
-    std::string checkScore(const PropertyWrite& write, const net::Value& proposed) const;
+    Result<void> checkScore(const PropertyWrite& write, const net::Value& proposed) const;
 
+    std::shared_ptr<const GunFigures> _guns;
+    std::shared_ptr<MatchRefusals> _refusals = std::make_shared<MatchRefusals>();
     int _teams;
 };
 
-/// The rules of the game's rooms, as the server configures them.
-std::shared_ptr<const net::RoomRules> gameRoomRules();
+/// The rules of the game's rooms, with the guns of the catalogue `file`; fails when it cannot be read.
+Result<std::shared_ptr<GameRoomRules>> gameRoomRules(
+    const std::filesystem::path& file = GunFigures::defaultFile());
 
 /// The highest actor number of a game room. A member's fighter takes its actor number as its id, and
 /// the master client's bots take ids from 1000 down, skipping those of the fighters present (so never
@@ -41,8 +54,8 @@ std::shared_ptr<const net::RoomRules> gameRoomRules();
 /// refused as a bot's double. 899 joins is far more than one match sees.
 inline constexpr int32_t highestActorNumber = 899;
 
-/// What the game's rooms need of the room core: its property rules and actor numbers clear of the
-/// bots' ids.
-void applyGameRoomSettings(net::RoomCoreConfig& config);
+/// What the game's rooms need of the room core: its rules and actor numbers clear of the bots' ids. The
+/// rules it installed, or why they could not be made (the config is then left alone).
+Result<std::shared_ptr<GameRoomRules>> applyGameRoomSettings(net::RoomCoreConfig& config);
 
 }  // namespace zt::server

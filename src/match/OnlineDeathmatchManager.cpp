@@ -284,6 +284,9 @@ Character* OnlineDeathmatchManager::spawnCharacter(int id, int team, const std::
 
 void OnlineDeathmatchManager::characterDead(Character* character, Character* shooter) {
     MatchMaster::characterDead(character, shooter);
+    // The notice goes before the point: the server grants the point for the kill it heard announced.
+    if (auto* network = World::findObjectOfType<MatchEventSender>())
+        network->killInfo(shooter ? shooter->id : -1, character->id);
     if (shooter) {
         _scoreWriter->addPoint(shooter->team());
     } else {
@@ -292,8 +295,6 @@ void OnlineDeathmatchManager::characterDead(Character* character, Character* sho
     updateSoundtrack();
     if (character->type == CharacterType::player || character->type == CharacterType::humanAI)
         startRoutine(co_respawn(respawnTime, character));
-    if (auto* network = World::findObjectOfType<MatchEventSender>())
-        network->killInfo(shooter ? shooter->id : -1, character->id);
 }
 
 void OnlineDeathmatchManager::updateSoundtrack() {

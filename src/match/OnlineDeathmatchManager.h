@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "match/MatchLimits.h"
 #include "match/MatchMaster.h"
 #include "match/TeamScoreWriter.h"
 #include "platform/core/Routine.h"
@@ -25,7 +26,7 @@ class Image;
 class OnlineDeathmatchManager : public MatchMaster {
   public:
     static constexpr int playersPerTeam = 5;
-    static constexpr int killsTarget = 70;
+    static constexpr int killsTarget = matchlimits::killsTarget;
     /// The match length in seconds. The headless client may shorten it for tests (every member of a room
     /// is then given the same length); the rules stay the same.
     static inline int matchDuration = 600;

@@ -7,6 +7,13 @@
 
 namespace zt {
 
+namespace {
+
+/// The room's answer to a write whose expected score is no longer the room's.
+constexpr const char* kStaleWrite = "does not hold the expected value";
+
+}  // namespace
+
 TeamScoreWriter::TeamScoreWriter(net::NetClient& client, int numOfTeams)
     : _client(client), _numOfTeams(numOfTeams), _pending(numOfTeams, 0) {
     _client.addListener(*this);
@@ -57,10 +64,10 @@ std::vector<int32_t> TeamScoreWriter::knownScore() const {
     std::vector<int32_t> score = read(_client.roomProperties(), _numOfTeams);
     for (int t = 0; t < _numOfTeams; ++t) {
         // Until the acknowledgement, the room's copy may or may not hold the write in flight yet; a
-        // refused one will be sent again.
+        // stale one will be sent again, one the rules refused never counts.
         if (_inFlight && _inFlightRefused)
             score[t] += t == _inFlightTeam ? 1 : 0;
-        else if (_inFlight)
+        else if (_inFlight && !_inFlightDropped)
             score[t] = std::max(score[t], _inFlightProposal[t]);
         score[t] += _pending[t];
     }
@@ -86,6 +93,7 @@ void TeamScoreWriter::sendNext() {
     _inFlightProposal = proposal;
     _inFlight = true;
     _inFlightRefused = false;
+    _inFlightDropped = false;
     _client.setRoomProperties(net::ValueTable{{room_keys::score, toValue(proposal)}},
                               net::ValueTable{{room_keys::score, held ? *held : net::Value()}});
     _client.setLocalMemberProperties(net::ValueTable{{member_keys::scoreAck, net::Value(++_ackSequence)}});
@@ -93,6 +101,13 @@ void TeamScoreWriter::sendNext() {
 
 void TeamScoreWriter::onSetRoomPropertiesFailed(const std::string& reason) {
     if (!_inFlight) return;
+    // Only a write behind the room's score is worth sending again: the server refuses a point it
+    // has no kill for every time, and retrying it would hold back every later point.
+    if (reason.find(kStaleWrite) == std::string::npos) {
+        log::warn("match: score write refused ({}); the point is dropped", reason);
+        _inFlightDropped = true;
+        return;
+    }
     log::info("match: score write refused ({}); trying again on the newer score", reason);
     _inFlightRefused = true;
 }
@@ -106,6 +121,7 @@ void TeamScoreWriter::onMemberPropertiesChanged(const net::NetMember& member,
     _inFlightTeam = -1;
     _inFlight = false;
     _inFlightRefused = false;
+    _inFlightDropped = false;
     sendNext();
 }
 

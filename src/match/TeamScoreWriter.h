@@ -4,9 +4,11 @@
 // Several members add to it: whoever owns a fighter that dies adds one for the shooter's team. A plain
 // read-increment-write loses a point whenever two members write from the same value, so this writer
 // makes every write conditional on the value it read (the room's expected-value check) and, when the
-// check fails, adds its point again on top of the newer value. Every write carries exactly one point
-// (the room refuses anything else), so the score passes through every value on its way and the kill
-// target is met exactly; one write is in flight at a time, and points scored meanwhile wait their turn.
+// check fails, adds its point again on top of the newer value (a point the room's rules refuse for
+// another reason is dropped: it would be refused again, and hold back every later point). Every write carries
+// exactly one point (the room refuses anything else), so the score passes through every value on its way and
+// the kill target is met exactly; one write is in flight at a time, and points scored meanwhile wait their
+// turn.
 //
 // Knowing when a conditional write has succeeded: the room reports a refused write to its sender only,
 // and an accepted one as an ordinary change that could also have come from another member writing the
@@ -54,7 +56,8 @@ class TeamScoreWriter : public net::NetListener {
     int _inFlightTeam = -1;                  ///< the team of the point in flight
     std::vector<int32_t> _inFlightProposal;  ///< the score that write proposes
     bool _inFlight = false;
-    bool _inFlightRefused = false;
+    bool _inFlightRefused = false;  ///< refused as stale: sent again on the newer score
+    bool _inFlightDropped = false;  ///< refused by the room's rules: sending it again would not help
     int32_t _ackSequence = 0;
 };
 

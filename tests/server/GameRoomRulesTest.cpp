@@ -1,5 +1,6 @@
 // The game's room-property rules inside a real room core: what the master client, another member and
 // the room's creator may write, and the one-point score writes.
+#include "network/events/MatchEventCodec.h"
 #include "rules/GameRoomRules.h"
 #include "server/core/CoreHarness.h"
 #include "support/LogCapture.h"
@@ -24,8 +25,24 @@ class GameRoomRulesTest : public testing::Test {
     }
     static RoomCoreConfig config() {
         RoomCoreConfig c;
-        applyGameRoomSettings(c);  // as the server does
+        EXPECT_TRUE(applyGameRoomSettings(c));  // as the server does
         return c;
+    }
+    void event(PeerId peer, uint8_t code, Value content) {
+        room.send(peer,
+                  RaiseEventRequest{code, std::move(content), Receivers::all, EventCaching::doNotCache});
+    }
+    /// Member 2 announces two deaths of its player, which earns it a point for each team: one by its
+    /// own hand (Red's), one by the master's bot (Blue's).
+    void grantMemberTwoAPointForEachTeam() {
+        namespace ev = matchevents;
+        event(1, ev::spawnCode, ev::encode(ev::Spawn{1000, {0, 0, 0}, 0, 1001, 100, "Bot"}));
+        event(2, ev::spawnCode, ev::encode(ev::Spawn{2, {0, 0, 0}, 1, 2001, 100, "Two"}));
+        event(2, ev::killerInfoCode, ev::encode(ev::KillerInfo{2, 2}));
+        room.send(2, RpcRequest{2001, "bornReceived", {Value(Vec3{0, 0, 0})}, RpcTarget::others});
+        event(2, ev::killerInfoCode, ev::encode(ev::KillerInfo{1000, 2}));
+        room.inbox[1].clear();
+        room.inbox[2].clear();
     }
     /// Whether the write went through, as its sender learns it.
     bool write(PeerId peer, ValueTable changes, ValueTable expected = {}) {
@@ -85,7 +102,9 @@ TEST_F(GameRoomRulesTest, AScoreWriteRaisesOneTeamByOneFromTheScoreItExpects) {
         {"one point", score(0, 1), ValueTable{{"score", score(0, 0)}}, true},
         {"a stale expectation", score(1, 1), ValueTable{{"score", score(0, 0)}}, false},
         {"the next point", score(1, 1), ValueTable{{"score", score(0, 1)}}, true},
+        {"a point no kill paid for", score(1, 2), ValueTable{{"score", score(1, 1)}}, false},
     };
+    grantMemberTwoAPointForEachTeam();
     for (const Case& c : cases) {
         EXPECT_EQ(write(2, ValueTable{{"score", c.next}}, c.expected), c.allowed) << c.what;
     }

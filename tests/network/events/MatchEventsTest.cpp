@@ -805,7 +805,7 @@ class MatchEventsUnderTheGamesRules : public MatchEvents {
   protected:
     static net::RoomCoreConfig withRules() {
         net::RoomCoreConfig config;
-        config.rules = server::gameRoomRules();
+        config.rules = server::gameRoomRules().value();
         return config;
     }
     MatchEventsUnderTheGamesRules() : MatchEvents(withRules()) {}
@@ -819,9 +819,17 @@ TEST_F(MatchEventsUnderTheGamesRules, AMemberThatBecomesMasterWhileLoadingPlaysO
     mia.client->setRoomProperties(
         net::ValueTable{{"startTime", net::Value(startTime)}, {"score", TeamScoreWriter::toValue({0, 0})}});
     world->run(2);
+    // Each point pays for a kill she announced: her player (Red) shot by her bot (Blue), born again.
     TeamScoreWriter miaScore(*mia.client, 2);
-    for (int i = 0; i < 69; ++i)
+    mia.announce(1000, 0, "Bot");
+    const int32_t playerView = mia.announce(mia.actor(), 1, "Mia");
+    net::NetView& player = *mia.views.back();
+    ASSERT_EQ(player.viewId(), playerView);
+    for (int i = 0; i < 69; ++i) {
+        mia.send(ev::killerInfoCode, ev::encode(ev::KillerInfo{1000, mia.actor()}), Receivers::all);
         miaScore.addPoint(0);
+        player.rpc("bornReceived", net::RpcTarget::others, {net::Value(net::Vec3{1, 0, 1})});
+    }
     ASSERT_TRUE(world->runUntil([&] { return miaScore.idle(); }, 400));
 
     // The game member joins; Mia leaves while its map loads, so it opens the match as master client

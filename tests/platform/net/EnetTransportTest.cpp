@@ -90,14 +90,14 @@ TEST_F(EnetTransportTest, MembersMeetInARoomAndTheServerRelaysEventsRecordsAndKi
     EXPECT_EQ(bob->masterClient()->actorNumber, 1);
 
     // A reliable event, both ways, with its real sender.
-    ann->raiseEvent(101, Value(ValueArray{Value(7), Value(Vec3{1, 2, 3})}));
-    bob->raiseEvent(102, Value(), RaiseEventOptions{.receivers = Receivers::masterClient});
+    ann->raiseEvent(11, Value(ValueArray{Value(7), Value(Vec3{1, 2, 3})}));
+    bob->raiseEvent(12, Value(), RaiseEventOptions{.receivers = Receivers::masterClient});
     ASSERT_TRUE(serviceUntil({&ann, &bob},
                              [&] { return !bob.recorder.events.empty() && !ann.recorder.events.empty(); }));
-    EXPECT_EQ(bob.recorder.events[0].code, 101);
+    EXPECT_EQ(bob.recorder.events[0].code, 11);
     EXPECT_EQ(bob.recorder.events[0].senderActor, 1);
     EXPECT_EQ(bob.recorder.events[0].content, Value(ValueArray{Value(7), Value(Vec3{1, 2, 3})}));
-    EXPECT_EQ(ann.recorder.events[0].code, 102);
+    EXPECT_EQ(ann.recorder.events[0].code, 12);
     EXPECT_EQ(ann.recorder.events[0].senderActor, 2);
 
     // Stream records of ann's view reach bob's copy over the unreliable channel.

@@ -456,8 +456,9 @@ TEST_F(MemoryHubTest, ConcurrentPropertyWritesEndTheSameEverywhere) {
 class RefusedWriteTest : public MemoryHubTest {
   protected:
     struct LockedKeyRules : RoomRules {
-        std::string checkRoomProperties(const PropertyWrite& write) const override {
-            return write.changes.contains("locked") ? "\"locked\" may not be written" : std::string();
+        Result<void> checkRoomProperties(const PropertyWrite& write) const override {
+            return write.changes.contains("locked") ? Result<void>::failure("\"locked\" may not be written")
+                                                    : Result<void>::success();
         }
     };
     static RoomCoreConfig withRules() {

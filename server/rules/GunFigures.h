@@ -1,0 +1,30 @@
+#pragma once
+// What the server needs to know of the game's guns to judge damage calls: each gun's hit damage, head-shot
+// factor and time between shots, by catalogue number, read from the game's own weapon catalogue
+// (content/weapons/weapons.json), which every member ships. A gun's catalogue number is its place in
+// assault rifles + sniper rifles + SMGs + shotguns, each in file order.
+#include "platform/core/Result.h"
+#include "weapons/GunStats.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt::server {
+
+struct GunFigures {
+    std::vector<GunStats> guns;
+
+    /// The most one hit of any gun deals (for a shooter whose gun is not known yet).
+    int strongestHit() const;
+    /// The shortest time between two shots of any gun, in seconds.
+    float quickestFireRate() const;
+
+    static Result<GunFigures> parse(std::string_view text, const std::string& source);
+    static Result<GunFigures> load(const std::filesystem::path& file);
+    /// The catalogue the game's content holds.
+    static std::filesystem::path defaultFile();
+};
+
+}  // namespace zt::server
