@@ -859,6 +859,9 @@ bool RoomCore::chargeTo(int32_t payer, Peer& peer, const Value& content, double 
     if (it == _peers.end()) return true;  // the asker has gone: the answer is the sender's own again
     Peer& asker = it->second;
     const double bytes = static_cast<double>(encodedSize(content));
+    // The sender is refunded either way: an answer the asker cannot pay for is the asker's refusal.
+    peer.messages.give(1);
+    peer.bytes.give(bytes);
     TokenBucket messages = asker.messages;
     TokenBucket volume = asker.bytes;
     if (!messages.take(1, nowMs) || !volume.take(bytes, nowMs)) {
@@ -868,8 +871,6 @@ bool RoomCore::chargeTo(int32_t payer, Peer& peer, const Value& content, double 
     }
     asker.messages = messages;
     asker.bytes = volume;
-    peer.messages.give(1);
-    peer.bytes.give(bytes);
     return true;
 }
 

@@ -134,7 +134,7 @@ Result<void> MatchReferee::allowEvent(const RoomSender& from, uint8_t code, Valu
         case matchevents::destroyCode:
             return withdraw(from, content, nowMs);
         case matchevents::initializeWeaponCode:
-            return weapon(from, content);
+            return weapon(from, content, nowMs);
         default:
             return Result<void>::success();
     }
@@ -232,7 +232,7 @@ Result<void> MatchReferee::withdraw(const RoomSender& from, const Value& content
     return Result<void>::success();
 }
 
-Result<void> MatchReferee::weapon(const RoomSender& from, const Value& content) {
+Result<void> MatchReferee::weapon(const RoomSender& from, const Value& content, double nowMs) {
     const Result<matchevents::InitializeWeapon> w = matchevents::decodeInitializeWeapon(content);
     if (!w) return refused(_refusals->fighters, "weapon: " + w.error());
     Fighter* f = fighter(w->characterId);
@@ -241,6 +241,7 @@ Result<void> MatchReferee::weapon(const RoomSender& from, const Value& content) 
     if (w->weaponIndex < 0 || w->weaponIndex >= static_cast<int>(_guns->guns.size()))
         return refused(_refusals->fighters, fmt::format("weapon {} is not in the catalogue", w->weaponIndex));
     f->gun = w->weaponIndex;
+    armFor(*f, nowMs);
     return Result<void>::success();
 }
 

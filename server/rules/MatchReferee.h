@@ -14,10 +14,10 @@
 //   - an answer to another member's question to the master (106 for a 105) is charged to the asker;
 //   - a spawn names a fighter its sender may announce, and carries a clean name: a member's own player
 //     the member's name in the room, a bot's its name cleaned.
-#include "server/core/RoomQuotas.h"
-#include "server/core/RoomRules.h"
 #include "rules/GunFigures.h"
 #include "rules/MatchRefusals.h"
+#include "server/core/RoomQuotas.h"
+#include "server/core/RoomRules.h"
 
 #include <glm/glm.hpp>
 #include <map>
@@ -69,7 +69,7 @@ class MatchReferee final : public net::RoomReferee {
     Result<void> spawn(const net::RoomSender& from, net::Value& content, double nowMs);
     Result<void> kill(const net::RoomSender& from, const net::Value& content, double nowMs);
     Result<void> withdraw(const net::RoomSender& from, const net::Value& content, double nowMs);
-    Result<void> weapon(const net::RoomSender& from, const net::Value& content);
+    Result<void> weapon(const net::RoomSender& from, const net::Value& content, double nowMs);
     Result<void> damage(const net::RoomSender& from, const net::RpcRequest& call, double nowMs);
     void born(const net::RoomSender& from, const net::RpcRequest& call, double nowMs);
 
