@@ -25,13 +25,6 @@ int GunFigures::strongestHit() const {
     return most;
 }
 
-float GunFigures::quickestFireRate() const {
-    float quickest = guns.empty() ? 0.1f : guns.front().fireRate;
-    for (const GunStats& gun : guns)
-        quickest = std::min(quickest, gun.fireRate);
-    return quickest;
-}
-
 Result<GunFigures> GunFigures::parse(std::string_view text, const std::string& source) {
     using R = Result<GunFigures>;
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);

@@ -16,10 +16,8 @@ namespace zt::server {
 struct GunFigures {
     std::vector<GunStats> guns;
 
-    /// The most one hit of any gun deals (for a shooter whose gun is not known yet).
+    /// The most one hit of any gun deals.
     int strongestHit() const;
-    /// The shortest time between two shots of any gun, in seconds.
-    float quickestFireRate() const;
 
     static Result<GunFigures> parse(std::string_view text, const std::string& source);
     static Result<GunFigures> load(const std::filesystem::path& file);

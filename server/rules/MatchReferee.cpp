@@ -69,6 +69,7 @@ void MatchReferee::memberNamed(int32_t actor, const std::string& nickname) {
 void MatchReferee::memberLeft(int32_t actor, double nowMs) {
     _members.erase(actor);
     _questions.erase(actor);
+    std::erase_if(_pendingGuns, [actor](const auto& entry) { return entry.first.first == actor; });
     std::erase_if(_points, [actor](const auto& entry) { return entry.first.first == actor; });
     // Its fighters leave every arena with it; they may still be named as shooters for a moment.
     for (auto& [id, f] : _fighters)
@@ -85,6 +86,13 @@ MatchReferee::Fighter* MatchReferee::fighter(int32_t id) {
 MatchReferee::Fighter* MatchReferee::fighterOnView(int32_t viewId) {
     for (auto& [id, f] : _fighters)
         if (f.present && f.viewId == viewId) return &f;
+    return nullptr;
+}
+
+const MatchReferee::Fighter* MatchReferee::fighterOnView(int32_t viewId, double nowMs) {
+    if (const Fighter* f = fighterOnView(viewId)) return f;
+    for (const auto& [id, f] : _fighters)
+        if (f.viewId == viewId && nowMs - f.goneMs <= kShooterGraceMs) return &f;
     return nullptr;
 }
 
@@ -105,17 +113,10 @@ void MatchReferee::placeAt(Fighter& f, glm::vec3 position, double nowMs) {
 }
 
 void MatchReferee::armFor(Fighter& f, double nowMs) const {
-    const bool known = f.gun >= 0 && f.gun < static_cast<int>(_guns->guns.size());
-    const float fireRate =
-        known ? _guns->guns[static_cast<std::size_t>(f.gun)].fireRate : _guns->quickestFireRate();
+    if (f.gun < 0 || f.gun >= static_cast<int>(_guns->guns.size())) return;
+    const float fireRate = _guns->guns[static_cast<std::size_t>(f.gun)].fireRate;
     const double perSecond = 1.0 / std::max(fireRate, 0.01f) + kExtraHitsPerSecond;
-    f.hits = net::TokenBucket(perSecond, perSecond, nowMs);
-}
-
-int MatchReferee::mostDamageOf(const Fighter& f) const {
-    if (f.gun >= 0 && f.gun < static_cast<int>(_guns->guns.size()))
-        return _guns->guns[static_cast<std::size_t>(f.gun)].mostDamageOfOneHit();
-    return _guns->strongestHit();
+    f.hits = net::TokenBucket(perSecond, std::max(kHitBurst, perSecond), nowMs);
 }
 
 // ---- Events ------------------------------------------------------------------------------------------
@@ -182,6 +183,10 @@ Result<void> MatchReferee::spawn(const RoomSender& from, Value& content, double 
     f.team = s.team;
     f.viewId = s.viewId;
     placeAt(f, s.position, nowMs);
+    if (auto gun = _pendingGuns.find({from.actor, s.id}); gun != _pendingGuns.end()) {
+        f.gun = gun->second;
+        _pendingGuns.erase(gun);
+    }
     armFor(f, nowMs);
     _fighters[s.id] = f;
     return Result<void>::success();
@@ -235,11 +240,19 @@ Result<void> MatchReferee::withdraw(const RoomSender& from, const Value& content
 Result<void> MatchReferee::weapon(const RoomSender& from, const Value& content, double nowMs) {
     const Result<matchevents::InitializeWeapon> w = matchevents::decodeInitializeWeapon(content);
     if (!w) return refused(_refusals->fighters, "weapon: " + w.error());
-    Fighter* f = fighter(w->characterId);
-    if (!f || !f->present || f->owner != from.actor)
-        return refused(_refusals->fighters, fmt::format("weapon of fighter {}, not its own", w->characterId));
     if (w->weaponIndex < 0 || w->weaponIndex >= static_cast<int>(_guns->guns.size()))
         return refused(_refusals->fighters, fmt::format("weapon {} is not in the catalogue", w->weaponIndex));
+    Fighter* f = fighter(w->characterId);
+    if (!f || !f->present) {
+        // A fighter is armed as it is made, which may come just before its spawn goes out.
+        if (w->characterId != from.actor && !from.isMaster)
+            return refused(_refusals->fighters,
+                           fmt::format("weapon of fighter {}, not its own", w->characterId));
+        if (_pendingGuns.size() < 64) _pendingGuns[{from.actor, w->characterId}] = w->weaponIndex;
+        return Result<void>::success();
+    }
+    if (f->owner != from.actor)
+        return refused(_refusals->fighters, fmt::format("weapon of fighter {}, not its own", w->characterId));
     f->gun = w->weaponIndex;
     armFor(*f, nowMs);
     return Result<void>::success();
@@ -277,15 +290,19 @@ Result<void> MatchReferee::damage(const RoomSender& from, const net::RpcRequest&
     const int32_t* shooterId = call.args.size() == 2 ? call.args[1].as<int32_t>() : nullptr;
     if (!amount || !shooterId)
         return refused(_refusals->damage, "a damage call takes an amount and a shooter");
-    const Fighter* victim = fighterOnView(call.viewId);
+    // A shot in flight when its victim was withdrawn (or its owner left) harms nobody: it passes.
+    const Fighter* victim = fighterOnView(call.viewId, nowMs);
     if (!victim) return refused(_refusals->damage, fmt::format("damage to view {}, no fighter", call.viewId));
     Fighter* shooter = fighter(*shooterId);
     if (!shooter || shooter->owner != from.actor)
         return refused(_refusals->damage, fmt::format("damage by fighter {}, not its own", *shooterId));
+    if (shooter->gun < 0)
+        return refused(_refusals->damage,
+                       fmt::format("damage by fighter {}, whose gun is not known", *shooterId));
     if (shooter->team == victim->team)
         return refused(_refusals->damage, fmt::format("damage by fighter {} to fighter {} of its own team",
                                                       shooter->id, victim->id));
-    if (*amount < 0 || *amount > mostDamageOf(*shooter))
+    if (*amount < 0 || *amount > _guns->guns[static_cast<std::size_t>(shooter->gun)].mostDamageOfOneHit())
         return refused(_refusals->damage, fmt::format("damage {} by fighter {}, more than a hit of its gun",
                                                       *amount, shooter->id));
     if (!shooter->hits.take(1, nowMs))

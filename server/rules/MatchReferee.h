@@ -6,9 +6,9 @@
 //     shooter of the other team that lives or died a moment ago (or the fighter itself, or none);
 //   - each such notice grants its sender one point for the shooter's team, and each score write spends
 //     one; no point is written once a team has reached the target;
-//   - a damage call ("getDamage") names a shooter the caller owns, of the other team than the victim,
-//     deals at most a hit of the shooter's gun and comes no faster than that gun fires, with a little
-//     slack for latency;
+//   - a damage call ("getDamage") names a shooter the caller owns whose gun was announced (109), of the
+//     other team than the victim, deals at most a hit of that gun and comes no faster than it fires,
+//     with a little slack for latency;
 //   - a stream record moves its fighter no faster than any fighter can move; a birth or a spawn puts it
 //     anywhere;
 //   - an answer to another member's question to the master (106 for a 105) is charged to the asker;
@@ -32,8 +32,10 @@ class MatchReferee final : public net::RoomReferee {
     /// A dead or withdrawn fighter still counts as the shooter of a kill for this long: two fighters
     /// that shoot each other at once each hear of their death after the other's notice went out.
     static constexpr double kShooterGraceMs = 2000;
-    /// Damage calls a second a shooter may make beyond its gun's fire rate (latency bunches them).
-    static constexpr double kExtraHitsPerSecond = 3;
+    /// Damage calls a second a shooter may make beyond its gun's fire rate, and at once: latency and
+    /// lost packets bunch an honest shooter's calls.
+    static constexpr double kExtraHitsPerSecond = 1;
+    static constexpr double kHitBurst = 3;
 
     MatchReferee(std::shared_ptr<const GunFigures> guns, std::shared_ptr<MatchRefusals> refusals,
                  std::size_t maxNicknameLength);
@@ -58,7 +60,7 @@ class MatchReferee final : public net::RoomReferee {
         bool present = true;  ///< not withdrawn, and its owner is in the room
         bool alive = true;
         bool deathAnnounced = false;  ///< this life's one kill notice was heard
-        double goneMs = 0;            ///< when it last died or was withdrawn
+        double goneMs = -1e18;        ///< when it last died or was withdrawn
         int gun = -1;                 ///< catalogue number; -1 until announced
         net::TokenBucket hits;
         glm::vec3 position{0};
@@ -75,13 +77,14 @@ class MatchReferee final : public net::RoomReferee {
 
     Fighter* fighter(int32_t id);
     Fighter* fighterOnView(int32_t viewId);
+    /// The same, or the fighter that left that view within the grace.
+    const Fighter* fighterOnView(int32_t viewId, double nowMs);
     /// Alive, or gone within the grace of a shooter.
     static bool livesOrJustDied(const Fighter& f, double nowMs);
     void gone(Fighter& f, double nowMs);
     /// Puts the fighter at `position` with its whole movement allowance.
     static void placeAt(Fighter& f, glm::vec3 position, double nowMs);
     void armFor(Fighter& f, double nowMs) const;
-    int mostDamageOf(const Fighter& f) const;
 
     std::shared_ptr<const GunFigures> _guns;
     std::shared_ptr<MatchRefusals> _refusals;
@@ -90,6 +93,8 @@ class MatchReferee final : public net::RoomReferee {
     std::map<int32_t, std::string> _members;             ///< actor -> its name in the room
     std::map<std::pair<int32_t, int32_t>, int> _points;  ///< (writer, team) -> points it may write
     std::map<int32_t, int> _questions;                   ///< asker -> answers it waits for
+    /// Guns announced for a fighter whose spawn has not come yet: (owner, fighter id) -> gun.
+    std::map<std::pair<int32_t, int32_t>, int> _pendingGuns;
 };
 
 }  // namespace zt::server

@@ -159,9 +159,7 @@ TEST_F(MatchRefereeTest, NoPointIsWrittenOnceATeamHasReachedTheTarget) {
 TEST_F(MatchRefereeTest, DamageComesFromTheCallersOwnShooterOfTheOtherTeamWithinItsGun) {
     const Result<GunFigures> guns = GunFigures::load(GunFigures::defaultFile());
     ASSERT_TRUE(guns) << guns.error();
-    const int strongest = guns->strongestHit();
     const int rifleHeadShot = guns->guns[0].mostDamageOfOneHit();
-    ASSERT_LT(rifleHeadShot, strongest);
     struct Case {
         const char* what;
         int32_t victimView, amount, shooter;
@@ -170,10 +168,10 @@ TEST_F(MatchRefereeTest, DamageComesFromTheCallersOwnShooterOfTheOtherTeamWithin
         {"a team-mate", kMasterView, 10, 3, false},
         {"a shooter it does not own", kHonestView, 10, kBot, false},
         {"the victim as its own shooter", kHonestView, 10, 2, false},
-        {"more than any gun", kHonestView, strongest + 1, 3, false},
+        {"more than any gun", kHonestView, guns->strongestHit() + 1, 3, false},
         {"negative", kHonestView, -5, 3, false},
         {"a view without a fighter", 3999, 10, 3, false},
-        {"the strongest hit while its gun is unknown", kHonestView, strongest, 3, true},
+        {"a shooter whose gun was not announced", kHonestView, 10, 3, false},
     };
     for (const Case& c : before)
         EXPECT_EQ(damage(3, c.victimView, c.amount, c.shooter), c.allowed) << c.what;
@@ -182,11 +180,16 @@ TEST_F(MatchRefereeTest, DamageComesFromTheCallersOwnShooterOfTheOtherTeamWithin
         << "another's gun";
     EXPECT_FALSE(event(3, ev::initializeWeaponCode, ev::encode(ev::InitializeWeapon{999, 3})));
     EXPECT_TRUE(event(3, ev::initializeWeaponCode, ev::encode(ev::InitializeWeapon{0, 3})));
+    EXPECT_TRUE(event(1, ev::initializeWeaponCode, ev::encode(ev::InitializeWeapon{0, 1})));
+    // A bot is armed as it is made, just before its spawn goes out.
+    EXPECT_TRUE(event(1, ev::initializeWeaponCode, ev::encode(ev::InitializeWeapon{0, 999})));
+    EXPECT_TRUE(event(1, ev::spawnCode, spawnOf(999, 1, 1003)));
     room.now += 2000;
     EXPECT_TRUE(damage(3, kHonestView, rifleHeadShot, 3)) << "a head shot of its rifle";
     EXPECT_FALSE(damage(3, kHonestView, rifleHeadShot + 1, 3)) << "more than its rifle's head shot";
     EXPECT_TRUE(damage(1, kHonestView, 1, 1)) << "the master's own player";
-    EXPECT_TRUE(damage(1, kCheatView, 1, kBot)) << "the master's bot";
+    EXPECT_TRUE(damage(1, kCheatView, 1, 999)) << "the master's bot";
+    EXPECT_FALSE(damage(1, kCheatView, 1, kBot)) << "a bot never armed";
 
     // The rifle's fire rate and a little more, never a burst beyond: a second's calls at once, then
     // an honest pace for five seconds.

@@ -3,8 +3,15 @@
 //   cheat: writes "score" = [70, 0] (plainly and as a checked write), moves "startTime", forges damage
 //          with a huge amount and a stranger's shooter, floods spawns with forged ids and repeated views,
 //          then floods events until the server ends the connection.
+//   outcome: plays for the match's outcome against its rules: takes an honest member's nickname, spawns
+//          its player under a long name with a newline, announces its own death again and again with
+//          a point each time, writes bare points, deals damage from its own unarmed fighter to every
+//          fighter, teleports 600 m every 100 ms; then stays until the match ends.
+//   amplify S: asks the master for kills and deaths at 290 a second for S seconds.
 //   idle N: opens N connections that never say hello; reports how each ended.
 #include "network/contract/RemoteCalls.h"
+#include "network/events/MatchEventCodec.h"
+#include "network/events/PoseCodec.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetListener.h"
 #include "platform/net/NetView.h"
@@ -20,9 +27,15 @@ using namespace zt::net;
 
 namespace {
 
+namespace ev = zt::matchevents;
+
 struct Seen : NetListener {
     int refusedWrites = 0;
+    bool matchEnded = false;
     void onSetRoomPropertiesFailed(const std::string&) override { ++refusedWrites; }
+    void onEvent(const NetEvent& event) override {
+        matchEnded = matchEnded || event.code == ev::endMatchCode;
+    }
 };
 
 /// Services the client for `ms` milliseconds, or until it is disconnected.
@@ -38,25 +51,132 @@ Value score(int32_t blue, int32_t red) {
     return Value(ValueArray{Value(blue), Value(red)});
 }
 
-int cheat(uint16_t port) {
-    NetClient client(std::make_unique<EnetTransport>());
-    Seen seen;
+/// Connects as the game would and joins the open room; false (with the JSON line printed) when it could not.
+bool join(NetClient& client, Seen& seen, uint16_t port, const std::string& nickname) {
     client.addListener(seen);
     NetSettings settings;
     settings.port = port;
     client.gameVersion("1");  // the game's, so that it meets the honest members
-    client.nickname("Mallory\x1b[2J");
-    if (!client.connect(settings)) return 1;
+    client.nickname(nickname);
+    if (!client.connect(settings)) return false;
     serviceFor(client, 1);
     for (int i = 0; i < 400 && client.state() != ConnectionState::connectedToMaster; ++i)
         serviceFor(client, 10);
     client.joinRandomRoom();
     for (int i = 0; i < 400 && !client.inRoom(); ++i)
         serviceFor(client, 10);
-    if (!client.inRoom()) {
-        std::printf("{\"joined\": false}\n");
-        return 1;
+    if (client.inRoom()) return true;
+    std::printf("{\"joined\": false}\n");
+    return false;
+}
+
+Value heldScore(const NetClient& client) {
+    const Value* held = client.roomProperties().find("score");
+    return held ? *held : Value();
+}
+
+Value nextPoint(const NetClient& client, int team) {
+    int32_t blue = 0, red = 0;
+    if (const Value* held = client.roomProperties().find("score"))
+        if (const ValueArray* a = held->as<ValueArray>(); a && a->size() == 2) {
+            blue = a->at(0).as<int32_t>() ? *a->at(0).as<int32_t>() : 0;
+            red = a->at(1).as<int32_t>() ? *a->at(1).as<int32_t>() : 0;
+        }
+    return team == 0 ? score(blue + 1, red) : score(blue, red + 1);
+}
+
+/// A fighter's pose that jumps from one end of the arena's range to the other at every record.
+struct Teleporter : NetObserver {
+    int records = 0;
+    void writeStream(NetStreamWriter& writer) override {
+        const float x = ++records % 2 ? 300.0f : -300.0f;
+        const auto [planar, heightAndYaw] = zt::posecodec::pack({{x, 0, 0}, 0});
+        writer.write(planar);
+        writer.write(heightAndYaw);
     }
+    void readStream(NetStreamReader&, const NetStreamInfo&) override {}
+};
+
+int outcome(uint16_t port) {
+    NetClient client(std::make_unique<EnetTransport>());
+    Seen seen;
+    if (!join(client, seen, port, "Ann")) return 1;
+    const int32_t me = client.localActor();
+    const std::string nickname = client.localMember() ? client.localMember()->nickname : std::string();
+
+    // Its player, on the master's team, under a name no scoreboard can show.
+    NetView player;
+    Teleporter teleporter;
+    client.registerView(player);
+    player.viewId(me * kViewIdsPerActor + 1);
+    player.addObserver(teleporter);
+    const ev::Spawn spawn{me, {0, 0, 0}, 0, player.viewId(), 100, "Ann\n" + std::string(3009, 'x')};
+    client.raiseEvent(ev::spawnCode, ev::encode(spawn),
+                      RaiseEventOptions{Receivers::others, EventCaching::addToRoomCache});
+    serviceFor(client, 300);
+
+    // Its own death, 75 times, each with a point for the other team; then 60 bare points.
+    for (int i = 0; i < 75; ++i) {
+        client.raiseEvent(ev::killerInfoCode, ev::encode(ev::KillerInfo{-1, me}),
+                          RaiseEventOptions{Receivers::all});
+        client.setRoomProperties(ValueTable{{"score", nextPoint(client, 1)}},
+                                 ValueTable{{"score", heldScore(client)}});
+        serviceFor(client, 18);
+    }
+    for (int i = 0; i < 60; ++i) {
+        client.setRoomProperties(ValueTable{{"score", nextPoint(client, i % 2)}},
+                                 ValueTable{{"score", heldScore(client)}});
+        serviceFor(client, 10);
+    }
+
+    // A sniper's head shot from its own fighter, which never announced a gun, to every fighter of both
+    // teams, every 50 ms for three seconds: all while its player teleports.
+    NetView victim;
+    client.registerView(victim);
+    int calls = 0;
+    for (int round = 0; round < 60; ++round) {
+        for (int32_t owner = 1; owner < me; ++owner)
+            for (int32_t n = 1; n <= 8; ++n, ++calls) {
+                victim.viewId(owner * kViewIdsPerActor + n);
+                victim.rpc(zt::remote_calls::getDamage, RpcTarget::owner, {Value(520), Value(me)});
+            }
+        serviceFor(client, 50);
+    }
+
+    // Then it plays on quietly until the match ends (bounded by the test's match length).
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!seen.matchEnded && client.state() != ConnectionState::disconnected &&
+           std::chrono::steady_clock::now() < stop)
+        serviceFor(client, 50);
+    std::printf(
+        "{\"joined\": true, \"actor\": %d, \"nickname\": \"%s\", \"refusedWrites\": %d, \"damageCalls\": %d, "
+        "\"records\": %d, \"matchEnded\": %s, \"cause\": \"%s\"}\n",
+        me, nickname.c_str(), seen.refusedWrites, calls, teleporter.records,
+        seen.matchEnded ? "true" : "false", std::string(toString(client.lastDisconnectCause())).c_str());
+    return 0;
+}
+
+int amplify(uint16_t port, int seconds) {
+    NetClient client(std::make_unique<EnetTransport>());
+    Seen seen;
+    if (!join(client, seen, port, "Echo")) return 1;
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int asked = 0;
+    while (client.state() != ConnectionState::disconnected && std::chrono::steady_clock::now() < stop) {
+        for (int i = 0; i < 3; ++i, ++asked)
+            client.raiseEvent(ev::getKDCode, ev::encode(ev::GetKD{1}),
+                              RaiseEventOptions{Receivers::masterClient});
+        serviceFor(client, 10);
+    }
+    std::printf("{\"joined\": true, \"asked\": %d, \"cause\": \"%s\"}\n", asked,
+                std::string(toString(client.lastDisconnectCause())).c_str());
+    return 0;
+}
+
+int cheat(uint16_t port) {
+    NetClient client(std::make_unique<EnetTransport>());
+    Seen seen;
+    if (!join(client, seen, port, "Mallory\x1b[2J")) return 1;
     const int32_t me = client.localActor();
 
     // The score and the clock.
@@ -143,7 +263,7 @@ int idle(uint16_t port, int count) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: zintar-hostile PORT cheat | zintar-hostile PORT idle N\n");
+        std::fprintf(stderr, "usage: zintar-hostile PORT cheat | outcome | amplify SECONDS | idle N\n");
         return 2;
     }
     const int port = std::atoi(argv[1]);
@@ -153,6 +273,8 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[2];
     if (mode == "cheat") return cheat(static_cast<uint16_t>(port));
+    if (mode == "outcome") return outcome(static_cast<uint16_t>(port));
+    if (mode == "amplify" && argc >= 4) return amplify(static_cast<uint16_t>(port), std::atoi(argv[3]));
     if (mode == "idle" && argc >= 4) return idle(static_cast<uint16_t>(port), std::atoi(argv[3]));
     std::fprintf(stderr, "zintar-hostile: unknown mode %s\n", mode.c_str());
     return 2;
