@@ -1,6 +1,7 @@
 // The game's referee inside a real room core, as the server configures it: a master (actor 1, its
 // player Blue and a Red bot), an honest member (actor 2, Red) and a member that cheats (actor 3, Blue).
 // What each may announce, score, deal and stream, and what every other member then hears.
+#include "match/MatchLimits.h"
 #include "network/events/MatchEventCodec.h"
 #include "network/events/PoseCodec.h"
 #include "rules/GameRoomRules.h"
@@ -9,6 +10,8 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace zt::server {
 namespace {
@@ -37,7 +40,11 @@ class MatchRefereeTest : public testing::Test {
         if (made) rules = made.value();
         return c;
     }
+
+  public:
     static Value score(int32_t blue, int32_t red) { return Value(ValueArray{Value(blue), Value(red)}); }
+
+  protected:
     static Value spawnOf(int32_t id, int32_t team, int32_t view, std::string nickname = "F") {
         return ev::encode(ev::Spawn{id, {0, 0, 0}, team, view, 100, std::move(nickname)});
     }
@@ -297,6 +304,111 @@ TEST_F(MatchRefereeTest, NicknamesAreUniqueInARoomAndCleanInSpawns) {
     for (const EventMessage& e : room.takeOf<EventMessage>(6))
         if (auto s = ev::decodeSpawn(e.content); s && s->id >= 5) replayed.push_back(s->nickname);
     EXPECT_EQ(replayed, shown);
+}
+
+/// Random match traffic, well-formed and not, from four members (one master) with their fighters:
+/// spawns, deaths, births, guns, points, damage, records, questions, departures and returns. Whatever
+/// comes, the core stands, no team passes the target, and the score never runs ahead of the kill
+/// notices the members heard.
+TEST(MatchRefereeFuzz, RandomTrafficNeverBuysAPointWithoutAKill) {
+    int pointsScored = 0;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        RoomCoreConfig config;
+        ASSERT_TRUE(applyGameRoomSettings(config));
+        config.quotas.messagesPerSecond = 1e6;
+        config.quotas.messageBurst = 1e6;
+        net::test::CoreHarness room(config);
+        room.room({1, 2, 3, 4});
+        std::mt19937 random(seed);
+        const auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+        int heardNotices = 0;
+        int32_t pointsSeen = 0;
+        Value held;  // the score as the members heard it
+        for (int step = 0; step < 4000; ++step) {
+            room.now += pick(200);
+            const PeerId from = static_cast<PeerId>(1 + pick(4));
+            const int32_t actor = static_cast<int32_t>(from);  // join order: peer n is actor n here
+            const int32_t id = pick(3) == 0 ? 1000 - pick(3) : 1 + pick(5);
+            const int32_t view = (1 + pick(5)) * kViewIdsPerActor + 1 + pick(3);
+            switch (pick(9)) {
+                case 0:
+                    room.send(from,
+                              RaiseEventRequest{ev::spawnCode,
+                                                ev::encode(ev::Spawn{id, {0, 0, 0}, pick(3), view, 100, "n"}),
+                                                Receivers::others, EventCaching::addToRoomCache});
+                    break;
+                case 1:
+                    room.send(from,
+                              RaiseEventRequest{ev::killerInfoCode,
+                                                ev::encode(ev::KillerInfo{pick(4) ? id : -1, 1 + pick(5)}),
+                                                Receivers::all, EventCaching::doNotCache});
+                    break;
+                case 2:
+                    room.send(from,
+                              RpcRequest{view, "bornReceived", {Value(Vec3{0, 0, 0})}, RpcTarget::others});
+                    break;
+                case 3:
+                    room.send(from, RaiseEventRequest{ev::initializeWeaponCode,
+                                                      ev::encode(ev::InitializeWeapon{pick(10) - 1, id}),
+                                                      Receivers::others, EventCaching::doNotCache});
+                    break;
+                case 4: {
+                    // Half of them a proper next point on the score as heard, half anything.
+                    const int team = pick(2);
+                    const ValueArray* now = held.as<ValueArray>();
+                    const int32_t blue = now ? *(*now)[0].as<int32_t>() : 0,
+                                  red = now ? *(*now)[1].as<int32_t>() : 0;
+                    const Value next = pick(2)
+                                           ? MatchRefereeTest::score(blue + (team == 0), red + (team == 1))
+                                           : MatchRefereeTest::score(pick(80), pick(80));
+                    room.send(from, SetRoomPropertiesRequest{ValueTable{{"score", next}},
+                                                             ValueTable{{"score", held}}});
+                    break;
+                }
+                case 5:
+                    room.send(
+                        from,
+                        RpcRequest{view, "getDamage", {Value(pick(600) - 50), Value(id)}, RpcTarget::owner});
+                    break;
+                case 6: {
+                    const auto [planar, heightAndYaw] =
+                        posecodec::pack({{static_cast<float>(pick(600) - 300), 0, 0}, 0});
+                    room.send(from, ViewRecordsRequest{{ViewRecord{actor * kViewIdsPerActor + 1 + pick(3),
+                                                                   {Value(planar), Value(heightAndYaw)}}}});
+                    break;
+                }
+                case 7:
+                    room.send(from, RaiseEventRequest{static_cast<uint8_t>(101 + pick(9)), Value(pick(3)),
+                                                      Receivers::masterClient, EventCaching::doNotCache});
+                    break;
+                default:
+                    if (pick(20) == 0) {  // a departure and a return under the same peer
+                        room.core.peerDisconnected(from, room.now);
+                        room.flush();
+                        room.connect(from);
+                        room.send(from, JoinRandomRoomRequest{});
+                    }
+                    break;
+            }
+            // Every member hears every notice and score change: peer 1's ear is enough, unless it is away.
+            for (const ServerMessage& m : room.inbox[1]) {
+                if (const auto* e = std::get_if<EventMessage>(&m); e && e->code == ev::killerInfoCode)
+                    ++heardNotices;
+                if (const auto* p = std::get_if<RoomPropertiesChangedMessage>(&m))
+                    if (const Value* s = p->changes.find("score"))
+                        if (const ValueArray* a = s->as<ValueArray>(); a && a->size() == 2) {
+                            pointsSeen = *(*a)[0].as<int32_t>() + *(*a)[1].as<int32_t>();
+                            held = *s;
+                        }
+            }
+            for (auto& [peer, inbox] : room.inbox)
+                inbox.clear();
+            ASSERT_LE(pointsSeen, heardNotices) << "seed " << seed << " step " << step;
+            ASSERT_LE(pointsSeen, 2 * matchlimits::killsTarget);
+        }
+        pointsScored += pointsSeen;
+    }
+    EXPECT_GT(pointsScored, 0) << "some of the traffic makes a match";
 }
 
 }  // namespace
