@@ -35,6 +35,9 @@ TEST(BadNetworkMatch, FourMembersThroughDelayJitterAndLossPlayOneMatchAlike) {
         EXPECT_NE(match.linkFigures[i].find("lost="), std::string::npos) << "the link reported what it did";
     }
     EXPECT_TRUE(reports[0]["master"].get<bool>());
+    EXPECT_EQ(match.serverLog.find("rule-breaking"), std::string::npos)
+        << "the server's rules refused nothing of an honest match through loss and delay:\n"
+        << match.serverLog;
 
     // A copy is drawn a tenth of a second in the past of the shared clock, which the server stamps on
     // each record as it passes: about where its owner had the fighter 200 ms before. Measured while the

@@ -103,6 +103,9 @@ TEST(OnlineMatch, MembersIncludingALateJoinerEndTheMatchAlike) {
     // with the others', with the same scoreboard.
     expectSameMatch(reports[0], reports[1]);
     expectSameMatch(reports[0], reports[2]);
+    EXPECT_EQ(server.log().find("rule-breaking"), std::string::npos)
+        << "the server's rules refused nothing of an honest match:\n"
+        << server.log();
 }
 
 TEST(OnlineMatch, AMemberOverWebSocketAndOneOverUdpPlayOneMatchAndEndItAlike) {

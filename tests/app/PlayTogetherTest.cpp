@@ -48,6 +48,9 @@ TEST(PlayTogether, EightMembersWithinTwoSecondsShareARoomAndNobodyIsKicked) {
             << humans[0] << " against " << humans[1];
         EXPECT_EQ(members[i]->status(), 0);
     }
+    EXPECT_EQ(server.log().find("rule-breaking"), std::string::npos)
+        << "the server's rules refused nothing of an honest match:\n"
+        << server.log();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct BadNetworkMatch {
     std::vector<MemberTrace> traces;
     std::vector<std::string> linkFigures;  ///< each link's closing line
     std::vector<std::string> logs;
+    std::string serverLog;
 };
 
 /// 150 ms round trip, 20 ms of jitter, 3 % loss each way (and a few duplicates).
@@ -81,6 +82,7 @@ inline BadNetworkMatch playThroughBadNetwork(const std::vector<LinkedMember>& me
     }
     for (auto& l : links)
         out.linkFigures.push_back(l->stop());
+    out.serverLog = server.log();
     // ZINTAR_KEEP_TRACES=DIR keeps the members' traces there, for a closer look.
     const char* keep = std::getenv("ZINTAR_KEEP_TRACES");
     for (const LinkedMember& m : members) {
