@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "match/MatchLimits.h"
+#include "network/contract/RemoteCalls.h"
 #include "network/events/MatchEventCodec.h"
 #include "network/events/PoseCodec.h"
 #include "platform/wire/CleanText.h"
@@ -19,8 +20,6 @@ using net::RoomSender;
 using net::Value;
 using net::ValueArray;
 
-constexpr const char* kDamageCall = "getDamage";
-constexpr const char* kBirthCall = "bornReceived";
 /// The highest bot id; bots count down from it, clear of the members' actor numbers.
 constexpr int32_t kHighestBotId = 1000;
 
@@ -34,7 +33,7 @@ Result<void> refused(uint64_t& counter, std::string why) {
 int raisedTeam(const net::ValueTable& current, const Value& proposed) {
     const ValueArray* next = proposed.as<ValueArray>();
     if (!next) return -1;
-    const Value* held = current.find(GameRoomRules::scoreKey);
+    const Value* held = current.find(room_keys::score);
     const ValueArray* now = held ? held->as<ValueArray>() : nullptr;
     for (std::size_t t = 0; t < next->size(); ++t) {
         const int32_t* n = (*next)[t].as<int32_t>();
@@ -45,7 +44,7 @@ int raisedTeam(const net::ValueTable& current, const Value& proposed) {
 }
 
 bool targetReached(const net::ValueTable& current) {
-    const Value* held = current.find(GameRoomRules::scoreKey);
+    const Value* held = current.find(room_keys::score);
     const ValueArray* score = held ? held->as<ValueArray>() : nullptr;
     if (!score) return false;
     return std::any_of(score->begin(), score->end(), [](const Value& v) {
@@ -262,7 +261,7 @@ Result<void> MatchReferee::weapon(const RoomSender& from, const Value& content, 
 
 Result<void> MatchReferee::allowPropertyWrite(const RoomSender& from, const net::ValueTable& current,
                                               const net::ValueTable& changes, double) {
-    const Value* proposed = changes.find(GameRoomRules::scoreKey);
+    const Value* proposed = changes.find(room_keys::score);
     if (!proposed) return Result<void>::success();
     const int team = raisedTeam(current, *proposed);
     if (team < 0) return Result<void>::success();  // the master's zeros at the start
@@ -280,8 +279,8 @@ Result<void> MatchReferee::allowPropertyWrite(const RoomSender& from, const net:
 // ---- Calls and records -------------------------------------------------------------------------------
 
 Result<void> MatchReferee::allowCall(const RoomSender& from, const net::RpcRequest& call, double nowMs) {
-    if (call.method == kDamageCall) return damage(from, call, nowMs);
-    if (call.method == kBirthCall) born(from, call, nowMs);
+    if (call.method == remote_calls::getDamage) return damage(from, call, nowMs);
+    if (call.method == remote_calls::bornReceived) born(from, call, nowMs);
     return Result<void>::success();
 }
 
