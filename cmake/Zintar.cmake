@@ -11,12 +11,11 @@ if(ZINTAR_SANITIZE)
   target_link_options(zintar_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
-# zintar_module(<name> [DEPENDS targets...] [EXCLUDE files...]): a static library from every .cpp in the
-# calling folder (recursively, leaving out subfolders that are libraries of their own, with their own
-# CMakeLists.txt, and the EXCLUDE files, relative to the folder, which another library of it builds).
+# zintar_module(<name> [DEPENDS targets...]): a static library from every .cpp in the calling folder
+# (recursively, leaving out subfolders that are libraries of their own, with their own CMakeLists.txt).
 # Include paths are rooted at src/, so headers are included as "platform/core/Engine.h".
 function(zintar_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB_RECURSE sublists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(sublist ${sublists})
@@ -28,9 +27,6 @@ function(zintar_module name)
         list(REMOVE_ITEM sources ${source})
       endif()
     endforeach()
-  endforeach()
-  foreach(excluded ${ARG_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
   if(NOT sources)  # a folder of headers only, for now
     add_library(${name} INTERFACE)

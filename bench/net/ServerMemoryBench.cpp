@@ -78,7 +78,7 @@ void SlowReaders(benchmark::State& state) {
             }
             if (Clock::now() >= nextCall) {
                 nextCall += 5ms;
-                const net::RpcRequest call{reader->actor * net::kViewIdsPerActor + 1, "getDamage",
+                const net::RpcRequest call{reader->actor * net::kViewIdsPerActor + 1, "bulk",
                                            net::ValueArray{net::Value(std::string(200, 'x'))},
                                            net::RpcTarget::owner};
                 for (auto& s : senders) {

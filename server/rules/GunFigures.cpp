@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "network/contract/GunHit.h"
 #include "platform/core/Paths.h"
 
 namespace zt::server {
@@ -18,9 +19,13 @@ constexpr const char* kCategories[] = {"assaultRifles", "sniperRifles", "smg", "
 
 }  // namespace
 
+int GunFigures::Gun::mostDamageOfOneHit() const {
+    return zt::mostDamageOfOneHit(damage, headShotMultiplier);
+}
+
 int GunFigures::strongestHit() const {
     int most = 0;
-    for (const GunStats& gun : guns)
+    for (const Gun& gun : guns)
         most = std::max(most, gun.mostDamageOfOneHit());
     return most;
 }
@@ -47,7 +52,7 @@ Result<GunFigures> GunFigures::parse(std::string_view text, const std::string& s
                 return R::failure(fmt::format(
                     "{}: gun {} of \"{}\" needs a damage, a head-shot multiplier and a fire rate above 0",
                     source, figures.guns.size(), category));
-            GunStats gun;
+            Gun gun;
             gun.damage = damage->get<int>();
             gun.headShotMultiplier = multiplier->get<float>();
             gun.fireRate = fireRate->get<float>();

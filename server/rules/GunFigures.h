@@ -4,7 +4,6 @@
 // (content/weapons/weapons.json), which every member ships. A gun's catalogue number is its place in
 // assault rifles + sniper rifles + SMGs + shotguns, each in file order.
 #include "platform/core/Result.h"
-#include "weapons/GunStats.h"
 
 #include <filesystem>
 #include <string>
@@ -14,7 +13,14 @@
 namespace zt::server {
 
 struct GunFigures {
-    std::vector<GunStats> guns;
+    struct Gun {
+        int damage = 0;
+        float headShotMultiplier = 1;
+        float fireRate = 0.1f;  ///< seconds between two shots
+        /// The most one hit of it can deal (network/contract/GunHit.h, as the game's guns reckon it).
+        int mostDamageOfOneHit() const;
+    };
+    std::vector<Gun> guns;
 
     /// The most one hit of any gun deals.
     int strongestHit() const;

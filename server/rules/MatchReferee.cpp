@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "match/MatchLimits.h"
+#include "network/contract/MatchEventCodec.h"
+#include "network/contract/MatchLimits.h"
+#include "network/contract/PoseCodec.h"
 #include "network/contract/RemoteCalls.h"
-#include "network/events/MatchEventCodec.h"
-#include "network/events/PoseCodec.h"
 #include "platform/wire/CleanText.h"
 #include "rules/GameRoomRules.h"
 
@@ -82,17 +82,20 @@ MatchReferee::Fighter* MatchReferee::fighter(int32_t id) {
     return it == _fighters.end() ? nullptr : &it->second;
 }
 
+MatchReferee::Fighter* MatchReferee::lastOnView(int32_t viewId) {
+    auto it = _onView.find(viewId);
+    return it == _onView.end() ? nullptr : fighter(it->second);
+}
+
 MatchReferee::Fighter* MatchReferee::fighterOnView(int32_t viewId) {
-    for (auto& [id, f] : _fighters)
-        if (f.present && f.viewId == viewId) return &f;
-    return nullptr;
+    Fighter* f = lastOnView(viewId);
+    return f && f->present && f->viewId == viewId ? f : nullptr;
 }
 
 const MatchReferee::Fighter* MatchReferee::fighterOnView(int32_t viewId, double nowMs) {
-    if (const Fighter* f = fighterOnView(viewId)) return f;
-    for (const auto& [id, f] : _fighters)
-        if (f.viewId == viewId && nowMs - f.goneMs <= kShooterGraceMs) return &f;
-    return nullptr;
+    const Fighter* f = lastOnView(viewId);
+    if (!f || f->viewId != viewId) return nullptr;
+    return f->present || nowMs - f->goneMs <= kShooterGraceMs ? f : nullptr;
 }
 
 bool MatchReferee::livesOrJustDied(const Fighter& f, double nowMs) {
@@ -188,6 +191,7 @@ Result<void> MatchReferee::spawn(const RoomSender& from, Value& content, double 
     }
     armFor(f, nowMs);
     _fighters[s.id] = f;
+    _onView[s.viewId] = s.id;
     return Result<void>::success();
 }
 

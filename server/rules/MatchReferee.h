@@ -76,6 +76,9 @@ class MatchReferee final : public net::RoomReferee {
     void born(const net::RoomSender& from, const net::RpcRequest& call, double nowMs);
 
     Fighter* fighter(int32_t id);
+    /// The fighter a view carried last, present or not.
+    Fighter* lastOnView(int32_t viewId);
+    /// The present fighter on a view.
     Fighter* fighterOnView(int32_t viewId);
     /// The same, or the fighter that left that view within the grace.
     const Fighter* fighterOnView(int32_t viewId, double nowMs);
@@ -90,6 +93,7 @@ class MatchReferee final : public net::RoomReferee {
     std::shared_ptr<MatchRefusals> _refusals;
     std::size_t _maxNicknameLength;
     std::unordered_map<int32_t, Fighter> _fighters;      ///< by fighter id
+    std::unordered_map<int32_t, int32_t> _onView;        ///< view id -> id of the fighter it carried last
     std::map<int32_t, std::string> _members;             ///< actor -> its name in the room
     std::map<std::pair<int32_t, int32_t>, int> _points;  ///< (writer, team) -> points it may write
     std::map<int32_t, int> _questions;                   ///< asker -> answers it waits for

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "match/MatchLimits.h"
+#include "network/contract/MatchLimits.h"
 #include "match/MatchMaster.h"
 #include "match/TeamScoreWriter.h"
 #include "platform/core/Routine.h"

@@ -2,8 +2,7 @@
 // What a gun does, as the catalogue gives it: the same numbers in the file's entry, the resolved
 // definition and the built gun, with one set of defaults (those of a gun made without the catalogue),
 // and the damage arithmetic every reader of them shares.
-#include <algorithm>
-#include <limits>
+#include "network/contract/GunHit.h"
 
 namespace zt {
 
@@ -35,18 +34,8 @@ struct GunStats {
     int mostDamageOfOneHit() const;
 };
 
-/// A head shot's damage: `damage` x `multiplier` in float, truncated to a whole number, 0 when that is
-/// not above 0 and the largest int when it is past it (the catalogue keeps the product small; a float
-/// out of int's range would be undefined to convert).
-inline int headShotDamage(int damage, float multiplier) {
-    const double dealt = static_cast<double>(static_cast<float>(damage) * multiplier);
-    if (!(dealt > 0)) return 0;
-    return dealt >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                         : static_cast<int>(dealt);
-}
-
 inline int GunStats::mostDamageOfOneHit() const {
-    return std::max(damage, headShotDamage(damage, headShotMultiplier));
+    return zt::mostDamageOfOneHit(damage, headShotMultiplier);
 }
 
 }  // namespace zt

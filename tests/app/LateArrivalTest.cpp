@@ -9,7 +9,7 @@
 #include "match/MatchInterfaces.h"
 #include "match/OnlineDeathmatchManager.h"
 #include "match/TeamScoreWriter.h"
-#include "network/events/MatchEventCodec.h"
+#include "network/contract/MatchEventCodec.h"
 #include "network/lobby/MainMenuManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"

@@ -29,8 +29,14 @@ RULES = [
      "the directory is the pool's, not a client's or a listener's"),
     ("server", GAME, "the room service links none of the game; what it shares with it is network/contract/"),
     ("src/network/contract", GAME + ("platform/", "server/"),
-     "what the game and the server both name stands on nothing, so both can include it"),
+     "what the game and the server both name stands on nothing but the wire's values, so both can include it"),
 ]
+
+# Headers a rule's folder may include although a banned prefix covers them: the contract's messages are
+# made of the wire's values and read into results.
+ALLOWED = {
+    "src/network/contract": ("platform/wire/", "platform/core/Result.h", "platform/core/MathUtil.h"),
+}
 
 
 def main():
@@ -40,7 +46,7 @@ def main():
             if path.suffix not in (".h", ".cpp"):
                 continue
             for header in INCLUDE.findall(path.read_text(encoding="utf-8")):
-                if header.startswith(banned):
+                if header.startswith(banned) and not header.startswith(ALLOWED.get(folder, ())):
                     faults.append(f"{path.relative_to(ROOT)} includes \"{header}\": {why}")
     for fault in faults:
         print(fault)

@@ -1,6 +1,6 @@
 // The game's room-property rules inside a real room core: what the master client, another member and
 // the room's creator may write, and the one-point score writes.
-#include "network/events/MatchEventCodec.h"
+#include "network/contract/MatchEventCodec.h"
 #include "rules/GameRoomRules.h"
 #include "server/core/CoreHarness.h"
 #include "support/LogCapture.h"

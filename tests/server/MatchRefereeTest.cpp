@@ -1,9 +1,9 @@
 // The game's referee inside a real room core, as the server configures it: a master (actor 1, its
 // player Blue and a Red bot), an honest member (actor 2, Red) and a member that cheats (actor 3, Blue).
 // What each may announce, score, deal and stream, and what every other member then hears.
-#include "match/MatchLimits.h"
-#include "network/events/MatchEventCodec.h"
-#include "network/events/PoseCodec.h"
+#include "network/contract/MatchEventCodec.h"
+#include "network/contract/MatchLimits.h"
+#include "network/contract/PoseCodec.h"
 #include "rules/GameRoomRules.h"
 #include "rules/MatchReferee.h"
 #include "server/core/CoreHarness.h"

@@ -103,7 +103,8 @@ TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
          "parsing object separator - unexpected string literal; expected ':'"},
         {R"({"port": 1e400})", "server config test.json: not valid JSON, number overflow parsing '1e400'"},
         {"[1, 2]", "server config test.json: not a JSON object"},
-        // Whole numbers past the signed and the unsigned 64-bit range: the message gives the digits the file holds.
+        // Whole numbers past the signed and the unsigned 64-bit range: the message gives the digits the file
+        // holds.
         {R"({"port": 18446744073709551615})",
          "server config test.json: port = 18446744073709551615 is out of range 0 to 65535"},
         {R"({"port": 9223372036854775808})",

@@ -61,7 +61,7 @@ TEST(ServerMemory, ASlowUdpReaderIsClosedWhatEverAimsAtIt) {
 
         // Every sender calls the reader's first view about 200 times a second, 200 bytes a call: within
         // its own quotas. The reader looks at its socket once in a while.
-        const net::RpcRequest call{reader.actor * net::kViewIdsPerActor + 1, "getDamage",
+        const net::RpcRequest call{reader.actor * net::kViewIdsPerActor + 1, "bulk",
                                    net::ValueArray{net::Value(std::string(200, 'x'))}, net::RpcTarget::owner};
         const auto giveUpAt = Clock::now() + 8s;
         auto nextRead = Clock::now() + c.readEvery;

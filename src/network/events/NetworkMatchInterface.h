@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "match/MatchInterfaces.h"
-#include "network/events/MatchEventCodec.h"
+#include "network/contract/MatchEventCodec.h"
 #include "platform/core/Component.h"
 #include "platform/net/NetListener.h"
 #include "weapons/WeaponPickSender.h"

@@ -2,7 +2,7 @@
 
 #include "match/NetworkView.h"
 #include "network/bodies/ThirdPersonManager.h"
-#include "network/events/PoseCodec.h"
+#include "network/contract/PoseCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"

@@ -27,7 +27,7 @@ class TransformSync : public Component, public net::NetObserver {
     void writeStream(net::NetStreamWriter& writer) override;
     void readStream(net::NetStreamReader& reader, const net::NetStreamInfo& info) override;
 
-    /// Two 32-bit values for a pose (network/events/PoseCodec.h).
+    /// Two 32-bit values for a pose (network/contract/PoseCodec.h).
     static std::pair<int32_t, int32_t> pack(const Pose& pose);
     static Pose unpack(int32_t planar, int32_t heightAndYaw);
 

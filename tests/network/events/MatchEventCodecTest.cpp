@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "network/events/MatchEventCodec.h"
+#include "network/contract/MatchEventCodec.h"
 
 namespace zt::matchevents {
 namespace {

@@ -9,7 +9,7 @@
 #include "match/MatchTestWorld.h"
 #include "match/PlayerStatUI.h"
 #include "match/TeamScoreWriter.h"
-#include "network/events/MatchEventCodec.h"
+#include "network/contract/MatchEventCodec.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "rules/GameRoomRules.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "match/MatchTestWorld.h"
-#include "network/events/MatchEventCodec.h"
+#include "network/contract/MatchEventCodec.h"
 #include "server/hub/MemoryHub.h"
 
 namespace zt {

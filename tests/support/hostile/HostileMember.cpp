@@ -10,8 +10,8 @@
 //   amplify S: asks the master for kills and deaths at 290 a second for S seconds.
 //   idle N: opens N connections that never say hello; reports how each ended.
 #include "network/contract/RemoteCalls.h"
-#include "network/events/MatchEventCodec.h"
-#include "network/events/PoseCodec.h"
+#include "network/contract/MatchEventCodec.h"
+#include "network/contract/PoseCodec.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetListener.h"
 #include "platform/net/NetView.h"

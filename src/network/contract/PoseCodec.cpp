@@ -1,4 +1,4 @@
-#include "network/events/PoseCodec.h"
+#include "network/contract/PoseCodec.h"
 
 #include <algorithm>
 #include <cmath>

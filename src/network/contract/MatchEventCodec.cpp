@@ -1,4 +1,4 @@
-#include "network/events/MatchEventCodec.h"
+#include "network/contract/MatchEventCodec.h"
 
 #include <fmt/format.h>
 #include <array>
