@@ -1,6 +1,10 @@
 // Costs of the networking layer: encoding and decoding the match's messages, the room core relaying
-// them, a cached-event replay to a joiner, and a whole room of clients running frames on the hub.
+// them (with and without the game's rules), a cached-event replay to a joiner, and a whole room of
+// clients running frames on the hub.
+#include "network/contract/MatchEventCodec.h"
+#include "network/contract/PoseCodec.h"
 #include "platform/core/Log.h"
+#include "rules/GameRoomRules.h"
 #include "server/core/RoomCore.h"
 #include "server/hub/MemoryHub.h"
 
@@ -91,6 +95,50 @@ void BM_RoomCoreRelayEvent(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_RoomCoreRelayEvent);
+
+/// A master's serialisation of ten fighters (its player and nine bots, each a little further on),
+/// relayed to a room of 8, without rules (0) and under the game's rules and referee (1): the cost the
+/// referee adds to the busiest message of a match.
+void BM_RoomCoreRelayRecords(benchmark::State& state) {
+    zt::log::setEcho(false);
+    RoomCoreConfig config;
+    if (state.range(0) == 1) zt::server::applyGameRoomSettings(config);
+    RoomCore core(config);
+    fillRoom(core, 8);
+    namespace ev = zt::matchevents;
+    for (int i = 1; i <= 10; ++i) {
+        const int32_t id = i == 1 ? 1 : 1000 - i;
+        core.handle(
+            1,
+            RaiseEventRequest{ev::spawnCode, ev::encode(ev::Spawn{id, {0, 0, 0}, i % 2, 1000 + i, 100, "F"}),
+                              Receivers::others, EventCaching::addToRoomCache},
+            0);
+    }
+    core.takeOutgoing();
+    double now = 1;
+    float x = 0, step = 0.5f;  // a run back and forth, 5 m/s
+    for (auto _ : state) {
+        now += 100;
+        if (x + step > 50 || x + step < -50) step = -step;
+        x += step;
+        ViewRecordsRequest batch;
+        for (int i = 1; i <= 10; ++i) {
+            const auto [planar, heightAndYaw] = zt::posecodec::pack({{x, 0, static_cast<float>(i)}, 0});
+            ValueArray values{Value(planar), Value(heightAndYaw)};
+            for (Value& v : fighterRecord())
+                values.push_back(v);
+            batch.records.push_back(ViewRecord{1000 + i, std::move(values)});
+        }
+        const Bytes in = encodeRequest(batch);
+        core.receive(1, in, now);
+        for (Outgoing& out : core.takeOutgoing()) {
+            Bytes bytes = encodeServerMessage(out.message);
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_RoomCoreRelayRecords)->Arg(0)->Arg(1);
 
 /// A member joins a room whose cache holds `range(0)` events and leaves again.
 void BM_JoinWithCacheReplay(benchmark::State& state) {
