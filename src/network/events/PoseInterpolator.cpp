@@ -37,7 +37,8 @@ void PoseInterpolator::add(double timeMs, const Pose& pose) {
         } else {
             // A gap between two records of a moving fighter: the rate its records come at now. A
             // few records follow a change of rate; one lost record moves it only a little.
-            const double followed = std::clamp(gap, recordIntervalMs, maxFollowedIntervalMs);
+            // Jitter spreads the gaps either way around the rate: they are averaged as they come.
+            const double followed = std::clamp(gap, recordIntervalMs / 2, maxFollowedIntervalMs);
             _intervalMs += (followed - _intervalMs) * 0.5;
         }
     }
@@ -46,7 +47,7 @@ void PoseInterpolator::add(double timeMs, const Pose& pose) {
 }
 
 void PoseInterpolator::ease(double nowMs) {
-    const double wanted = delayMs + (_intervalMs - recordIntervalMs);
+    const double wanted = delayMs + std::max(0.0, _intervalMs - recordIntervalMs);
     if (!_eased) {
         _eased = true;
         _delayMs = wanted;
