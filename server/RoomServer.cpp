@@ -2,11 +2,17 @@
 
 #include "ExitStatus.h"
 #include "PoolMembership.h"
+#include "ServerListeners.h"
 #include "StatsLine.h"
 #include "platform/core/Log.h"
 #include "rules/GameRoomRules.h"
 #include "server/listen/EnetListener.h"
 #include "server/listen/WebSocketListener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -49,53 +55,22 @@ constexpr double kTimeoutCheckMs = 250;
 /// How long the members have to acknowledge "server shutdown" before their connections are dropped.
 constexpr double kShutdownGraceMs = 1200;
 
-/// Both listeners in one loop: one wait (the WebSocket library's, watching the UDP socket too) on every
-/// socket of both, then each handles what is ready. Each listener's replies to the other's connections
-/// go out in the same turn.
-class Listeners {
-  public:
-    Listeners(std::unique_ptr<net::EnetListener> enet, std::unique_ptr<net::WebSocketListener> ws)
-        : _enet(std::move(enet)), _ws(std::move(ws)) {
-        if (_ws && !_ws->watch(_enet->socketHandle()))
-            log::warn("websocket: cannot wait on the UDP socket too");
-    }
-
-    /// Waits up to `waitMs` for traffic on any socket and handles everything that arrived.
-    void turn(int waitMs) {
-        if (!_ws) return _enet->service(waitMs);
-        _ws->turn(waitMs);  // the wait ends on UDP traffic too; a signal ends it early
-        _enet->service(0);
-        _enet->sendQueued();
-    }
-
-    std::size_t connections() const { return _enet->connections() + (_ws ? _ws->connections() : 0); }
-    net::EnetListener& enet() { return *_enet; }
-    net::WebSocketListener* ws() { return _ws.get(); }
-    /// Whoever has not answered is dropped now.
-    void close() {
-        _ws.reset();
-        _enet.reset();
-    }
-
-  private:
-    std::unique_ptr<net::EnetListener> _enet;
-    std::unique_ptr<net::WebSocketListener> _ws;
-};
-
-std::string listenerFigures(Listeners& listeners) {
-    std::string line = fmt::format("listeners udp={} udpBacklogClosed={}", listeners.enet().connections(),
-                                   listeners.enet().stats().backlogClosed);
-    if (net::WebSocketListener* ws = listeners.ws()) {
-        const net::WebSocketListenerStats s = ws->stats();
-        line += fmt::format(" websocket={} websocketMembers={} supersededRecords={} backlogClosed={}",
-                            ws->connections(), ws->members(), s.supersededRecords, s.backlogClosed);
-    }
-    return line;
-}
-
 /// Slots each listener keeps beyond maxConnections, so that a connection over the limit is still
 /// there to be told "server full" rather than met with silence.
 constexpr std::size_t kRefusalSlots = 16;
+
+/// Whether a UDP socket of its own could bind `bind`:`port` now.
+bool udpPortFree(const std::string& bind, uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    const bool free = inet_pton(AF_INET, bind.c_str(), &at.sin_addr) == 1 &&
+                      ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
+    close(fd);
+    return free;
+}
 
 net::RoomCoreConfig roomCoreConfig(const ServerConfig& config, PoolMembership* pool,
                                    std::shared_ptr<const GameRoomRules> rules) {
@@ -116,7 +91,8 @@ net::RoomCoreConfig roomCoreConfig(const ServerConfig& config, PoolMembership* p
 net::EnetListenerConfig enetListenerConfig(const ServerConfig& config) {
     return {.bind = config.bind,
             .port = config.port,
-            .slots = config.maxConnections + kRefusalSlots,
+            .slots = udpHostSlots(config.maxConnections, config.udpHosts) + kRefusalSlots,
+            .sharePort = config.udpHosts > 1,
             .maxMessageBytes = config.maxMessageBytes,
             .timeoutMs = config.timeoutMs,
             .maxBacklogBytes = config.webSocket.maxBacklogBytes,
@@ -154,13 +130,25 @@ int runRoomServer(const ServerConfig& config) {
                                            .streamTickMs = static_cast<double>(config.streamTickMs)},
                        clock);
 
-    auto opened = net::EnetListener::open(host, enetListenerConfig(config));
-    if (!opened) {
-        log::error("{}", opened.error());
+    // The first host takes the port (a free one when 0); the others join it there. Hosts that share
+    // a port would share it with another server of the same user too: a port already in use is refused
+    // as for a single host.
+    if (config.udpHosts > 1 && config.port != 0 && !udpPortFree(config.bind, config.port)) {
+        log::error("cannot listen on {}:{} (address taken or not local)", config.bind, config.port);
         return kExitUnusableConfig;
     }
-    std::unique_ptr<net::EnetListener> enet = std::move(opened).value();
-    const uint16_t udpPort = enet->port();
+    std::vector<std::unique_ptr<net::EnetListener>> udp;
+    net::EnetListenerConfig udpConfig = enetListenerConfig(config);
+    for (uint32_t i = 0; i < config.udpHosts; ++i) {
+        auto opened = net::EnetListener::open(host, udpConfig);
+        if (!opened) {
+            log::error("{}", opened.error());
+            return kExitUnusableConfig;
+        }
+        udp.push_back(std::move(opened).value());
+        udpConfig.port = udp.front()->port();
+    }
+    const uint16_t udpPort = udp.front()->port();
 
     std::unique_ptr<net::WebSocketListener> ws;
     if (config.webSocketPort >= 0) {
@@ -171,8 +159,8 @@ int runRoomServer(const ServerConfig& config) {
         }
         ws = std::move(wsOpened).value();
     }
-    log::info("listening bind={} port={} maxConnections={} maxMembersPerRoom={}", config.bind, udpPort,
-              config.maxConnections, config.maxMembersPerRoom);
+    log::info("listening bind={} port={} udpHosts={} maxConnections={} maxMembersPerRoom={}", config.bind,
+              udpPort, config.udpHosts, config.maxConnections, config.maxMembersPerRoom);
     std::printf("listening bind=%s port=%u\n", config.bind.c_str(), static_cast<unsigned>(udpPort));
     if (ws) {
         log::info("websocket bind={} port={}", config.bind, ws->port());
@@ -180,7 +168,7 @@ int runRoomServer(const ServerConfig& config) {
     }
     std::fflush(stdout);
     if (pool) pool->listening(config.bind, udpPort, ws ? ws->port() : 0);
-    Listeners listeners(std::move(enet), std::move(ws));
+    ServerListeners listeners(std::move(udp), std::move(ws));
 
     const double statsEveryMs = config.statsIntervalSeconds * 1000.0;
     double lastStatsAt = clock();
@@ -188,6 +176,7 @@ int runRoomServer(const ServerConfig& config) {
     net::RoomHostStats lastStats = host.stats();
     while (stopSignal == 0) {
         listeners.turn(pool && pool->awaitingAnswers() ? 1 : turnWaitMs(host));
+        host.flush();  // stream records due while no socket had traffic
         const double now = clock();
         if (pool) {
             pool->tick(now);
@@ -202,7 +191,7 @@ int runRoomServer(const ServerConfig& config) {
         if (statsEveryMs > 0 && now - lastStatsAt >= statsEveryMs) {
             const net::RoomHostStats stats = host.stats();
             log::info("{}", statsLine(stats, lastStats, (now - lastStatsAt) / 1000.0));
-            log::info("{}", listenerFigures(listeners));
+            log::info("{}", listeners.figures());
             log::info("{}", matchRefusalsLine(rules.value()->refusals()));
             if (pool) log::info("{}", pool->statsLine());
             lastStats = stats;

@@ -170,7 +170,20 @@ nlohmann::ordered_json toJson(const T& member) {
 
 }  // namespace
 
+uint32_t udpHostSlots(uint32_t maxConnections, uint32_t udpHosts) {
+    if (udpHosts <= 1) return maxConnections;
+    const uint32_t share = (maxConnections + udpHosts - 1) / udpHosts;
+    return share + (share + 3) / 4;
+}
+
 std::string crossCheckServerConfig(const ServerConfig& config) {
+    // ENet's 4,095 peer slots a host, less the ones kept to tell a connection over the limit so.
+    constexpr uint32_t kSlotsPerHost = 4079;
+    if (udpHostSlots(config.maxConnections, config.udpHosts) > kSlotsPerHost)
+        return fmt::format(
+            "maxConnections {} needs more UDP hosts than udpHosts {} (each takes about {} "
+            "with room to spare, one alone {})",
+            config.maxConnections, config.udpHosts, kSlotsPerHost * 4 / 5, kSlotsPerHost);
     if (config.directory.expiryMs <= config.directory.heartbeatMs)
         return "directory.expiryMs must be more than directory.heartbeatMs";
     return {};

@@ -28,6 +28,7 @@ struct ServerConfig {
     uint32_t maxMessageBytes = 16 * 1024;
     uint32_t connectionsPerAddress = 64;
     uint32_t streamTickMs = 50;
+    uint32_t udpHosts = 1;
     /// The "limits" section; its defaults are the room core's own. Its message size is maxMessageBytes.
     net::RoomQuotas quotas;
 
@@ -59,6 +60,11 @@ Result<ServerConfig> parseServerConfig(const std::string& text, const std::strin
                                        ServerConfig base = {});
 /// Reads the file over `base`.
 Result<ServerConfig> readServerConfig(const std::filesystem::path& file, ServerConfig base = {});
+/// Peer slots each UDP host needs for its share of `maxConnections` (refusal slots not counted): the
+/// kernel spreads members over the hosts by their addresses, so each gets room for a quarter more
+/// than an even share.
+uint32_t udpHostSlots(uint32_t maxConnections, uint32_t udpHosts);
+
 /// Checks what no single setting can: how settings stand to each other ("" when they fit).
 std::string crossCheckServerConfig(const ServerConfig& config);
 

@@ -67,14 +67,15 @@ void forEachServerSetting(Visit&& visit, Config&... c) {
             .max = 65535,
             .option = "--ws-port"},
           c.webSocketPort...);
-    // The network library has 4095 peer slots; the margin lets one connection too many be refused
-    // with a message rather than silence.
+    // The network library has 4095 peer slots a host; the margin lets one connection too many be
+    // refused with a message rather than silence. More than one host holds need udpHosts.
     visit(S{.key = "maxConnections",
-            .help = "Connections at once; one more is refused as \"server full\". Each turn of the server "
-                    "walks every slot: a server meant for fewer should say so",
+            .help = "Connections at once, over every UDP host and WebSocket; one more is refused as \"server "
+                    "full\". A UDP host walks all its slots every time it is serviced: a server meant for "
+                    "fewer should say so, and more than 4,079 need udpHosts",
             .unit = "connections",
             .min = 1,
-            .max = 4000},
+            .max = 52000},
           c.maxConnections...);
     visit(S{.key = "maxMembersPerRoom",
             .help = "Members in one room at most, whatever its creator asks for",
@@ -114,6 +115,13 @@ void forEachServerSetting(Visit&& visit, Config&... c) {
             .max = 100,
             .option = "--stream-tick-ms"},
           c.streamTickMs...);
+    visit(S{.key = "udpHosts",
+            .help = "UDP hosts sharing the port, all in the server's one loop; the kernel gives each "
+                    "member to one of them by its address. One host takes 4,079 connections, several about "
+                    "3,260 each (room for an uneven share): more than 4,079 connections need several",
+            .min = 1,
+            .max = 16},
+          c.udpHosts...);
 
     visit(S{.key = "limits.messagesPerSecond",
             .help = "Requests per second one connection may keep up; over it a request is dropped",

@@ -270,7 +270,9 @@ class Swarm {
   public:
     static constexpr int kRoomSize = 8;
 
-    Swarm(uint16_t port, int members) : _members(static_cast<std::size_t>(members)) {
+    /// `rooms`: what its room names start with, so that several swarms on one server never meet.
+    Swarm(uint16_t port, int members, std::string rooms = "room")
+        : _members(static_cast<std::size_t>(members)), _rooms(std::move(rooms)) {
         _host = enet_host_create(nullptr, static_cast<std::size_t>(members), enet::kChannelCount, 0, 0);
         // Thousands of members share this one socket, where each real one has its own: a tick's burst
         // of datagrams for all of them must not overflow it (the kernel caps this at rmem_max).
@@ -307,7 +309,7 @@ class Swarm {
                    Delivery::reliable);
             if (i % kRoomSize == 0)
                 sendOn(_members[i].peer,
-                       encodeRequest(CreateRoomRequest{"room" + std::to_string(i / kRoomSize)}),
+                       encodeRequest(CreateRoomRequest{_rooms + std::to_string(i / kRoomSize)}),
                        Delivery::reliable);
         }
         const std::size_t creators = (_members.size() + kRoomSize - 1) / kRoomSize;
@@ -315,7 +317,7 @@ class Swarm {
         for (std::size_t i = 0; i < _members.size(); ++i) {
             if (i % kRoomSize != 0)
                 sendOn(_members[i].peer,
-                       encodeRequest(JoinRoomRequest{"room" + std::to_string(i / kRoomSize)}),
+                       encodeRequest(JoinRoomRequest{_rooms + std::to_string(i / kRoomSize)}),
                        Delivery::reliable);
         }
         return until([&] { return _joined == _members.size(); });
@@ -484,6 +486,7 @@ class Swarm {
     ENetHost* _host = nullptr;
     ENetAddress _address{};
     std::vector<Member> _members;
+    std::string _rooms;
     std::size_t _connected = 0;
     std::size_t _joined = 0;
     uint64_t _received = 0;
@@ -508,24 +511,57 @@ struct RelayFigures {
     bool ok = false;
 };
 
+/// Runs `step` on every swarm at once, each on a thread of its own; whether it held for all.
+template <typename Step>
+bool together(std::vector<std::unique_ptr<Swarm>>& swarms, Step step) {
+    std::vector<char> ok(swarms.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < swarms.size(); ++i)
+        threads.emplace_back([&, i] { ok[i] = step(*swarms[i]) ? 1 : 0; });
+    for (std::thread& t : threads)
+        t.join();
+    return std::all_of(ok.begin(), ok.end(), [](char held) { return held != 0; });
+}
+
 /// Fills rooms of eight on the relay at `port`, plays for a second to settle, then measures `seconds`
-/// of play and lets everything sent arrive.
+/// of play and lets everything sent arrive. Every 2,000 members have a driver thread and a socket of
+/// their own, so that the driver keeps the game's rates even for more members than one core carries.
 RelayFigures measureRelay(uint16_t port, pid_t pid, int members, double seconds, Swarm::Rates rates = {}) {
     RelayFigures f;
-    Swarm swarm(port, members);
-    swarm.rates(rates);
-    if (!swarm.enter(60s)) return f;
-    swarm.play(1);
+    constexpr int kPerDriver = 2000;
+    std::vector<std::unique_ptr<Swarm>> swarms;
+    for (int first = 0, d = 0; first < members; first += kPerDriver, ++d) {
+        swarms.push_back(
+            std::make_unique<Swarm>(port, std::min(kPerDriver, members - first), fmt::format("d{}room", d)));
+        swarms.back()->rates(rates);
+    }
+    struct Totals {
+        uint64_t received = 0, sent = 0, bytes = 0, events = 0, eventsIn = 0, records = 0, recordsIn = 0;
+    };
+    const auto totals = [&] {
+        Totals t;
+        for (const auto& s : swarms) {
+            t.received += s->received();
+            t.sent += s->sent();
+            t.bytes += s->bytesReceived();
+            t.events += s->numberedSent();
+            t.eventsIn += s->numberedReceived();
+            t.records += s->recordsSent();
+            t.recordsIn += s->recordsReceived();
+        }
+        return t;
+    };
+    if (!together(swarms, [](Swarm& s) { return s.enter(90s); })) return f;
+    together(swarms, [](Swarm& s) { return s.play(1), true; });
     const CpuTimes cpu0 = cpuTimes(pid);
-    const uint64_t received0 = swarm.received(), sent0 = swarm.sent(), bytes0 = swarm.bytesReceived();
-    const uint64_t records0 = swarm.recordsSent(), recordsIn0 = swarm.recordsReceived();
-    const auto t0 = Clock::now();
-    swarm.play(seconds);
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const Totals t0 = totals();
+    const auto start = Clock::now();
+    together(swarms, [seconds](Swarm& s) { return s.play(seconds), true; });
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const CpuTimes cpu1 = cpuTimes(pid);
-    const uint64_t received1 = swarm.received(), sent1 = swarm.sent(), bytes1 = swarm.bytesReceived();
-    const uint64_t recordsIn1 = swarm.recordsReceived();
-    swarm.drain(1);
+    const Totals t1 = totals();
+    together(swarms, [](Swarm& s) { return s.drain(1), true; });
+    const Totals t2 = totals();
     const double cpu = cpu1.total() - cpu0.total();
     // Loopback traffic is delivered inside the sender's system calls: much of "system" is the kernel
     // handing datagrams to the clients.
@@ -534,18 +570,17 @@ RelayFigures measureRelay(uint16_t port, pid_t pid, int members, double seconds,
     f.corePct = 100 * cpu / wall;
     const double perMember = cpu / wall / members;  // core-seconds per second per member
     f.membersPerCore = perMember > 0 ? 1 / perMember : 0;
-    f.messagesInPerSecond = static_cast<double>(sent1 - sent0) / wall;
-    f.deliveriesPerSecond = static_cast<double>(received1 - received0) / wall;
-    f.bytesDownPerMemberSecond = static_cast<double>(bytes1 - bytes0) / wall / members;
+    f.messagesInPerSecond = static_cast<double>(t1.sent - t0.sent) / wall;
+    f.deliveriesPerSecond = static_cast<double>(t1.received - t0.received) / wall;
+    f.bytesDownPerMemberSecond = static_cast<double>(t1.bytes - t0.bytes) / wall / members;
     // Every numbered event since the start reaches the seven others: the drain has let them arrive.
     const double others = Swarm::kRoomSize - 1;
-    f.eventsLost =
-        static_cast<double>(swarm.numberedSent()) * others - static_cast<double>(swarm.numberedReceived());
+    f.eventsLost = static_cast<double>(t2.events) * others - static_cast<double>(t2.eventsIn);
     // Records of the measured time: those sent in it against those that arrived in it (a few of the
     // settling second arrive at its start, a few of its own end after it).
-    const double recordsExpected = static_cast<double>(swarm.recordsSent() - records0) * others;
+    const double recordsExpected = static_cast<double>(t1.records - t0.records) * others;
     f.recordsArrivedPct =
-        recordsExpected > 0 ? 100 * static_cast<double>(recordsIn1 - recordsIn0) / recordsExpected : 0;
+        recordsExpected > 0 ? 100 * static_cast<double>(t1.recordsIn - t0.recordsIn) / recordsExpected : 0;
     f.ok = true;
     return f;
 }
@@ -575,8 +610,9 @@ void ServerCpuPerMember(benchmark::State& state) {
     // for this many members. The bare relay has as many slots as the server.
     const bool sized = state.range(1) != 0;
     const int maxConnections = sized ? members : 4000;
-    // The server's stream tick: 50 as shipped, 0 to pass each record on at once.
-    const std::string tick = fmt::format(R"(, "streamTickMs": {})", state.range(2));
+    // The server's stream tick: 50 as shipped, 0 to pass each record on at once; its UDP hosts.
+    const std::string tick =
+        fmt::format(R"(, "streamTickMs": {}, "udpHosts": {})", state.range(2), state.range(3));
     const double seconds = 5;
     for (auto _ : state) {
         RelayFigures ours, bare;
@@ -588,12 +624,15 @@ void ServerCpuPerMember(benchmark::State& state) {
             state.counters["server_log_lines"] =
                 static_cast<double>(std::count(log.begin(), log.end(), '\n'));
         }
-        {
+        // The bare relay is one ENet host: 4,095 members at most.
+        if (maxConnections + 16 <= 4095) {
             BareRelayProcess relay(static_cast<std::size_t>(maxConnections) + 16);
             if (!relay.ok()) return state.SkipWithError("the bare relay did not start");
             bare = measureRelay(relay.port(), relay.pid(), members, seconds);
+            if (!bare.ok)
+                return state.SkipWithError("the members did not all get into the bare relay's rooms");
         }
-        if (!ours.ok || !bare.ok) return state.SkipWithError("the members did not all get into their rooms");
+        if (!ours.ok) return state.SkipWithError("the members did not all get into their rooms");
         report(state, "", ours);
         report(state, "bare_", bare);
         state.counters["cpu_us_per_member_s"] = ours.membersPerCore > 0 ? 1e6 / ours.membersPerCore : 0;
@@ -602,14 +641,17 @@ void ServerCpuPerMember(benchmark::State& state) {
     }
 }
 BENCHMARK(ServerCpuPerMember)
-    ->ArgNames({"members", "sized", "tickMs"})
-    ->Args({64, 0, 50})
-    ->Args({512, 0, 50})
-    ->Args({512, 1, 50})
-    ->Args({2000, 1, 50})
-    ->Args({2000, 1, 0})
-    ->Args({4000, 0, 50})
-    ->Args({4000, 0, 0})
+    ->ArgNames({"members", "sized", "tickMs", "udpHosts"})
+    ->Args({64, 0, 50, 1})
+    ->Args({512, 0, 50, 1})
+    ->Args({512, 1, 50, 1})
+    ->Args({2000, 1, 50, 1})
+    ->Args({2000, 1, 0, 1})
+    ->Args({2000, 1, 50, 4})
+    ->Args({4000, 0, 50, 1})
+    ->Args({4000, 0, 0, 1})
+    ->Args({4000, 1, 50, 2})
+    ->Args({6000, 1, 50, 2})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -25,8 +25,8 @@ struct EnetListenerConfig {
     std::size_t slots = 4095;
     /// Shares the port with the server's other UDP listeners (SO_REUSEPORT): the kernel gives each
     /// member's address to one of them, always the same, so each host's walk over its peer slots
-    /// covers only its share of the members. Only this process's listeners may share it: the kernel
-    /// lets only sockets of the same user join, and the server opens them all before it listens.
+    /// covers only its share of the members. The kernel lets only sockets of the same user join a
+    /// shared port; the server refuses a port already in use before it opens its hosts.
     bool sharePort = false;
     /// Largest message accepted, in bytes; larger ones are dropped by ENet before reassembly.
     std::size_t maxMessageBytes = DecodeLimits{}.maxBytes;

@@ -97,6 +97,24 @@ TEST_F(JoinBurst, TwentyFourAtOnceOnOneNodeMakeThreeFullRooms) {
     expectThreeFullRooms();
 }
 
+TEST_F(JoinBurst, TwentyFourAtOnceOnFourUdpHostsSharingOnePortMakeThreeFullRooms) {
+    // One room host behind four ENet hosts on one port: the kernel spreads the members over them by
+    // their addresses, and a room's members on different hosts still meet.
+    test::ServerProcess server({.config = R"({"udpHosts": 4, "log": {"statsIntervalSeconds": 1}})"});
+    ASSERT_TRUE(server.ok()) << server.error();
+    for (int i = 0; i < kMembers; ++i)
+        players.push_back(std::make_unique<Player>(server.port()));
+    ASSERT_TRUE(allInRooms(10s)) << server.log();
+    expectThreeFullRooms();
+    ASSERT_TRUE(server.waitForLog("listeners udp=24 ", 5s)) << server.log();
+    const std::string log = server.log();
+    const auto at = log.find("udpHosts=", log.find("listeners udp=24 ")) + 9;
+    int hostsUsed = 0;
+    for (std::size_t i = at; i < log.size() && log[i] != ' ' && log[i] != '\n'; ++i)
+        hostsUsed += log[i] != '0' && log[i] != '/' && (i == at || log[i - 1] == '/');
+    EXPECT_GE(hostsUsed, 2) << "every member on one host: " << log.substr(at, 20);
+}
+
 TEST_F(JoinBurst, TwentyFourAtOnceOnATwoNodePoolMakeThreeFullRooms) {
     test::RedisProcess redis;
     const std::string config = R"({"directory": {"redis": "127.0.0.1:)" + std::to_string(redis.port()) +

@@ -112,7 +112,7 @@ TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
         {R"({"webSocketPort": -9223372036854775808})",
          "server config test.json: webSocketPort = -9223372036854775808 is out of range -1 to 65535"},
         {R"({"maxConnections": 18446744073709551616})",
-         "server config test.json: maxConnections = 1.8446744073709552e+19 is out of range 1 to 4000"},
+         "server config test.json: maxConnections = 1.8446744073709552e+19 is out of range 1 to 52000"},
         {R"({"prot": 1})", "server config test.json: prot is not a setting of the server"},
         {R"({"port": "27015"})", "server config test.json: port must be a whole number"},
         {R"({"port": 70000})", "server config test.json: port = 70000 is out of range 0 to 65535"},
@@ -120,7 +120,15 @@ TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
          "server config test.json: webSocketPort = -2 is out of range -1 to 65535"},
         {R"({"webSocket": {"dropSuperseded": 1}})",
          "server config test.json: webSocket.dropSuperseded must be true or false"},
-        {R"({"maxConnections": 0})", "server config test.json: maxConnections = 0 is out of range 1 to 4000"},
+        {R"({"maxConnections": 0})",
+         "server config test.json: maxConnections = 0 is out of range 1 to 52000"},
+        {R"({"maxConnections": 5000})",
+         "server config test.json: maxConnections 5000 needs more UDP hosts than udpHosts 1 (each takes "
+         "about "
+         "3263 with room to spare, one alone 4079)"},
+        {R"({"maxConnections": 20000, "udpHosts": 4})",
+         "server config test.json: maxConnections 20000 needs more UDP hosts than udpHosts 4 (each takes "
+         "about 3263 with room to spare, one alone 4079)"},
         {R"({"timeoutMs": 1.5})", "server config test.json: timeoutMs must be a whole number"},
         {R"({"gameVersions": ["1", 2]})",
          "server config test.json: gameVersions must be an array of strings"},
