@@ -104,7 +104,7 @@ void forEachServerSetting(Visit&& visit, Config&... c) {
                     "shared address all come from one",
             .unit = "connections",
             .min = 1,
-            .max = 4000},
+            .max = 52000},
           c.connectionsPerAddress...);
     visit(S{.key = "streamTickMs",
             .help = "Fighters' movement records are passed on together every this many milliseconds, so "

@@ -123,6 +123,11 @@ int main(int argc, char** argv) {
     while (stopSignal == 0) {
         if (enet_host_service(host, &event, 20) <= 0) continue;
         do {
+            // The server's own setting: ENet's throttle would otherwise drop records whenever a
+            // member's round trip rises, and a relay that delivers less is no floor.
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+                enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                             ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
             if (event.type == ENET_EVENT_TYPE_RECEIVE)
                 relay.receive(event.peer, event.packet, event.channelID);
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) relay.leave(event.peer);

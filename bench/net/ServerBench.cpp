@@ -273,13 +273,21 @@ class Swarm {
     /// `rooms`: what its room names start with, so that several swarms on one server never meet.
     Swarm(uint16_t port, int members, std::string rooms = "room")
         : _members(static_cast<std::size_t>(members)), _rooms(std::move(rooms)) {
-        _host = enet_host_create(nullptr, static_cast<std::size_t>(members), enet::kChannelCount, 0, 0);
-        // Thousands of members share this one socket, where each real one has its own: a tick's burst
-        // of datagrams for all of them must not overflow it (the kernel caps this at rmem_max).
-        enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+        // Each real member has a socket of its own; here a few dozen share one, so that a server with
+        // several UDP hosts on its port sees them spread over its hosts as it would real ones, and a
+        // tick's burst of datagrams for them all does not overflow the socket.
+        for (int first = 0; first < members; first += kPerSocket) {
+            _hosts.push_back(enet_host_create(nullptr,
+                                              static_cast<std::size_t>(std::min(kPerSocket, members - first)),
+                                              enet::kChannelCount, 0, 0));
+            enet_socket_set_option(_hosts.back()->socket, ENET_SOCKOPT_RCVBUF, 1 << 20);
+        }
         _address = loopback(port);
     }
-    ~Swarm() { enet_host_destroy(_host); }
+    ~Swarm() {
+        for (ENetHost* host : _hosts)
+            enet_host_destroy(host);
+    }
 
     /// Connects everyone and fills the rooms: creators first, then the rest by name.
     bool enter(std::chrono::milliseconds limit) {
@@ -298,7 +306,7 @@ class Swarm {
             const std::size_t last = std::min(first + kWave, _members.size());
             for (std::size_t i = first; i < last; ++i) {
                 Member& m = _members[i];
-                m.peer = enet_host_connect(_host, &_address, enet::kChannelCount,
+                m.peer = enet_host_connect(_hosts[i / kPerSocket], &_address, enet::kChannelCount,
                                            static_cast<uint32_t>(kProtocolVersion));
                 m.peer->data = &m;
             }
@@ -353,7 +361,12 @@ class Swarm {
     uint64_t recordsSent() const { return _recordsSent; }
     uint64_t recordsReceived() const { return _recordsReceived; }
     /// Every byte the members' host has received, ENet's headers included.
-    uint64_t bytesReceived() const { return _host->totalReceivedData; }
+    uint64_t bytesReceived() const {
+        uint64_t bytes = 0;
+        for (const ENetHost* host : _hosts)
+            bytes += host->totalReceivedData;
+        return bytes;
+    }
     /// Numbered events sent, delivered, and delivered out of turn (a gap or a repeat).
     uint64_t numberedSent() const { return _numberedSent; }
     uint64_t numberedReceived() const { return _numberedReceived; }
@@ -440,31 +453,38 @@ class Swarm {
         }
         ENetEvent e;
         int events = 0;
-        while (enet_host_service(_host, &e, events == 0 && !playing ? 1 : 0) > 0) {
-            ++events;
-            auto* m = static_cast<Member*>(e.peer->data);
-            if (e.type == ENET_EVENT_TYPE_CONNECT) {
-                ++_connected;
-            } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-                ++_received;
-                if (m->actor == 0) {
-                    auto message = decodeServerMessage({e.packet->data, e.packet->dataLength});
-                    if (message) {
-                        if (auto* joined = std::get_if<JoinedMessage>(&message.value())) {
-                            m->actor = joined->localActor;
-                            m->master = joined->localActor == joined->masterActor;
-                            ++_joined;
-                        }
-                    }
-                } else if (e.channelID == enet::channelOf(Delivery::reliable)) {
-                    numbered(*m, {e.packet->data, e.packet->dataLength});
-                } else {
-                    ++_recordsReceived;
-                }
-                enet_packet_destroy(e.packet);
+        for (ENetHost* host : _hosts) {
+            while (enet_host_service(host, &e, 0) > 0) {
+                ++events;
+                handle(e);
             }
+            enet_host_flush(host);
         }
-        enet_host_flush(_host);
+        if (events == 0 && !playing) std::this_thread::sleep_for(1ms);
+    }
+
+    void handle(ENetEvent& e) {
+        auto* m = static_cast<Member*>(e.peer->data);
+        if (e.type == ENET_EVENT_TYPE_CONNECT) {
+            ++_connected;
+        } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            ++_received;
+            if (m->actor == 0) {
+                auto message = decodeServerMessage({e.packet->data, e.packet->dataLength});
+                if (message) {
+                    if (auto* joined = std::get_if<JoinedMessage>(&message.value())) {
+                        m->actor = joined->localActor;
+                        m->master = joined->localActor == joined->masterActor;
+                        ++_joined;
+                    }
+                }
+            } else if (e.channelID == enet::channelOf(Delivery::reliable)) {
+                numbered(*m, {e.packet->data, e.packet->dataLength});
+            } else {
+                ++_recordsReceived;
+            }
+            enet_packet_destroy(e.packet);
+        }
     }
 
     /// A member's record message: its fighter, and for the master its room's two bots.
@@ -483,7 +503,8 @@ class Swarm {
         return encodeRequest(request);
     }
 
-    ENetHost* _host = nullptr;
+    static constexpr int kPerSocket = 10;
+    std::vector<ENetHost*> _hosts;
     ENetAddress _address{};
     std::vector<Member> _members;
     std::string _rooms;
@@ -609,7 +630,8 @@ void ServerCpuPerMember(benchmark::State& state) {
     // 0: the default config (4000 connections, so 4016 peer slots walked every turn); 1: a server sized
     // for this many members. The bare relay has as many slots as the server.
     const bool sized = state.range(1) != 0;
-    const int maxConnections = sized ? members : 4000;
+    // Several UDP hosts get the driver's sockets (a few members each) unevenly: room to spare.
+    const int maxConnections = sized ? (state.range(3) > 1 ? 2 * members : members) : 4000;
     // The server's stream tick: 50 as shipped, 0 to pass each record on at once; its UDP hosts.
     const std::string tick =
         fmt::format(R"(, "streamTickMs": {}, "udpHosts": {})", state.range(2), state.range(3));
@@ -648,10 +670,12 @@ BENCHMARK(ServerCpuPerMember)
     ->Args({2000, 1, 50, 1})
     ->Args({2000, 1, 0, 1})
     ->Args({2000, 1, 50, 4})
+    ->Args({2000, 1, 50, 8})
     ->Args({4000, 0, 50, 1})
     ->Args({4000, 0, 0, 1})
     ->Args({4000, 1, 50, 2})
     ->Args({6000, 1, 50, 2})
+    ->Args({8000, 1, 50, 4})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -126,6 +126,12 @@ void EnetListener::handle(ENetEvent& event) {
             }
             peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
             enet_peer_timeout(peer, 0, _config.timeoutMs, _config.timeoutMs);
+            // ENet's packet throttle drops unreliable packets while a peer's round trip is above its
+            // usual: a stream tick's burst of datagrams raised it enough to lose one record in ten at
+            // 2,000 members. Records go out at most once a tick per sender anyway, and a member that
+            // falls behind is bounded by its backlog's bytes and age.
+            enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                         ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
             _peers.emplace(id, peer);
             _heardAt[id] = enet_time_get();
             return;
