@@ -631,7 +631,7 @@ void ServerCpuPerMember(benchmark::State& state) {
     // for this many members. The bare relay has as many slots as the server.
     const bool sized = state.range(1) != 0;
     // Several UDP hosts get the driver's sockets (a few members each) unevenly: room to spare.
-    const int maxConnections = sized ? (state.range(3) > 1 ? 2 * members : members) : 4000;
+    const int maxConnections = sized ? (state.range(3) > 1 ? members * 3 / 2 : members) : 4000;
     // The server's stream tick: 50 as shipped, 0 to pass each record on at once; its UDP hosts.
     const std::string tick =
         fmt::format(R"(, "streamTickMs": {}, "udpHosts": {})", state.range(2), state.range(3));

@@ -73,6 +73,11 @@ class UdpMember {
             if (auto* joined = std::get_if<net::JoinedMessage>(&e.message)) actor = joined->localActor;
             if (auto* bye = std::get_if<net::DisconnectMessage>(&e.message); bye && !ended)
                 ended = bye->cause;
+            if (auto* records = std::get_if<net::ViewRecordsMessage>(&e.message))
+                for (const net::ViewRecord& r : records->records)
+                    if (!r.values.empty())
+                        if (const int32_t* n = r.values[0].as<int32_t>())
+                            recordsFrom[records->sender].push_back(*n);
             if (auto* event = std::get_if<net::EventMessage>(&e.message)) {
                 ++eventsOfCode[event->code];
                 if (const int32_t* n = event->content.as<int32_t>()) numbersFrom[event->sender].push_back(*n);
@@ -92,6 +97,8 @@ class UdpMember {
     int32_t actor = 0;
     std::optional<net::DisconnectCause> ended;
     std::map<int32_t, std::vector<int32_t>> numbersFrom;  ///< events whose content is a number, by sender
+    /// The first value of each stream record that is a number, by sender, in the order they came.
+    std::map<int32_t, std::vector<int32_t>> recordsFrom;
     std::map<uint8_t, int> eventsOfCode;
 
   private:
