@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/BrowserStorage.h"
+#include "platform/core/JsonFields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Utf8.h"
@@ -49,10 +50,15 @@ Result<Prefs::Values> Prefs::read(const fs::path& file) {
     } catch (const nlohmann::json::exception& e) {
         return Result<Values>::failure(e.what());
     }
-    if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
-        return Result<Values>::failure("no \"values\" object");
+    // The reason goes into the warning about the whole file: the field and its problem alone.
+    JsonFields fields([](std::string_view field, std::string_view problem) {
+        return std::string(field) + " " + std::string(problem);
+    });
+    const nlohmann::json* stored =
+        fields.isObject(doc, "the file") ? fields.find(doc, "", "values", JsonFields::required) : nullptr;
+    if (!stored || !fields.isObject(*stored, "values")) return Result<Values>::failure(fields.error());
     Values values;
-    for (const auto& [key, v] : doc["values"].items()) {
+    for (const auto& [key, v] : stored->items()) {
         if (v.is_string()) values[key] = v.get<std::string>();
         // Checked as the float it is kept as: 1e39 is a finite double but an infinite float, which
         // the next save would write as null.
