@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -72,6 +73,30 @@ Value patterned(std::size_t kilobytes, char salt) {
     return Value(std::move(texts));
 }
 
+/// Polls the client's transport on a thread of its own, so that the test thread can wait on the peer
+/// with reads that block (a short read timeout would cut a large frame in two). The transport is the
+/// pump's alone until it stops.
+class Pump {
+  public:
+    explicit Pump(Client& client)
+        : _thread([this, &client] {
+              while (!_stop) {
+                  client.transport.poll(client.events);
+                  std::this_thread::sleep_for(1ms);
+              }
+          }) {}
+    ~Pump() {
+        _stop = true;
+        _thread.join();
+    }
+    Pump(const Pump&) = delete;
+    Pump& operator=(const Pump&) = delete;
+
+  private:
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
 class WebSocketTransportTest : public testing::Test {
   protected:
     /// The client in a room of its own making, and a hand-made peer that joined it.
@@ -99,16 +124,11 @@ class WebSocketTransportTest : public testing::Test {
         ASSERT_TRUE(client.waitForMessage<MemberEnteredMessage>());
     }
 
-    /// The peer's next message of kind M, the client's transport polled meanwhile so that it writes.
+    /// The peer's next message of kind M, read while the pump keeps the client writing.
     template <typename M>
     std::optional<M> peerGets(std::chrono::milliseconds limit = 5s) {
-        const auto giveUpAt = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < giveUpAt) {
-            client.transport.poll(client.events);
-            if (auto message = peer->next(5ms))
-                if (auto* wanted = std::get_if<M>(&*message)) return std::move(*wanted);
-        }
-        return std::nullopt;
+        Pump pump(client);
+        return peer->waitFor<M>(limit);
     }
 
     test::LogCapture logs;
@@ -136,8 +156,7 @@ TEST_F(WebSocketTransportTest, LargeMessagesArriveWholeBothWaysAndOnePastTheLimi
     EXPECT_TRUE(atClient->content == down);
 
     // Past the client's own limit: dropped, said once, and the message after it arrives.
-    peer->send(
-        RaiseEventRequest{.code = 7, .content = patterned(DecodeLimits{}.maxBytes / 1024 + 30, 'x')});
+    peer->send(RaiseEventRequest{.code = 7, .content = patterned(DecodeLimits{}.maxBytes / 1024 + 30, 'x')});
     peer->send(RaiseEventRequest{.code = 8, .content = Value(std::string("after"))});
     const auto next = client.waitForMessage<EventMessage>();
     ASSERT_TRUE(next) << server.log();
@@ -171,10 +190,13 @@ TEST_F(WebSocketTransportTest, RecordsSentWhileTheServerReadsNothingWaitAndTheNe
 
     // Reading again, the server relays what reached it, then the newest record that waited.
     std::vector<int32_t> got;
-    while (got.empty() || got.back() != last) {
-        const auto records = peerGets<ViewRecordsMessage>(10s);
-        if (!records) break;
-        got.push_back(*records->records.at(0).values.at(0).as<int32_t>());
+    {
+        Pump pump(client);
+        while (got.empty() || got.back() != last) {
+            const auto records = peer->waitFor<ViewRecordsMessage>(10s);
+            if (!records) break;
+            got.push_back(*records->records.at(0).values.at(0).as<int32_t>());
+        }
     }
     ASSERT_FALSE(got.empty()) << server.log();
     EXPECT_EQ(got.back(), last) << "the newest record arrives";
