@@ -51,10 +51,10 @@ function(zintar_server_module name)
   endif()
 endfunction()
 
-# zintar_tests(<name> [DEPENDS targets...]): one GoogleTest executable from every .cpp in the calling
+# zintar_tests(<name> [SHUFFLED_SHARDS n] [DEPENDS targets...]): one GoogleTest executable from every .cpp in the calling
 # folder (recursively), registered with CTest. Tests run from the source root so content/ is found.
 function(zintar_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHUFFLED_SHARDS" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   set_property(GLOBAL APPEND PROPERTY ZINTAR_TEST_PROGRAMS ${name})
@@ -70,12 +70,26 @@ function(zintar_tests name)
   # Each test above runs in a process of its own, which hides state one test leaves for the next: the
   # whole program also runs once in one process, its tests in an order shuffled by a fixed seed that
   # GoogleTest prints (`--gtest_shuffle --gtest_random_seed=N` repeats an order; ZINTAR_SHUFFLE_SEED
-  # picks another). Started first, being the longest; its timeout is the whole program's.
+  # picks another). Started first, being the longest; its timeout is the whole program's. A program of
+  # many long tests runs in SHUFFLED_SHARDS processes instead (`NAME.Shuffled/K`, GoogleTest's own
+  # sharding), each a fixed share of its tests in shuffled order, so that it is not the one test that
+  # every run of the suite waits for.
   if(ZINTAR_SHUFFLED_RUNS)
-    add_test(NAME ${name}.Shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=${ZINTAR_SHUFFLE_SEED}
-             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-    set_tests_properties(${name}.Shuffled PROPERTIES
-      ENVIRONMENT "ZINTAR_CONTENT=${PROJECT_SOURCE_DIR}/content" COST 1000 TIMEOUT 1800)
+    if(NOT ARG_SHUFFLED_SHARDS OR ARG_SHUFFLED_SHARDS LESS 2)
+      add_test(NAME ${name}.Shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=${ZINTAR_SHUFFLE_SEED}
+               WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+      set_tests_properties(${name}.Shuffled PROPERTIES
+        ENVIRONMENT "ZINTAR_CONTENT=${PROJECT_SOURCE_DIR}/content" COST 1000 TIMEOUT 1800)
+    else()
+      math(EXPR last "${ARG_SHUFFLED_SHARDS} - 1")
+      foreach(shard RANGE ${last})
+        add_test(NAME ${name}.Shuffled/${shard} COMMAND ${name} --gtest_shuffle
+                 --gtest_random_seed=${ZINTAR_SHUFFLE_SEED} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+        set_tests_properties(${name}.Shuffled/${shard} PROPERTIES
+          ENVIRONMENT "ZINTAR_CONTENT=${PROJECT_SOURCE_DIR}/content;GTEST_TOTAL_SHARDS=${ARG_SHUFFLED_SHARDS};GTEST_SHARD_INDEX=${shard}"
+          COST 1000 TIMEOUT 1800)
+      endforeach()
+    endif()
   endif()
 endfunction()
 
