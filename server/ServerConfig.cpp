@@ -186,6 +186,11 @@ std::string crossCheckServerConfig(const ServerConfig& config) {
             config.maxConnections, config.udpHosts, kSlotsPerHost * 4 / 5, kSlotsPerHost);
     if (config.directory.expiryMs <= config.directory.heartbeatMs)
         return "directory.expiryMs must be more than directory.heartbeatMs";
+    // A joiner pays for the replay of the cache from its byte burst: a cache larger than the burst
+    // would leave every honest joiner of a full room refused until it had paid, and then kicked.
+    if (static_cast<double>(config.quotas.cachedBytesPerRoom) > config.quotas.byteBurst)
+        return "limits.cachedBytesPerRoom must be at most limits.byteBurst (every joiner is sent the whole "
+               "cache and pays for it from its burst)";
     return {};
 }
 

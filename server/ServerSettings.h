@@ -169,7 +169,8 @@ void forEachServerSetting(Visit&& visit, Config&... c) {
     visit(S{.key = "limits.cachedBytesPerRoom",
             .help = "Bytes of events all members of one room may keep in its cache together. Every joiner "
                     "is sent the whole cache, and those bytes count against its own byte rate "
-                    "(limits.bytesPerSecond), so a member that keeps joining is held to its rate",
+                    "(limits.bytesPerSecond), so a member that keeps joining is held to its rate; at most "
+                    "limits.byteBurst",
             .unit = "bytes",
             .min = 0,
             .max = 256 * 1024 * 1024},

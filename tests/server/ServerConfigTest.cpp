@@ -137,6 +137,9 @@ TEST(ServerConfig, AnyMistakeStopsTheStartNamingTheKey) {
          R"(server config test.json: log.level must be "info" or "warning")"},
         {R"({"log": {"colour": true}})",
          "server config test.json: log.colour is not a setting of the server"},
+        {R"({"limits": {"cachedBytesPerRoom": 300000}})",
+         "server config test.json: limits.cachedBytesPerRoom must be at most limits.byteBurst (every joiner "
+         "is sent the whole cache and pays for it from its burst)"},
     };
     for (const Case& c : cases) {
         auto config = parseServerConfig(c.text, "test.json");
