@@ -213,6 +213,25 @@ void forEachServerSetting(Visit&& visit, Config&... c) {
             .min = 0,
             .max = 600000},
           c.quotas.kickAfterMs...);
+    visit(S{.key = "limits.privateRoomsPerMinute",
+            .help = "Private rooms (played with friends, by code) one connection may make in a minute",
+            .unit = "rooms/min",
+            .min = 1,
+            .max = 600},
+          c.quotas.privateRoomsPerMinute...);
+    visit(S{.key = "limits.wrongCodesPerMinute",
+            .help = "Joins by a room code that no room holds, per minute from one address; over it, joins "
+                    "by code from that address are turned away until it has waited",
+            .unit = "codes/min",
+            .min = 1,
+            .max = 6000},
+          c.quotas.wrongCodesPerMinute...);
+    visit(S{.key = "limits.wrongCodeDelayMs",
+            .help = "How long the answer to a wrong room code waits; a connection guesses one code at a time",
+            .unit = "ms",
+            .min = 0,
+            .max = 60000},
+          c.quotas.wrongCodeDelayMs...);
 
     visit(S{.key = "webSocket.backedUpBytes",
             .help = "Bytes sent to a connection and not yet acknowledged above which its messages wait in "

@@ -60,7 +60,7 @@ RoomCore::RoomCore(RoomCoreConfig config) : _config(config), _nameState(config.s
 
 RoomCore::~RoomCore() = default;
 
-void RoomCore::peerConnected(PeerId peer, double nowMs, Carrier carrier) {
+void RoomCore::peerConnected(PeerId peer, double nowMs, Carrier carrier, std::string_view address) {
     if (_peers.contains(peer)) {
         log::warn("room service: peer {} connected twice; the old session ends", peer);
         peerDisconnected(peer, 0);
@@ -73,6 +73,11 @@ void RoomCore::peerConnected(PeerId peer, double nowMs, Carrier carrier) {
     fresh.bytes = TokenBucket(q.bytesPerSecond, q.byteBurst, nowMs);
     fresh.lastLoggedMs.fill(-1e18);
     fresh.carrier = carrier;
+    // "host:port" or "[v6]:port": the port differs between a phone's connections, the host does not.
+    const auto colon = address.rfind(':');
+    fresh.address = std::string(colon == std::string_view::npos ? address : address.substr(0, colon));
+    if (fresh.address.empty()) fresh.address = fmt::format("peer {}", peer);
+    fresh.privateRooms = TokenBucket(q.privateRoomsPerMinute / 60.0, q.privateRoomsPerMinute, nowMs);
     _peers.emplace(peer, std::move(fresh));
 }
 
@@ -127,6 +132,7 @@ void RoomCore::tick(double nowMs) {
         log::warn("room service: peer {} disconnected: {}", id, why);
         endSession(id, DisconnectCause::idleTimeout, nowMs);
     }
+    sendDueAnswers(nowMs);
 }
 
 bool RoomCore::refuse(PeerId id, Peer& peer, Refused kind, std::string_view reason, double nowMs) {
@@ -260,6 +266,14 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
         joinOrCreate(id, peer, *r, nowMs);
         return;
     }
+    if (auto* r = std::get_if<CreatePrivateRoomRequest>(&request)) {
+        createPrivate(id, peer, *r, nowMs);
+        return;
+    }
+    if (auto* r = std::get_if<JoinByCodeRequest>(&request)) {
+        joinByCode(id, peer, *r, nowMs);
+        return;
+    }
     if (auto* r = std::get_if<SetNicknameRequest>(&request)) {
         setNickname(peer, *r);
         return;
@@ -287,6 +301,8 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
         rpc(id, peer, *call, nowMs);
     } else if (auto* kick = std::get_if<DisconnectMemberRequest>(&request)) {
         disconnectMember(id, peer, *kick, nowMs);
+    } else if (auto* removal = std::get_if<RemoveMemberRequest>(&request)) {
+        removeMember(id, peer, *removal, nowMs);
     }
 }
 
@@ -298,7 +314,8 @@ std::vector<RoomCore::RoomSummary> RoomCore::rooms() const {
     std::vector<RoomSummary> out;
     for (const auto& [serial, room] : _rooms) {
         RoomSummary s{room->appKey,       room->name,       {},         room->masterActor,
-                      room->cache.size(), room->cacheBytes, room->open, room->visible};
+                      room->cache.size(), room->cacheBytes, room->open, room->visible,
+                      room->code};
         for (const Member& m : room->members)
             s.actors.push_back(m.actor);
         out.push_back(std::move(s));
@@ -594,6 +611,8 @@ void RoomCore::enter(PeerId id, Peer& peer, Room& room, double nowMs, const std:
     peer.room = &room;
     peer.actor = actor;
 
+    // A private room's code comes first, so the member knows it as it hears that it joined.
+    if (!room.code.empty()) send(id, RoomCodeMessage{room.code, room.hostActor});
     JoinedMessage joined{room.name, room.maxMembers, room.open,        room.visible, room.properties,
                          {},        actor,           room.masterActor, nowMs};
     for (const Member& m : room.members)
@@ -608,7 +627,7 @@ void RoomCore::listed(const Room& room, double nowMs, const std::string& arrived
     if (!_config.placement) return;
     _config.placement->roomChanged(
         RoomListing{room.appKey, room.name, static_cast<uint32_t>(room.members.size()), room.maxMembers,
-                    room.open && room.nextActor <= maxActor(), room.visible},
+                    room.open && room.nextActor <= maxActor(), room.visible, room.code},
         arrivedTicket, nowMs);
 }
 
@@ -628,6 +647,7 @@ void RoomCore::removeFromRoom(Peer& peer, double nowMs) {
         if (_roomWatcher) _roomWatcher(false, room->name, 0);
         if (_config.placement) _config.placement->roomRemoved(room->appKey, room->name, nowMs);
         _roomsByName.erase({room->appKey, room->name});
+        if (!room->code.empty()) _roomsByCode.erase(room->code);
         _rooms.erase(room->serial);
         return;
     }
@@ -872,6 +892,22 @@ bool RoomCore::chargeTo(int32_t payer, Peer& peer, const Value& content, double 
     asker.messages = messages;
     asker.bytes = volume;
     return true;
+}
+
+void RoomCore::removeMember(PeerId id, Peer& peer, const RemoveMemberRequest& r, double nowMs) {
+    Room& room = *peer.room;
+    if (room.masterActor != peer.actor) {
+        refuse(id, peer, Refused::authority, "removing a member, not being the master client", nowMs);
+        return;
+    }
+    Member* target = room.member(r.actor);
+    if (!target || r.actor == peer.actor) {
+        refuse(id, peer, Refused::authority, fmt::format("removing actor {}, who is not another member", r.actor),
+               nowMs);
+        return;
+    }
+    log::info("room service: actor {} removed actor {} from room {}", peer.actor, r.actor, room.name);
+    endSession(target->peer, DisconnectCause::removedByHost, nowMs);
 }
 
 void RoomCore::send(PeerId to, ServerMessage message, bool closeAfter) {

@@ -49,6 +49,8 @@ struct RoomCoreConfig {
     /// used up takes nobody new. An application that gives other things numbers of its own keeps them
     /// clear of its members' this way.
     int32_t maxActorNumber = kMaxActorNumber;
+    /// Draws a private room's code; none: the operating system's random source (room_code::generate).
+    std::function<std::string()> newRoomCode;
 };
 
 /// One message for one or more peers. `closeAfter`: the transport ends those connections once the
@@ -67,7 +69,10 @@ class RoomCore {
     RoomCore& operator=(const RoomCore&) = delete;
 
     /// A transport accepted a connection that travels on `carrier`.
-    void peerConnected(PeerId peer, double nowMs, Carrier carrier = Carrier::datagram);
+    /// `address`: where it comes from (the host part counts toward the per-address limits; empty: a
+    /// peer of its own).
+    void peerConnected(PeerId peer, double nowMs, Carrier carrier = Carrier::datagram,
+                       std::string_view address = {});
     /// The connection ended (closed or dropped): the member leaves its room. Unknown peers are ignored.
     void peerDisconnected(PeerId peer, double nowMs);
     /// Bytes from a peer: decoded under the configured limits and handled. Malformed input is logged
@@ -101,6 +106,7 @@ class RoomCore {
         std::size_t cachedBytes = 0;
         bool open = true;
         bool visible = true;
+        std::string code;  ///< a private room's
     };
     std::vector<RoomSummary> rooms() const;
 
@@ -133,6 +139,8 @@ class RoomCore {
         std::size_t cacheBytes = 0;  ///< the sum of the cached events' bytes
         /// The application's judge of this room's match; null without rules.
         std::unique_ptr<RoomReferee> referee;
+        std::string code;       ///< a private room's code; empty for other rooms
+        int32_t hostActor = 0;  ///< a private room's maker
 
         Member* member(int32_t actor);
     };
@@ -167,6 +175,9 @@ class RoomCore {
         /// A room request waiting for the placement's answer to this question (0: none), and the request.
         uint64_t awaitedQuestion = 0;
         std::optional<Request> awaitedRequest;
+        std::string address;                  ///< the host part of where it connects from
+        TokenBucket privateRooms;             ///< private rooms it may still make
+        bool codeAnswerPending = false;       ///< a join by code of its waits for its slowed answer
     };
 
     void hello(PeerId id, Peer& peer, const HelloRequest& r, double nowMs);
@@ -216,6 +227,20 @@ class RoomCore {
     void viewRecords(PeerId id, Peer& peer, ViewRecordsRequest r, double nowMs);
     void rpc(PeerId id, Peer& peer, const RpcRequest& r, double nowMs);
     void disconnectMember(PeerId id, Peer& peer, const DisconnectMemberRequest& r, double nowMs);
+    void removeMember(PeerId id, Peer& peer, const RemoveMemberRequest& r, double nowMs);
+
+    // Private rooms (RoomCorePrivate.cpp).
+    void createPrivate(PeerId id, Peer& peer, const CreatePrivateRoomRequest& r, double nowMs);
+    void joinByCode(PeerId id, Peer& peer, const JoinByCodeRequest& r, double nowMs);
+    /// A code no room here (or, asked, in the pool) has claimed; empty when none could be found.
+    std::string freeRoomCode(const std::string& appKey, const std::string& room, double nowMs);
+    /// Answers a join by a code no room holds, slowly, and counts it against the peer's address.
+    void wrongCode(PeerId id, Peer& peer, const std::string& typed, double nowMs);
+    /// Whether the peer's address may still try a code; false: turned away, slowly.
+    bool mayTryCode(PeerId id, Peer& peer, double nowMs);
+    /// Sends a failure of a join by code once `wrongCodeDelayMs` has passed.
+    void failSlowly(PeerId id, Peer& peer, std::string reason, double nowMs);
+    void sendDueAnswers(double nowMs);
 
     /// Drops a request with a log line (rate-limited). Refusals over a quota count toward a kick; a
     /// member kicked here is gone when this returns true.
@@ -252,6 +277,22 @@ class RoomCore {
     std::unordered_map<uint64_t, PeerId> _awaiting;
     /// The answer a resumed request takes instead of asking the placement.
     std::optional<PlacementAnswer> _resumedAnswer;
+
+    std::map<std::string, Room*> _roomsByCode;
+    /// Wrong codes an address may still try, and when it last tried one (idle entries are dropped).
+    struct CodeGuesses {
+        TokenBucket allowed;
+        double lastMs = 0;
+        uint32_t unlogged = 0;
+        double lastLoggedMs = -1e18;
+    };
+    std::unordered_map<std::string, CodeGuesses> _codeGuesses;
+    struct SlowAnswer {
+        double dueMs = 0;
+        PeerId peer = 0;
+        std::string reason;
+    };
+    std::vector<SlowAnswer> _slowAnswers;  ///< in the order they fall due
 };
 
 }  // namespace zt::net

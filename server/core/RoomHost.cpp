@@ -85,7 +85,7 @@ PeerId RoomHost::admit(PeerSink& sink, std::string_view from) {
     ++_stats.connects;
     if (_config.logConnections)
         log::info("connect peer={} from={} connections={}", peer, from, _connections.size());
-    _core.peerConnected(peer, nowMs(), sink.carrier());
+    _core.peerConnected(peer, nowMs(), sink.carrier(), from);
     return peer;
 }
 

@@ -6,6 +6,7 @@
 // The placement answers from a directory shared by the nodes. When the room is elsewhere, the core
 // sends the client a RedirectMessage; the client takes its request, with the ticket, to that node.
 #include "platform/wire/Carrier.h"
+#include "platform/wire/RoomCode.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,12 @@ struct RoomListing {
     uint32_t maxMembers = 0;
     bool open = true;
     bool visible = true;
+    std::string code;  ///< a private room's code; empty for other rooms
 };
+
+/// The outcome of claiming a private room's code for the pool.
+enum class CodeClaim { claimed, taken, unavailable };
+
 
 struct PlacementAnswer {
     enum class Kind {
@@ -65,6 +71,16 @@ class RoomPlacement {
     /// room it names here.
     virtual PlacementAnswer joinOrCreate(const std::string& appKey, Carrier carrier, const std::string& room,
                                          const std::string& ticket, uint32_t maxMembers, double nowMs) = 0;
+    /// Claims `code` for the private room `room` about to be made here: taken when a room of the pool
+    /// holds it; unavailable when the directory cannot be asked (the core then keeps codes unique on
+    /// this node alone).
+    virtual CodeClaim claimCode(const std::string& appKey, const std::string& code, const std::string& room,
+                                double nowMs) = 0;
+    /// A join by code: the room holding it, here or on another node, with the member's place claimed;
+    /// refused with kNoSuchCode when no room of the pool holds it, or with the room's own refusal (full,
+    /// closed).
+    virtual PlacementAnswer joinByCode(const std::string& appKey, Carrier carrier, const std::string& code,
+                                       double nowMs) = 0;
     /// A local room was made or its members or flags changed. `arrivedTicket`: the ticket of the member
     /// that just entered, if it came with one.
     virtual void roomChanged(const RoomListing& room, const std::string& arrivedTicket, double nowMs) = 0;

@@ -38,6 +38,14 @@ struct RoomQuotas {
     /// A member refused over a quota again and again, without a pause of a second, for this many
     /// milliseconds is disconnected.
     double kickAfterMs = 3000;
+    /// Private rooms one connection may make in a minute.
+    double privateRoomsPerMinute = 5;
+    /// Joins by a code that no room holds, per minute from one address (all its connections together),
+    /// taken as a burst too. Over it, joins by code from that address are turned away without a look.
+    double wrongCodesPerMinute = 10;
+    /// How long the answer to a wrong code (or to a join by code turned away) waits, in milliseconds:
+    /// one guess at a time per connection, each this slow.
+    double wrongCodeDelayMs = 1000;
 };
 
 /// A token bucket: `rate` tokens a second up to `burst`; take() spends them if there are enough.

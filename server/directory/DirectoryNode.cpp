@@ -303,6 +303,24 @@ PlacementAnswer DirectoryNode::joinOrCreate(const std::string& appKey, Carrier c
         PlacementAnswer{}, nowMs);
 }
 
+CodeClaim DirectoryNode::claimCode(const std::string& appKey, const std::string& code, const std::string& room,
+                                   double nowMs) {
+    auto claim = timed(true, [&] { return _directory.claimCode(code, appKey, room, _config.claimTtlMs, nowMs); });
+    if (!claim) return CodeClaim::unavailable;
+    return claim.value() ? CodeClaim::claimed : CodeClaim::taken;
+}
+
+PlacementAnswer DirectoryNode::joinByCode(const std::string& appKey, Carrier carrier, const std::string& code,
+                                          double nowMs) {
+    const std::string ticket = newTicket();
+    auto claim = timed(true, [&] {
+        return _directory.claimByCode(appKey, code, ticket, _config.claimTtlMs, nowMs, carrier);
+    });
+    if (!claim) return PlacementAnswer{};
+    if (!claim->placement) return PlacementAnswer{PlacementAnswer::Kind::refused, {}, {}, {}, claim->refusal};
+    return placed(*claim->placement, ticket, carrier);
+}
+
 void DirectoryNode::roomChanged(const RoomListing& room, const std::string& arrivedTicket, double /*nowMs*/) {
     const RoomKey key{room.appKey, room.name};
     auto [it, made] = _rooms.try_emplace(key, Local{room, 0});

@@ -68,6 +68,12 @@ local function claimIn(app, name, ticket, cttl, webSocket)
   if used + 1 >= max then redis.call('ZREM', p .. 'open:' .. app, id) end
   return {name, r[1], address, ws}
 end
+-- Deletes a private room's code when it still names that room.
+local function dropCode(code, id)
+  if not code or code == '' then return end
+  local ck = p .. 'code:' .. code
+  if redis.call('GET', ck) == id then redis.call('DEL', ck) end
+end
 -- The alive node with the fewest members (and creations just sent there) that the member reaches,
 -- counted as chosen once more: node, address, ws; nil when none.
 local function leastLoadedNode(webSocket)
@@ -107,19 +113,21 @@ local ws = ARGV[10]
 local nodeKey, mine = p .. 'node:' .. node, p .. 'noderooms:' .. node
 local function drop(id)
   local rk = p .. 'room:' .. id
-  local r = redis.call('HMGET', rk, 'app', 'node')
+  local r = redis.call('HMGET', rk, 'app', 'node', 'code')
   if r[2] == node then
     redis.call('ZREM', p .. 'open:' .. r[1], id)
     redis.call('DEL', rk, p .. 'claims:' .. id)
+    dropCode(r[3], id)
   end
   redis.call('SREM', mine, id)
 end
 local listed = {}
+local codes = {}
 local i = 11
 for _ = 1, nr do
   local app, name, members, max = ARGV[i], ARGV[i + 1], tonumber(ARGV[i + 2]), tonumber(ARGV[i + 3])
-  local open, visible = ARGV[i + 4], ARGV[i + 5]
-  i = i + 6
+  local open, visible, code = ARGV[i + 4], ARGV[i + 5], ARGV[i + 6]
+  i = i + 7
   local id = rid(app, name)
   local rk = p .. 'room:' .. id
   local held = redis.call('HMGET', rk, 'order', 'node')
@@ -129,7 +137,8 @@ for _ = 1, nr do
     redis.call('DEL', p .. 'claims:' .. id)
   end
   redis.call('HSET', rk, 'app', app, 'name', name, 'node', node, 'members', members, 'max', max,
-             'open', open, 'visible', visible, 'order', order)
+             'open', open, 'visible', visible, 'order', order, 'code', code)
+  if code ~= '' then codes[id] = code end
   local index = p .. 'open:' .. app
   if open == '1' and visible == '1' and members < max then
     redis.call('ZADD', index, order, id)
@@ -155,6 +164,12 @@ end
 -- A heartbeat (a full publication) renews the node and all its rooms; a change between two
 -- heartbeats, the rooms it lists. A room never outlives its node: rooms are read through it.
 for id, _ in pairs(listed) do redis.call('PEXPIRE', p .. 'room:' .. id, ttl) end
+-- A private room's code, claimed before the room was made, lives from now on as long as the room.
+for id, code in pairs(codes) do
+  local ck = p .. 'code:' .. code
+  local holder = redis.call('GET', ck)
+  if not holder or holder == id then redis.call('SET', ck, id, 'PX', ttl) end
+end
 local count = redis.call('SCARD', mine)
 redis.call('HSET', nodeKey, 'address', addr, 'ws', ws, 'load', load, 'rooms', count)
 if full or redis.call('PTTL', nodeKey) < 0 then redis.call('PEXPIRE', nodeKey, ttl) end
@@ -209,6 +224,22 @@ if not node then return false end
 return {node, address, ws}
 )lua";
 
+const std::string_view claimCode = R"lua(
+if redis.call('SET', p .. 'code:' .. ARGV[2], rid(ARGV[3], ARGV[4]), 'NX', 'PX', tonumber(ARGV[5])) then
+  return 1
+end
+return 0
+)lua";
+
+const std::string_view claimByCode = R"lua(
+local app, code = ARGV[2], ARGV[3]
+local id = redis.call('GET', p .. 'code:' .. code)
+if not id then return 'no room has that code' end
+local r = redis.call('HMGET', p .. 'room:' .. id, 'app', 'name')
+if r[1] ~= app or not r[2] then return 'no room has that code' end
+return claimIn(app, r[2], ARGV[4], tonumber(ARGV[5]), ARGV[6] == 'ws')
+)lua";
+
 const std::string_view counts = R"lua(
 local nodes, rooms = 0, 0
 for _, node in ipairs(redis.call('ZRANGE', p .. 'nodes', 0, -1)) do
@@ -228,10 +259,11 @@ local node = ARGV[2]
 local mine = p .. 'noderooms:' .. node
 for _, id in ipairs(redis.call('SMEMBERS', mine)) do
   local rk = p .. 'room:' .. id
-  local r = redis.call('HMGET', rk, 'app', 'node')
+  local r = redis.call('HMGET', rk, 'app', 'node', 'code')
   if r[2] == node then
     redis.call('ZREM', p .. 'open:' .. r[1], id)
     redis.call('DEL', rk, p .. 'claims:' .. id)
+    dropCode(r[3], id)
   end
 end
 redis.call('DEL', mine, p .. 'node:' .. node)

@@ -8,6 +8,8 @@
 //   open:<app>        zset  id -> order: rooms that were open, visible and not full when last written
 //   claims:<id>       zset  ticket -> expiry (ms, the Redis server's clock)
 //   serial            counter for `order`, the first publication of each room
+//   code:<code>       string a private room's id; the claim's expiry until its node publishes the room
+//                     (with field `code` in room:<id>), then the room's
 // A room's id is "<length of app>:<app><name>", so no application key and name run into another.
 // open:<app> is an index, not the truth: a claim reads the room itself and drops stale entries.
 #include <string_view>
@@ -19,7 +21,7 @@ namespace zt::net::scripts {
 extern const std::string_view prelude;
 
 /// ARGV: prefix, node, address, ttl, load, full (0/1), room count, removed count, released count, then
-/// per room app, name, members, max, open (0/1), visible (0/1); per removed room app, name; per released
+/// per room app, name, members, max, open (0/1), visible (0/1), code (empty: none); per removed room app, name; per released
 /// place app, name, ticket.
 extern const std::string_view publish;
 /// ARGV: prefix, app, ticket, claim ttl. Returns {name, node, address} or nil.
@@ -36,6 +38,10 @@ extern const std::string_view holdNamed;
 extern const std::string_view claimHeld;
 /// ARGV: prefix. Returns {node, address} or nil.
 extern const std::string_view leastLoaded;
+/// ARGV: prefix, code, app, name, claim ttl. Returns 1 when claimed, 0 when a room holds the code.
+extern const std::string_view claimCode;
+/// ARGV: prefix, app, code, ticket, claim ttl, carrier. Returns {name, node, address, ws} or the refusal.
+extern const std::string_view claimByCode;
 /// ARGV: prefix. Returns {alive nodes, their rooms}.
 extern const std::string_view counts;
 /// ARGV: prefix, node.

@@ -17,6 +17,8 @@ void MemoryDirectory::dropRoom(const RoomKey& key) {
     if (it == _rooms.end()) return;
     auto node = _nodes.find(it->second.node);
     if (node != _nodes.end()) node->second.rooms.erase(key);
+    if (auto code = _codes.find(it->second.record.code); code != _codes.end() && code->second.room == key)
+        _codes.erase(code);
     _rooms.erase(it);
 }
 
@@ -27,6 +29,9 @@ void MemoryDirectory::expire(double nowMs) {
         std::erase_if(room.claims, [&](const auto& claim) { return claim.second <= nowMs; });
         it = room.expiresAt <= nowMs || !_nodes.contains(room.node) ? _rooms.erase(it) : std::next(it);
     }
+    std::erase_if(_codes, [&](const auto& entry) {
+        return entry.second.expiresAt <= nowMs && !_rooms.contains(entry.second.room);
+    });
 }
 
 bool MemoryDirectory::reaches(const Node& node, Carrier carrier) {
@@ -66,6 +71,11 @@ Result<bool> MemoryDirectory::publish(const NodePublish& update, double nowMs) {
         room.node = update.node;
         room.expiresAt = nowMs + update.ttlMs;
         node.rooms.insert(key);
+        if (!r.code.empty()) {
+            // The claim becomes the room's: it lives as long as the room is listed.
+            auto [code, fresh] = _codes.try_emplace(r.code, Code{key, 0});
+            if (fresh || code->second.room == key) code->second.expiresAt = room.expiresAt;
+        }
     }
     for (const DirectoryRoom& r : update.removed)
         dropRoom({r.appKey, r.name});
@@ -200,6 +210,24 @@ Result<std::optional<NodeAddress>> MemoryDirectory::leastLoaded(double nowMs, Ca
     ++best->second.chosen;
     return std::optional<NodeAddress>{
         NodeAddress{best->first, best->second.address, best->second.webSocketAddress}};
+}
+
+Result<bool> MemoryDirectory::claimCode(const std::string& code, const std::string& appKey,
+                                        const std::string& room, double claimTtlMs, double nowMs) {
+    if (_down) return downError();
+    expire(nowMs);
+    return _codes.try_emplace(code, Code{{appKey, room}, nowMs + claimTtlMs}).second;
+}
+
+Result<NamedClaim> MemoryDirectory::claimByCode(const std::string& appKey, const std::string& code,
+                                                const std::string& ticket, double claimTtlMs, double nowMs,
+                                                Carrier carrier) {
+    if (_down) return Result<NamedClaim>::failure(kUnreachable);
+    expire(nowMs);
+    auto it = _codes.find(code);
+    if (it == _codes.end() || it->second.room.first != appKey || !_rooms.contains(it->second.room))
+        return NamedClaim{std::nullopt, std::string(kNoSuchCode)};
+    return claimIn(appKey, it->second.room.second, ticket, claimTtlMs, nowMs, carrier);
 }
 
 Result<DirectoryCounts> MemoryDirectory::counts(double nowMs) {

@@ -28,6 +28,10 @@ class MemoryDirectory final : public RoomDirectory {
                                  double nowMs, Carrier carrier, bool orJoin) override;
     Result<std::optional<NodeAddress>> leastLoaded(double nowMs,
                                                    Carrier carrier = Carrier::datagram) override;
+    Result<bool> claimCode(const std::string& code, const std::string& appKey, const std::string& room,
+                           double claimTtlMs, double nowMs) override;
+    Result<NamedClaim> claimByCode(const std::string& appKey, const std::string& code, const std::string& ticket,
+                                   double claimTtlMs, double nowMs, Carrier carrier = Carrier::datagram) override;
     Result<DirectoryCounts> counts(double nowMs) override;
     Result<bool> withdraw(const std::string& node, double nowMs) override;
 
@@ -73,6 +77,11 @@ class MemoryDirectory final : public RoomDirectory {
 
     std::map<std::string, Node> _nodes;
     std::map<RoomKey, Room> _rooms;
+    struct Code {
+        RoomKey room;
+        double expiresAt = 0;  ///< the claim's until the room is published with it, then the room's
+    };
+    std::map<std::string, Code> _codes;
     uint64_t _nextOrder = 1;
     bool _down = false;
 };

@@ -118,7 +118,8 @@ bool RedisDirectory::ensureConnected(std::string& error) {
     static constexpr std::array<const std::string_view*, scriptCount> bodies = {
         &scripts::publish,   &scripts::claimRandom,       &scripts::claimNamed,
         &scripts::claimHeld, &scripts::leastLoaded,       &scripts::counts,
-        &scripts::withdraw,  &scripts::claimRandomOrHold, &scripts::holdNamed};
+        &scripts::withdraw,  &scripts::claimRandomOrHold, &scripts::holdNamed,
+        &scripts::claimCode, &scripts::claimByCode};
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const std::string source = std::string(scripts::prelude) + std::string(*bodies[i]);
         auto* reply =
@@ -185,7 +186,7 @@ Result<bool> RedisDirectory::publish(const NodePublish& u, double /*nowMs*/) {
                                   u.webSocketAddress};
     for (const DirectoryRoom& r : u.rooms) {
         for (std::string s : {r.appKey, r.name, std::to_string(r.members), std::to_string(r.maxMembers),
-                              std::string(r.open ? "1" : "0"), std::string(r.visible ? "1" : "0")})
+                              std::string(r.open ? "1" : "0"), std::string(r.visible ? "1" : "0"), r.code})
             args.push_back(std::move(s));
     }
     for (const DirectoryRoom& r : u.removed) {
@@ -268,6 +269,24 @@ Result<std::optional<NodeAddress>> RedisDirectory::leastLoaded(double /*nowMs*/,
         return unexpected<std::optional<NodeAddress>>("the least-loaded choice");
     return std::optional<NodeAddress>{
         NodeAddress{*(*items)[0].text(), *(*items)[1].text(), *(*items)[2].text()}};
+}
+
+Result<bool> RedisDirectory::claimCode(const std::string& code, const std::string& appKey,
+                                       const std::string& room, double claimTtlMs, double /*nowMs*/) {
+    auto reply = run(claimCodeScript, {code, appKey, room, ms(claimTtlMs)});
+    if (!reply) return Result<bool>::failure(reply.error());
+    return reply->integer().value_or(0) == 1;
+}
+
+Result<NamedClaim> RedisDirectory::claimByCode(const std::string& appKey, const std::string& code,
+                                               const std::string& ticket, double claimTtlMs, double /*nowMs*/,
+                                               Carrier carrier) {
+    auto reply = run(claimByCodeScript, {appKey, code, ticket, ms(claimTtlMs), carrierArg(carrier)});
+    if (!reply) return Result<NamedClaim>::failure(reply.error());
+    if (const std::string* refusal = reply->text()) return NamedClaim{std::nullopt, *refusal};
+    auto placement = placementOf(reply.value());
+    if (!placement) return unexpected<NamedClaim>("a claim by code");
+    return NamedClaim{std::move(placement), {}};
 }
 
 Result<DirectoryCounts> RedisDirectory::counts(double /*nowMs*/) {

@@ -49,6 +49,10 @@ class RedisDirectory final : public RoomDirectory {
                                  double nowMs, Carrier carrier, bool orJoin) override;
     Result<std::optional<NodeAddress>> leastLoaded(double nowMs,
                                                    Carrier carrier = Carrier::datagram) override;
+    Result<bool> claimCode(const std::string& code, const std::string& appKey, const std::string& room,
+                           double claimTtlMs, double nowMs) override;
+    Result<NamedClaim> claimByCode(const std::string& appKey, const std::string& code, const std::string& ticket,
+                                   double claimTtlMs, double nowMs, Carrier carrier = Carrier::datagram) override;
     Result<DirectoryCounts> counts(double nowMs) override;
     Result<bool> withdraw(const std::string& node, double nowMs) override;
 
@@ -68,6 +72,8 @@ class RedisDirectory final : public RoomDirectory {
         withdrawScript,
         claimRandomOrHoldScript,
         holdNamedScript,
+        claimCodeScript,
+        claimByCodeScript,
         scriptCount
     };
     Result<Reply> run(Script script, std::vector<std::string> args);

@@ -14,6 +14,9 @@
 // only when it takes WebSocket members. A question asked for a WebSocket member looks only at nodes
 // that list one, so a browser is never sent where it cannot connect. A node record written before
 // nodes listed a WebSocket address reads as a node without one.
+//
+// A private room's code is the pool's while the room lives: claimed before the room is made, then
+// kept with the room's listing (it leaves with the room), so a join by code anywhere finds that room.
 #include "platform/core/Result.h"
 #include "server/core/RoomPlacement.h"
 
@@ -135,6 +138,17 @@ class RoomDirectory {
                                                            Carrier carrier = Carrier::datagram) = 0;
 
     virtual Result<DirectoryCounts> counts(double nowMs) = 0;
+
+    /// Claims a private room's `code` for the whole pool, for the room `room` of `appKey` that is about to
+    /// be made: held `claimTtlMs` until the room's node publishes the room with the code, and from then
+    /// as long as the room lives. False: a room of the pool holds the code (or its claim stands).
+    virtual Result<bool> claimCode(const std::string& code, const std::string& appKey, const std::string& room,
+                                   double claimTtlMs, double nowMs) = 0;
+    /// Claims a place in the room that holds `code`, as claimNamed does in a room; a code that no room of
+    /// `appKey` holds is refused with kNoSuchCode.
+    virtual Result<NamedClaim> claimByCode(const std::string& appKey, const std::string& code,
+                                           const std::string& ticket, double claimTtlMs, double nowMs,
+                                           Carrier carrier = Carrier::datagram) = 0;
 
     /// A node that stops cleanly takes itself and its rooms out at once.
     virtual Result<bool> withdraw(const std::string& node, double nowMs) = 0;

@@ -43,6 +43,8 @@ std::string ConnectionNotice::textFor(net::DisconnectCause cause) {
             return "The server runs another version of the game: playing offline";
         case C::overLimit:
             return "Disconnected by the server: too many messages";
+        case C::removedByHost:
+            return "The host removed you from the room";
         case C::none:
         case C::clientDisconnect:
         case C::connectFailed:

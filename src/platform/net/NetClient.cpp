@@ -515,6 +515,8 @@ void NetClient::process(ServerMessage& message) {
                 if (_room) deliverRpc(m.viewId, m.method, m.args, m.sender);
             } else if constexpr (std::is_same_v<M, RedirectMessage>) {
                 onRedirect(m);
+            } else if constexpr (std::is_same_v<M, RoomCodeMessage>) {
+                if (_state == ConnectionState::joining) _arrivingCode = std::move(m);
             } else {
                 static_assert(std::is_same_v<M, DisconnectMessage>);
                 connectionLost(m.cause);
@@ -532,13 +534,7 @@ void NetClient::onWelcome(const WelcomeMessage& m) {
         // Arrived at the node a redirect named: the room request goes on here, unseen by the game.
         _roomRequest->hopping = false;
         _state = ConnectionState::joining;
-        if (_roomRequest->joinOrCreate) {
-            send(*_roomRequest->joinOrCreate);
-        } else if (_roomRequest->join) {
-            send(*_roomRequest->join);
-        } else {
-            send(*_roomRequest->create);
-        }
+        resendRoomRequest();
         return;
     }
     notify([](NetListener& l) { l.onConnectedToMaster(); });
@@ -561,6 +557,9 @@ void NetClient::onRedirect(const RedirectMessage& m) {
         case Operation::joinOrCreateRoom:
             wellFormed = !m.room.empty() && _roomRequest->joinOrCreate.has_value();
             break;
+        case Operation::joinByCode:
+            wellFormed = !m.room.empty() && _roomRequest->joinCode.has_value();
+            break;
         default:
             break;
     }
@@ -573,7 +572,9 @@ void NetClient::onRedirect(const RedirectMessage& m) {
         roomOperationFailed(_roomRequest->asked, "too many redirects");
         return;
     }
-    if (m.operation == Operation::joinOrCreateRoom) {
+    if (m.operation == Operation::joinByCode) {
+        _roomRequest->joinCode = JoinByCodeRequest{m.room, m.ticket};
+    } else if (m.operation == Operation::joinOrCreateRoom) {
         _roomRequest->joinOrCreate->name = m.room;
         _roomRequest->joinOrCreate->ticket = m.ticket;
     } else if (m.operation == Operation::joinRoom) {
@@ -598,6 +599,7 @@ void NetClient::onRedirect(const RedirectMessage& m) {
 
 void NetClient::roomOperationFailed(Operation operation, const std::string& reason) {
     _roomRequest.reset();
+    _arrivingCode.reset();
     if (_state == ConnectionState::joining) _state = ConnectionState::connectedToMaster;
     switch (operation) {
         case Operation::joinRandomRoom:
@@ -611,6 +613,12 @@ void NetClient::roomOperationFailed(Operation operation, const std::string& reas
             break;
         case Operation::joinOrCreateRoom:
             notify([&](NetListener& l) { l.onJoinOrCreateFailed(reason); });
+            break;
+        case Operation::createPrivateRoom:
+            notify([&](NetListener& l) { l.onCreatePrivateRoomFailed(reason); });
+            break;
+        case Operation::joinByCode:
+            notify([&](NetListener& l) { l.onJoinByCodeFailed(reason); });
             break;
         case Operation::setRoomProperties:
             break;
@@ -670,6 +678,11 @@ void NetClient::onJoined(JoinedMessage& m) {
               [](const NetMember& a, const NetMember& b) { return a.actorNumber < b.actorNumber; });
     room.masterActor = m.masterActor;
     room.localActor = m.localActor;
+    if (_arrivingCode) {
+        room.code = std::move(_arrivingCode->code);
+        room.hostActor = _arrivingCode->hostActor;
+        _arrivingCode.reset();
+    }
     _room = JoinedRoom{std::move(room), {}};
     _room->serviceProperties = _room->properties;
     _roomRequest.reset();

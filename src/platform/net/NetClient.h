@@ -51,6 +51,8 @@ struct NetRoom {
     int32_t masterActor = 0;
     int32_t localActor = 0;
     bool offline = false;
+    std::string code;       ///< a private room's code (empty for other rooms)
+    int32_t hostActor = 0;  ///< a private room's maker; 0 for other rooms
 };
 
 /// Who gets a custom event and whether the room keeps it for later arrivals. Custom events always go
@@ -114,6 +116,18 @@ class NetClient : public Subsystem {
     /// here is open and visible. In offline mode it enters a local room at once.
     bool joinOrCreateRoom(RoomOptions options = {}, std::string name = {});
     bool leaveRoom();
+
+    // Private rooms (NetClientPrivateRooms.cpp): never filled by random joins, reached by a short code.
+
+    /// Makes a private room with a fresh code (onJoinedRoom with room()->code set, or
+    /// onCreatePrivateRoomFailed). In offline mode a local room without a code, at once.
+    bool createPrivateRoom(RoomOptions options = {});
+    /// Joins the private room of `code`, as a player typed it (either case, spaces and dashes
+    /// ignored): onJoinedRoom, or onJoinByCodeFailed with the service's reason. Not in offline mode.
+    bool joinByCode(std::string_view code);
+    /// Master client only: removes another member, who hears cause removedByHost.
+    bool removeMember(int32_t actor);
+
     bool inRoom() const { return _state == ConnectionState::inRoom; }
     /// nullptr outside a room.
     const NetRoom* room() const { return inRoom() ? &*_room : nullptr; }
@@ -271,10 +285,16 @@ class NetClient : public Subsystem {
         std::optional<CreateRoomRequest> create;
         std::optional<JoinRoomRequest> join;  ///< set by a redirect to a room
         std::optional<JoinOrCreateRoomRequest> joinOrCreate;
+        std::optional<CreatePrivateRoomRequest> createPrivate;
+        std::optional<JoinByCodeRequest> joinCode;
         int redirects = 0;
         bool hopping = false;  ///< reconnecting to the node the last redirect named
     };
     std::optional<RoomRequest> _roomRequest;
+    /// Sends the room request again at the node a redirect named.
+    void resendRoomRequest();
+    /// A private room's code, heard just before the room's JoinedMessage.
+    std::optional<RoomCodeMessage> _arrivingCode;
     std::deque<Pending> _queue;
     std::vector<TransportEvent> _polled;
     bool _queueRunning = true;

@@ -45,6 +45,11 @@ class NetListener {
     /// A join-or-create found no room and could make none (a refused name or properties, a full room
     /// asked for by name).
     virtual void onJoinOrCreateFailed(const std::string& /*reason*/) {}
+    /// A private room could not be made (too many made lately, no code free).
+    virtual void onCreatePrivateRoomFailed(const std::string& /*reason*/) {}
+    /// A join by code failed: no room has the code, the room is full, its match has ended, too many
+    /// wrong codes; `reason` is the service's, fit to show.
+    virtual void onJoinByCodeFailed(const std::string& /*reason*/) {}
     /// This client is in a room. The room's cached events follow, as onEvent, in cache order.
     virtual void onJoinedRoom() {}
     virtual void onLeftRoom() {}

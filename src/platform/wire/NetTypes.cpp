@@ -66,6 +66,8 @@ std::string_view toString(DisconnectCause cause) {
             return "overLimit";
         case DisconnectCause::idleTimeout:
             return "idleTimeout";
+        case DisconnectCause::removedByHost:
+            return "removedByHost";
     }
     return "?";
 }

@@ -48,8 +48,9 @@ enum class DisconnectCause : uint8_t {
     versionMismatch,  ///< the server does not serve this game version
     overLimit,        ///< the service ended a member that kept sending over its quotas
     idleTimeout,      ///< the service heard nothing from this client for too long, or no hello in time
+    removedByHost,    ///< the host of a private room removed this member
 };
-inline constexpr uint8_t kDisconnectCauseCount = 13;
+inline constexpr uint8_t kDisconnectCauseCount = 14;
 
 std::string_view toString(Receivers receivers);
 std::string_view toString(EventCaching caching);

@@ -245,7 +245,10 @@ constexpr std::array<std::string_view, std::variant_size_v<Request>> kRequestNam
     "ViewRecordsRequest",
     "RpcRequest",
     "DisconnectMemberRequest",
-    "JoinOrCreateRoomRequest"};
+    "JoinOrCreateRoomRequest",
+    "CreatePrivateRoomRequest",
+    "JoinByCodeRequest",
+    "RemoveMemberRequest"};
 
 constexpr std::array<std::string_view, std::variant_size_v<ServerMessage>> kServerMessageNames = {
     "WelcomeMessage",
@@ -262,7 +265,8 @@ constexpr std::array<std::string_view, std::variant_size_v<ServerMessage>> kServ
     "ViewRecordsMessage",
     "RpcMessage",
     "DisconnectMessage",
-    "RedirectMessage"};
+    "RedirectMessage",
+    "RoomCodeMessage"};
 
 }  // namespace
 

@@ -194,11 +194,46 @@ struct JoinOrCreateRoomRequest {
     }
 };
 
+// Private rooms: rooms that random joins never fill, reached by a short code that friends share. The
+// code is the pool's, claimed in the directory while the room lives, and is not the room's name.
+
+/// Makes a private room (open, not visible) with a fresh code; the maker hears RoomCodeMessage and
+/// then JoinedMessage, or `Operation::createPrivateRoom` fails.
+struct CreatePrivateRoomRequest {
+    static constexpr int32_t kind = 16;
+    uint8_t maxMembers = 0;  ///< 0: the service's own limit
+    ValueTable properties;
+    static void fields(auto& self, auto&& field) {
+        field(self.maxMembers);
+        field(self.properties);
+    }
+};
+
+/// Joins the private room that holds `code` (normalised by the client; the service checks it again).
+struct JoinByCodeRequest {
+    static constexpr int32_t kind = 17;
+    std::string code;
+    std::string ticket;  ///< from a RedirectMessage: the place claimed for this member on that node
+    static void fields(auto& self, auto&& field) {
+        field(self.code);
+        field(self.ticket);
+    }
+};
+
+/// The master client removes another member of its room (cause `removedByHost`), as a room's host
+/// does before or during a match among friends.
+struct RemoveMemberRequest {
+    static constexpr int32_t kind = 18;
+    int32_t actor = 0;
+    static void fields(auto& self, auto&& field) { field(self.actor); }
+};
+
 using Request =
     std::variant<HelloRequest, PingRequest, JoinRandomRoomRequest, CreateRoomRequest, JoinRoomRequest,
                  LeaveRoomRequest, SetNicknameRequest, SetRoomPropertiesRequest, SetMemberPropertiesRequest,
                  SetRoomFlagsRequest, RaiseEventRequest, ViewRecordsRequest, RpcRequest,
-                 DisconnectMemberRequest, JoinOrCreateRoomRequest>;
+                 DisconnectMemberRequest, JoinOrCreateRoomRequest, CreatePrivateRoomRequest,
+                 JoinByCodeRequest, RemoveMemberRequest>;
 
 // ---- Room service to client ----
 
@@ -219,8 +254,16 @@ struct PongMessage {
 };
 
 /// The operations whose refusal the requester hears about.
-enum class Operation : uint8_t { joinRandomRoom, createRoom, joinRoom, setRoomProperties, joinOrCreateRoom };
-inline constexpr uint8_t kOperationCount = 5;
+enum class Operation : uint8_t {
+    joinRandomRoom,
+    createRoom,
+    joinRoom,
+    setRoomProperties,
+    joinOrCreateRoom,
+    createPrivateRoom,
+    joinByCode,
+};
+inline constexpr uint8_t kOperationCount = 7;
 
 struct OperationFailedMessage {
     static constexpr int32_t kind = 103;
@@ -359,7 +402,8 @@ struct DisconnectMessage {
 /// the answer to a random join) `room` names the room, whose place is held for a few seconds; for a
 /// creation (`operation` createRoom) `room` is empty and the client sends its own creation request; for
 /// a join-or-create (`operation` joinOrCreateRoom) `room` names the room to join there, or to make
-/// there when it does not stand yet.
+/// there when it does not stand yet; for a join by code (`operation` joinByCode) `room` is the code,
+/// which the client asks for there with the ticket.
 struct RedirectMessage {
     static constexpr int32_t kind = 115;
     Operation operation = Operation::joinRoom;
@@ -374,11 +418,23 @@ struct RedirectMessage {
     }
 };
 
+/// Sent just before JoinedMessage to every member entering a private room: the room's code and the
+/// actor number of the member that made it (its host, whose team friends join).
+struct RoomCodeMessage {
+    static constexpr int32_t kind = 116;
+    std::string code;
+    int32_t hostActor = 0;
+    static void fields(auto& self, auto&& field) {
+        field(self.code);
+        field(self.hostActor);
+    }
+};
+
 using ServerMessage =
     std::variant<WelcomeMessage, PongMessage, OperationFailedMessage, JoinedMessage, LeftRoomMessage,
                  MemberEnteredMessage, MemberLeftMessage, RoomPropertiesChangedMessage,
                  RoomFlagsChangedMessage, MemberChangedMessage, EventMessage, ViewRecordsMessage, RpcMessage,
-                 DisconnectMessage, RedirectMessage>;
+                 DisconnectMessage, RedirectMessage, RoomCodeMessage>;
 
 Value toValue(const Request& request);
 Value toValue(const ServerMessage& message);

@@ -1,5 +1,6 @@
 // The rules every room directory keeps, run against the in-process twin and against a real Redis that
 // the test starts on a free loopback port: the same cases must pass on both.
+#include "platform/wire/RoomCode.h"
 #include "server/directory/MemoryDirectory.h"
 #include "server/directory/RedisDirectory.h"
 #include "support/RedisProcess.h"
@@ -8,6 +9,8 @@
 #include <hiredis/hiredis.h>
 
 #include <chrono>
+#include <random>
+#include <set>
 #include <memory>
 #include <thread>
 
@@ -347,6 +350,64 @@ TEST(RedisDirectoryTest, NamesWithSeparatorsAndBinaryBytesStayApart) {
     auto ab = dir.claimRandom("ab", "t", 1000, 0);
     ASSERT_TRUE(ab);
     EXPECT_FALSE(ab.value());
+}
+
+TYPED_TEST(DirectoryContract, APrivateRoomsCodeIsThePoolsWhileTheRoomLives) {
+    auto& dir = this->dir();
+    const double now = this->store.now;
+    ASSERT_TRUE(dir.claimCode("ABCDEF", kApp, "secret", kClaim, now).value());
+    EXPECT_FALSE(dir.claimCode("ABCDEF", kApp, "other", kClaim, now).value()) << "claimed for another room";
+    // Until the room is published with it, a join by the code finds nothing to join.
+    EXPECT_EQ(dir.claimByCode(kApp, "ABCDEF", "t0", kClaim, now).value().refusal, kNoSuchCode);
+
+    DirectoryRoom hidden = this->room("secret", 1, 8, true, false);
+    hidden.code = "ABCDEF";
+    this->publish("a", {hidden});
+    this->publish("b", {this->room("open", 1)});
+    auto joined = dir.claimByCode(kApp, "ABCDEF", "t1", kClaim, this->store.now);
+    ASSERT_TRUE(joined && joined->placement) << (joined ? joined->refusal : joined.error());
+    EXPECT_EQ(joined->placement->room, "secret");
+    EXPECT_EQ(joined->placement->node, "a");
+    EXPECT_EQ(joined->placement->address, "a.test:1");
+    EXPECT_EQ(this->claim("t2"), "open@b") << "random joins never fill a private room";
+    EXPECT_EQ(dir.claimByCode("other-app", "ABCDEF", "t3", kClaim, this->store.now).value().refusal,
+              kNoSuchCode);
+    EXPECT_EQ(dir.claimByCode(kApp, "GHJKLM", "t3", kClaim, this->store.now).value().refusal, kNoSuchCode);
+
+    // The claim outlives its own time with the room, and leaves when the room does.
+    this->store.advance(kClaim + 100);
+    this->publish("a", {hidden});
+    EXPECT_FALSE(dir.claimCode("ABCDEF", kApp, "other", kClaim, this->store.now).value());
+    hidden.members = 8;
+    this->publish("a", {hidden});
+    EXPECT_EQ(dir.claimByCode(kApp, "ABCDEF", "t4", kClaim, this->store.now).value().refusal,
+              "the room is full");
+    this->publish("a", {});
+    EXPECT_EQ(dir.claimByCode(kApp, "ABCDEF", "t5", kClaim, this->store.now).value().refusal, kNoSuchCode);
+    EXPECT_TRUE(dir.claimCode("ABCDEF", kApp, "other", kClaim, this->store.now).value());
+}
+
+TYPED_TEST(DirectoryContract, TenThousandCreationsGetTenThousandCodes) {
+    // Codes drawn from a space barely larger than the rooms, so that most draws collide and only the
+    // store's atomic claim keeps the codes apart.
+    auto& dir = this->dir();
+    std::mt19937 rng(30);
+    std::set<std::string> held;
+    int draws = 0;
+    constexpr double kLong = 600000;
+    for (int room = 0; room < 10000; ++room) {
+        for (;;) {
+            ++draws;
+            const std::string code = room_code::fromBits(rng() % 12000);
+            auto claimed = dir.claimCode(code, kApp, "room-" + std::to_string(room), kLong, this->store.now);
+            ASSERT_TRUE(claimed) << claimed.error();
+            if (!claimed.value()) continue;
+            ASSERT_TRUE(held.insert(code).second) << code << " claimed twice";
+            break;
+        }
+    }
+    EXPECT_EQ(held.size(), 10000u);
+    EXPECT_GT(draws, 15000) << "the draws were meant to collide";
 }
 
 TEST(RedisDirectoryTest, ANodeRecordWithoutAWebSocketFieldTakesOnlyDatagramMembers) {

@@ -1,0 +1,169 @@
+// Private rooms: made with a code, never filled by random joins (not visible), joined by the code.
+// A wrong code costs the guesser time: its answer waits, one guess at a time per connection, and an
+// address that keeps guessing is turned away without a look, so a room's code is not found by trying.
+#include "platform/core/Log.h"
+#include "platform/wire/CleanText.h"
+#include "platform/wire/RoomCode.h"
+#include "server/core/RoomCore.h"
+
+#include <algorithm>
+
+namespace zt::net {
+
+namespace {
+constexpr int kCodeAttempts = 16;
+constexpr std::string_view kMatchEnded = "the room's match has ended";
+constexpr std::string_view kTooManyGuesses = "too many wrong codes from this address; try again in a minute";
+}  // namespace
+
+std::string RoomCore::freeRoomCode(const std::string& appKey, const std::string& room, double nowMs) {
+    for (int attempt = 0; attempt < kCodeAttempts; ++attempt) {
+        std::string code = _config.newRoomCode ? _config.newRoomCode() : room_code::generate();
+        if (!room_code::isCode(code) || _roomsByCode.contains(code)) continue;
+        if (!_config.placement) return code;
+        switch (_config.placement->claimCode(appKey, code, room, nowMs)) {
+            case CodeClaim::claimed:
+            case CodeClaim::unavailable:  // unique on this node, as names are while the pool is away
+                return code;
+            case CodeClaim::taken:
+                break;
+        }
+    }
+    return {};
+}
+
+void RoomCore::createPrivate(PeerId id, Peer& peer, const CreatePrivateRoomRequest& r, double nowMs) {
+    if (peer.room) {
+        fail(id, Operation::createPrivateRoom, "already in a room");
+        return;
+    }
+    if (std::string why = creationRefused({}, r.properties); !why.empty()) {
+        fail(id, Operation::createPrivateRoom, why);
+        return;
+    }
+    if (!peer.privateRooms.take(1, nowMs)) {
+        refuse(id, peer, Refused::rate, "more private rooms a minute than allowed", nowMs);
+        fail(id, Operation::createPrivateRoom, "too many private rooms made; try again in a minute");
+        return;
+    }
+    std::string name = newRoomName(peer.appKey);
+    std::string code = freeRoomCode(peer.appKey, name, nowMs);
+    if (code.empty()) {
+        log::warn("room service: no free room code found for peer {} in {} draws", id, kCodeAttempts);
+        fail(id, Operation::createPrivateRoom, "no room code is free; try again");
+        return;
+    }
+    Room& room = makeRoom(id, peer.appKey, std::move(name), memberLimit(r.maxMembers), true, false, r.properties);
+    room.code = code;
+    room.hostActor = room.nextActor;  // the maker is the room's first member
+    _roomsByCode[code] = &room;
+    enter(id, peer, room, nowMs);
+}
+
+void RoomCore::joinByCode(PeerId id, Peer& peer, const JoinByCodeRequest& r, double nowMs) {
+    if (peer.room) {
+        fail(id, Operation::joinByCode, "already in a room");
+        return;
+    }
+    if (peer.codeAnswerPending) {
+        refuse(id, peer, Refused::state, "a join by code while the last one waits for its answer", nowMs);
+        return;
+    }
+    if (!mayTryCode(id, peer, nowMs)) return;
+    const std::optional<std::string> code = room_code::normalise(r.code);
+    if (!code) {
+        wrongCode(id, peer, r.code, nowMs);
+        return;
+    }
+    auto here = _roomsByCode.find(*code);
+    Room* room = here != _roomsByCode.end() && here->second->appKey == peer.appKey ? here->second : nullptr;
+    std::string ticket = r.ticket;
+    // A member sent here by another node with a ticket asks for a room of this node: no second lookup.
+    if (!room && r.ticket.empty() && _config.placement) {
+        PlacementAnswer answer = _config.placement->joinByCode(peer.appKey, peer.carrier, *code, nowMs);
+        switch (answer.kind) {
+            case PlacementAnswer::Kind::remote:
+                answer.room = *code;  // the other node finds the room by its code, not by its name
+                redirect(id, Operation::joinByCode, answer);
+                return;
+            case PlacementAnswer::Kind::refused:
+                if (answer.reason == kNoSuchCode) break;
+                fail(id, Operation::joinByCode,
+                     answer.reason == "the room is closed" ? std::string(kMatchEnded) : answer.reason);
+                return;
+            case PlacementAnswer::Kind::local:
+                ticket = answer.ticket;
+                break;
+            case PlacementAnswer::Kind::unavailable:
+                break;
+        }
+    }
+    if (!room) {
+        wrongCode(id, peer, *code, nowMs);
+        return;
+    }
+    if (!room->open) {
+        fail(id, Operation::joinByCode, std::string(kMatchEnded));
+    } else if (!hasSpace(*room)) {
+        fail(id, Operation::joinByCode, "the room is full");
+    } else {
+        enter(id, peer, *room, nowMs, ticket);
+    }
+}
+
+bool RoomCore::mayTryCode(PeerId id, Peer& peer, double nowMs) {
+    const double perMinute = _config.quotas.wrongCodesPerMinute;
+    auto [it, fresh] = _codeGuesses.try_emplace(peer.address);
+    if (fresh) it->second.allowed = TokenBucket(perMinute / 60.0, perMinute, nowMs);
+    it->second.lastMs = nowMs;
+    // One token is what a wrong code will cost; a right one costs nothing, so it is only looked at here.
+    TokenBucket probe = it->second.allowed;
+    if (probe.take(1, nowMs)) return true;
+    ++it->second.unlogged;
+    if (nowMs - it->second.lastLoggedMs >= 1000) {
+        log::warn("room service: joins by code from {} turned away: too many wrong codes ({} since the last "
+                  "line)",
+                  peer.address, it->second.unlogged);
+        it->second.lastLoggedMs = nowMs;
+        it->second.unlogged = 0;
+    }
+    failSlowly(id, peer, std::string(kTooManyGuesses), nowMs);
+    return false;
+}
+
+void RoomCore::wrongCode(PeerId id, Peer& peer, const std::string& typed, double nowMs) {
+    CodeGuesses& guesses = _codeGuesses[peer.address];
+    guesses.allowed.take(1, nowMs);
+    guesses.lastMs = nowMs;
+    // Every wrong code is worth a line, at most one a second per address: the count says the rest.
+    ++guesses.unlogged;
+    if (nowMs - guesses.lastLoggedMs >= 1000) {
+        log::warn("room service: wrong room code \"{}\" from {} (peer {}, {} since the last line)",
+                  cleanText(typed, 16), peer.address, id, guesses.unlogged);
+        guesses.lastLoggedMs = nowMs;
+        guesses.unlogged = 0;
+    }
+    failSlowly(id, peer, std::string(kNoSuchCode), nowMs);
+}
+
+void RoomCore::failSlowly(PeerId id, Peer& peer, std::string reason, double nowMs) {
+    peer.codeAnswerPending = true;
+    _slowAnswers.push_back(SlowAnswer{nowMs + _config.quotas.wrongCodeDelayMs, id, std::move(reason)});
+}
+
+void RoomCore::sendDueAnswers(double nowMs) {
+    // All answers wait the same time, so the list is in the order they fall due.
+    auto due = std::find_if(_slowAnswers.begin(), _slowAnswers.end(),
+                            [nowMs](const SlowAnswer& a) { return a.dueMs > nowMs; });
+    for (auto it = _slowAnswers.begin(); it != due; ++it) {
+        auto peer = _peers.find(it->peer);
+        if (peer == _peers.end()) continue;  // gone meanwhile: peer ids are never reused
+        peer->second.codeAnswerPending = false;
+        fail(it->peer, Operation::joinByCode, std::move(it->reason));
+    }
+    _slowAnswers.erase(_slowAnswers.begin(), due);
+    // An address that has not guessed for a minute has its whole allowance back: forget it.
+    std::erase_if(_codeGuesses, [nowMs](const auto& entry) { return nowMs - entry.second.lastMs > 60000; });
+}
+
+}  // namespace zt::net
