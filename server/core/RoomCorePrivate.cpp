@@ -53,7 +53,8 @@ void RoomCore::createPrivate(PeerId id, Peer& peer, const CreatePrivateRoomReque
         fail(id, Operation::createPrivateRoom, "no room code is free; try again");
         return;
     }
-    Room& room = makeRoom(id, peer.appKey, std::move(name), memberLimit(r.maxMembers), true, false, r.properties);
+    Room& room =
+        makeRoom(id, peer.appKey, std::move(name), memberLimit(r.maxMembers), true, false, r.properties);
     room.code = code;
     room.hostActor = room.nextActor;  // the maker is the room's first member
     _roomsByCode[code] = &room;
@@ -121,9 +122,10 @@ bool RoomCore::mayTryCode(PeerId id, Peer& peer, double nowMs) {
     if (probe.take(1, nowMs)) return true;
     ++it->second.unlogged;
     if (nowMs - it->second.lastLoggedMs >= 1000) {
-        log::warn("room service: joins by code from {} turned away: too many wrong codes ({} since the last "
-                  "line)",
-                  peer.address, it->second.unlogged);
+        log::warn(
+            "room service: joins by code from {} turned away: too many wrong codes ({} since the last "
+            "line)",
+            peer.address, it->second.unlogged);
         it->second.lastLoggedMs = nowMs;
         it->second.unlogged = 0;
     }

@@ -2,7 +2,9 @@
 // server, presses Play (joining a random room or creating one), plays its fighter with the autopilot
 // through the touch controls as `zintar sim` does (or stands still without --autopilot), and stays until
 // the match ends or --seconds have passed. Then it leaves and prints what it saw: with --json one JSON
-// object (room, node, actor, map, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds).
+// object (room, node, actor, map, master, end, score, winner, fighters, bytesIn, bytesOut, rttMs, seconds,
+// code). With --private it makes a private room instead, prints "room code: CODE" as soon as it has the
+// code and starts the match --start-after seconds later; with --room CODE it joins a friend's room.
 // With --trace FILE it also writes what it saw frame by frame (ClientTrace.h).
 //
 // Its log says when it is in the match ("client: in the match of room R as actor N (master), score Blue
@@ -25,6 +27,7 @@
 #include "match/NetworkView.h"
 #include "match/OnlineDeathmatchManager.h"
 #include "match/ScoreboardRoster.h"
+#include "network/lobby/FriendsRoom.h"
 #include "network/lobby/MainMenuManager.h"
 #include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Engine.h"
@@ -49,6 +52,9 @@ struct ClientOptions {
     uint64_t seed = 1;
     std::string nickname;
     std::string trace;
+    std::string room;          ///< a private room's code to join
+    bool makePrivate = false;  ///< make a private room and print its code
+    double startAfter = 0;     ///< seconds from the private room's making to its match's start
 };
 
 /// "player" for a human's fighter, "humanAI" for a bot, on every member: a copy is a human's when its
@@ -78,6 +84,7 @@ struct Outcome {
     std::vector<FighterScore> fighters;
     bool offline = false;
     std::string cause;
+    std::string code;  ///< the private room's, if it was one
     /// Received while in the match scene, and for how long: the steady traffic of a member.
     uint64_t matchBytesIn = 0;
     double matchSeconds = 0;
@@ -102,6 +109,7 @@ nlohmann::ordered_json toJson(const Outcome& o, const net::TransportStats& traff
     j["matchSeconds"] = o.matchSeconds;
     j["offline"] = o.offline;
     j["cause"] = o.cause;
+    j["code"] = o.code;
     return j;
 }
 
@@ -162,12 +170,19 @@ class HeadlessMember {
             case Phase::lobby:
                 if (_net->offlineMode()) return fail("the room server cannot be reached");
                 if (_net->state() == net::ConnectionState::connectedToMaster && MainMenuManager::instance) {
-                    MainMenuManager::instance->playClicked();
+                    FriendsRoom* friends = FriendsRoom::instance.get();
+                    if (_options.makePrivate && friends)
+                        friends->playWithFriends();
+                    else if (!_options.room.empty() && friends)
+                        friends->joinByCode(_options.room);
+                    else
+                        MainMenuManager::instance->playClicked();
                     _phase = Phase::joining;
                 }
                 if (timeUp) return fail("no connection within the time given");
                 return;
             case Phase::joining:
+                privateRoom();
                 if (match) {
                     _phase = Phase::playing;
                     _matchStart = traffic();
@@ -175,6 +190,9 @@ class HeadlessMember {
                     return;
                 }
                 if (_net->offlineMode()) return fail("the connection ended before a match began");
+                if (FriendsRoom* friends = FriendsRoom::instance.get();
+                    friends && !friends->failure().empty())
+                    return fail(friends->failure());
                 if (timeUp) return fail("no match within the time given");
                 return;
             case Phase::playing:
@@ -218,6 +236,25 @@ class HeadlessMember {
                     _done = true;
                 }
                 return;
+        }
+    }
+
+    /// In a private room before its match: says its code as soon as it is known, and the maker starts
+    /// the match --start-after seconds after the room was made.
+    void privateRoom() {
+        const net::NetRoom* room = _net->room();
+        if (!room || room->code.empty()) return;
+        if (_outcome.code.empty()) {
+            _outcome.code = room->code;
+            _privateSince = _seconds;
+            std::printf("room code: %s\n", room->code.c_str());
+            std::fflush(stdout);
+        }
+        FriendsRoom* friends = FriendsRoom::instance.get();
+        if (_options.makePrivate && !_started && friends && friends->inPrivateLobby() &&
+            _seconds - _privateSince >= _options.startAfter) {
+            _started = true;
+            friends->start();
         }
     }
 
@@ -283,6 +320,8 @@ class HeadlessMember {
     std::vector<int32_t> _announcedScore;
     double _leaveUntil = 0;
     double _fallBackUntil = 0;
+    double _privateSince = 0;
+    bool _started = false;
     bool _done = false;
     bool _failed = false;
     std::string _failure;
@@ -298,6 +337,9 @@ struct ClientCommandLine {
     std::string nickname;
     std::optional<int> matchSeconds;
     std::string trace;
+    std::string room;
+    bool makePrivate = false;
+    double startAfter = 0;
 };
 
 void addClientOptions(CLI::App& cli, ClientCommandLine& o) {
@@ -320,6 +362,16 @@ void addClientOptions(CLI::App& cli, ClientCommandLine& o) {
                    "write every fighter's position, the clocks and the hits between members, frame by frame, "
                    "to FILE")
         ->type_name("FILE");
+    addRoomCodeOption(cli, o.room);
+    cli.add_flag("--private", o.makePrivate,
+                 "make a private room for friends; prints \"room code: CODE\" as soon as it has one")
+        ->excludes("--room");
+    cli.add_option("--start-after", o.startAfter,
+                   "with --private: start the match this many seconds after the room was made (friends may "
+                   "join the running match)")
+        ->type_name("S")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->capture_default_str();
 }
 
 int client(const ClientCommandLine& line) {
@@ -338,6 +390,9 @@ int client(const ClientCommandLine& line) {
     options.seed = line.seed ? *line.seed : Random::entropySeed();
     options.nickname = line.nickname;
     options.trace = line.trace;
+    options.room = line.room;
+    options.makePrivate = line.makePrivate;
+    options.startAfter = line.startAfter;
     if (line.matchSeconds) OnlineDeathmatchManager::matchDuration = *line.matchSeconds;
     log::info("client: room server {}{}:{}", options.connection.webSocket ? "ws://" : "",
               options.connection.host, options.connection.port);

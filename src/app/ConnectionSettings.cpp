@@ -1,4 +1,5 @@
 #include "app/ConnectionSettings.h"
+#include "platform/net/RoomCode.h"
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -111,6 +112,25 @@ void addServerOption(CLI::App& cli, std::optional<std::string>& server) {
                    "$ZINTAR_SERVER, else server.json in the config folder, else 127.0.0.1:" +
                        std::to_string(net::kDefaultPort) + ")")
         ->type_name("HOST[:PORT]");
+}
+
+void addRoomCodeOption(CLI::App& cli, std::string& code) {
+    cli.add_option("--room", code,
+                   "join a friend's private room by its code (any case; spaces and dashes ignored)")
+        ->type_name("CODE")
+        ->check([](const std::string& typed) -> std::string {
+            if (net::room_code::normalise(typed)) return {};
+            return "\"" + typed + "\" is not a room code: six letters and digits, like ABC234";
+        });
+}
+
+std::string pageAddressFor(const std::string& asked, const net::NetSettings& server) {
+    if (!asked.empty()) return asked;
+    // The page server of `./run web` on the room server's host, which a phone on the same network
+    // opens to join; a deployment that serves the page elsewhere names it with --page.
+    const std::string host =
+        server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host;
+    return "http://" + host + ":8080/zintar.html";
 }
 
 Result<ConnectionSettings> connectionSettingsFor(const std::optional<std::string>& commandLine) {

@@ -55,6 +55,11 @@ Result<ConnectionSettings> resolveConnectionSettings(const std::optional<std::st
                                                      const std::filesystem::path& configDir);
 
 /// The --server option of the commands that connect.
+/// --room CODE: a friend's private room, checked as a code.
+void addRoomCodeOption(CLI::App& cli, std::string& code);
+/// The address of the game's page for a private room's link: `asked` (--page), else the page server on
+/// the room server's host.
+std::string pageAddressFor(const std::string& asked, const net::NetSettings& server);
 void addServerOption(CLI::App& cli, std::optional<std::string>& server);
 
 /// The same, from the process's environment and config folder.

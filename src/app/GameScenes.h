@@ -49,6 +49,10 @@ struct GameSceneOptions {
     net::NetSettings connection;
     /// The game's weapon catalogue file.
     std::filesystem::path weaponCatalogue;
+    /// A private room to join once the lobby is connected (zintar --room CODE), the first time only.
+    std::string roomCode;
+    /// Where the game's page is served, for the link a private room's maker shares; empty: no link.
+    std::string pageAddress;
     /// Run at the end of every map scene's build, with its build index (tests add probes here).
     std::function<void(Scene&, int)> extraMapContent;
     /// The game's own fighter templates and the shipped ad placements (content/ads/placements.json),

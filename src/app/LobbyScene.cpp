@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "app/FriendsScreen.h"
 #include "app/GameScenes.h"
 #include "app/ScreenStyle.h"
 #include "match/ArenaScene.h"
 #include "match/ArenaVisuals.h"
 #include "match/GameConstants.h"
 #include "network/lobby/BotSkillPicker.h"
+#include "network/lobby/FriendsRoom.h"
 #include "network/lobby/MainMenuManager.h"
 #include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Component.h"
@@ -132,6 +134,20 @@ void buildBotSkillPicker(GameObject* column) {
     }
 }
 
+/// Under Play: a private room for friends, and joining a friend's by its code.
+void buildFriendsButtons(GameObject* column) {
+    const auto small = [](ui::Button* b) {
+        if (auto* text = b->gameObject()->find("Label")) text->getComponent<ui::Text>()->fontSize(40);
+    };
+    small(
+        style::button(column, "Play With Friends", "Play with friends", {0, 0.1f}, {590, 0}, {440, 110}, [] {
+            openFriendsScreen(false);
+            if (FriendsRoom* f = FriendsRoom::instance.get()) f->playWithFriends();
+        }));
+    small(style::button(column, "Join By Code", "Join by code", {0, 0.1f}, {1045, 0}, {430, 110},
+                        [] { openFriendsScreen(true); }));
+}
+
 /// The main menu on the left; the right stays clear for the backdrop's fighters.
 MainMenuManager* buildMainMenu() {
     GameObject* root = style::canvas("Main Menu", 10);
@@ -200,6 +216,7 @@ MainMenuManager* buildMainMenu() {
             ->wrap(true);
     }
     buildBotSkillPicker(column);
+    buildFriendsButtons(column);
     // A page in the browser cannot close its tab, and a phone's player leaves the way every app is left.
     if (Input::canQuit() && Input::device() == Input::Device::desktop)
         style::button(column, "Quit", "Quit", {0, 0.1f}, {170, 0}, {340, 110}, [self] {
@@ -262,6 +279,14 @@ void buildLobby(Scene& scene, const GameSceneOptions& options) {
     buildMainMenu();  // before the launcher: the launcher unlocks the menu as soon as it is enabled
     auto* launcher = GameObject::create("Launcher")->addComponent<ZintarLauncher>();
     launcher->connectionSettings = options.connection;
+    auto* friendsRoom = launcher->gameObject()->addComponent<FriendsRoom>();
+    friendsRoom->pageAddress = options.pageAddress;
+    // A code from the command line or the page's address is joined once, on the first lobby: after a
+    // match the player is back in the lobby by choice.
+    static bool codeJoined = false;
+    if (!codeJoined) friendsRoom->codeAtStart = options.roomCode;
+    codeJoined = true;
+    buildFriendsScreen();
     launcher->statusText = [] {
         DebugScript* debug = DebugScript::instance.get();
         return debug ? debug->statusText.get() : nullptr;

@@ -50,6 +50,11 @@ void addPlayOptions(CLI::App& cli, PlayOptions& o) {
         ->check(CLI::Range(1, 2));
     cli.add_flag("--offline", o.offline, "start in offline mode without trying the room service");
     addServerOption(cli, o.server);
+    addRoomCodeOption(cli, o.room);
+    cli.add_option("--page", o.page,
+                   "where the game's page is served, for the link a private room's maker shares (default: "
+                   "http://SERVER-HOST:8080/zintar.html)")
+        ->type_name("URL");
     cli.add_flag("--fullscreen", o.fullscreen, "start in full screen");
     addWindowSizeOptions(cli, o.width, o.height);
     cli.add_option("--render-scale", o.renderScale,
@@ -103,6 +108,8 @@ int play(const PlayOptions& o) {
     options.visuals = window != nullptr;
     options.startOffline = o.offline;
     options.connection = connection->net;
+    options.roomCode = o.room;
+    options.pageAddress = pageAddressFor(o.page, connection->net);
     registerGameScenes(engine.world(), options);
     ensureGlobals(options);  // the settings among them, so that a render scale given here wins
     if (o.renderScale) SettingsManager::setRenderScale(*o.renderScale, false);

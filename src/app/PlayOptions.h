@@ -24,6 +24,8 @@ struct PlayOptions {
     int width = 1280;
     int height = 720;
     std::optional<float> renderScale;  ///< absent: the stored setting, else the screen's default
+    std::string room;                  ///< a friend's private room to join from the lobby
+    std::string page;                  ///< where the game's page is, for a private room's link
 
     EngineConfig engineConfig() const;
     WindowConfig windowConfig() const;

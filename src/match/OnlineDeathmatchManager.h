@@ -75,6 +75,8 @@ class OnlineDeathmatchManager : public MatchMaster {
     /// five (those promised to joiners included) are taken off, so the humans spread over both teams
     /// and every surplus fighter is a bot. Ties go to the lower team number.
     int nextTeam() override;
+    /// nextTeam(), except in a private room: a joiner goes to the host's team while it holds fewer than
+    /// five humans.
     int answerTeamRequest(int actor) override;
     int teamSize() const override { return playersPerTeam; }
     /// Five seconds after a spawn: a team above five loses its oldest bot. A member is disconnected (the
@@ -85,6 +87,8 @@ class OnlineDeathmatchManager : public MatchMaster {
     int humansOn(int team) const;
     /// How many team answers wait for their joiner's fighter, on `team`.
     int promisedTo(int team) const;
+    /// A private room's host's team (its fighter's, or the one promised to it); −1 elsewhere.
+    int hostTeam() const;
 
     // ---- Overrides of the match master ---------------------------------------------------------------
 

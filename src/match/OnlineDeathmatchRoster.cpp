@@ -96,10 +96,25 @@ int OnlineDeathmatchManager::nextTeam() {
     return team;
 }
 
+int OnlineDeathmatchManager::hostTeam() const {
+    const net::NetRoom* room = client().room();
+    if (!room || room->hostActor == 0) return -1;
+    for (int t = 0; t < numOfTeams; ++t)
+        for (const Handle<Character>& c : teamCharacters[static_cast<std::size_t>(t)])
+            if (c && c->id == room->hostActor) return t;
+    auto promised = _promisedTeams.find(room->hostActor);
+    return promised == _promisedTeams.end() ? -1 : promised->second.team;
+}
+
 int OnlineDeathmatchManager::answerTeamRequest(int actor) {
     dropKeptPromises();
     _promisedTeams.erase(actor);  // a second request replaces the first answer
-    const int team = nextTeam();
+    int team = nextTeam();
+    // In a private room everyone came by its host's code: friends play on the host's team while it has
+    // room for another human (its bots make way), and on the other team once it has none.
+    const int host = hostTeam();
+    const net::NetRoom* room = client().room();
+    if (host >= 0 && room && actor != room->hostActor && humansOn(host) < playersPerTeam) team = host;
     _promisedTeams[actor] = PromisedTeam{team, Time::current().time() + promiseSeconds};
     return team;
 }

@@ -177,6 +177,13 @@ void ZintarLauncher::onJoinedRoom() {
     if (!net) return;
     log::info("launcher: joined a room");
     ++_joins;
+    if (const net::NetRoom* room = net->room(); room && !room->code.empty() && !roomMap(room->properties)) {
+        // A private room before its match: everyone waits in its lobby, with no time limit, until the
+        // host starts the match by naming the map.
+        log::info("launcher: in private room {}; the match starts when its host starts it", room->code);
+        _waitingForMap = true;
+        return;
+    }
     if (net->isMasterClient()) {
         // A room this member created names its map already; a room without one (offline) gets one now.
         std::optional<int> sceneIndex = roomMap(net->roomProperties());

@@ -48,9 +48,17 @@ struct Harness : CoreHarness {
 
 TEST(RoomCode, NormalisesWhatPlayersTypeAndRefusesWhatCannotBeACode) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ABC234", "ABC234"}, {"abc234", "ABC234"}, {" ab-c2 34 ", "ABC234"}, {"AB-C2-34", "ABC234"},
-        {"ABC23", ""},        {"ABC2345", ""},      {"ABC0O1", ""},         {"ABCDEI", ""},
-        {"abcdel", "ABCDEL"},       {"", ""},             {"ABC\xc3\xa9", ""},
+        {"ABC234", "ABC234"},
+        {"abc234", "ABC234"},
+        {" ab-c2 34 ", "ABC234"},
+        {"AB-C2-34", "ABC234"},
+        {"ABC23", ""},
+        {"ABC2345", ""},
+        {"ABC0O1", ""},
+        {"ABCDEI", ""},
+        {"abcdel", "ABCDEL"},
+        {"", ""},
+        {"ABC\xc3\xa9", ""},
     };
     for (const auto& [typed, want] : cases)
         EXPECT_EQ(room_code::normalise(typed).value_or(""), want) << '"' << typed << '"';
