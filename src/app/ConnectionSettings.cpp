@@ -1,5 +1,5 @@
 #include "app/ConnectionSettings.h"
-#include "platform/net/RoomCode.h"
+#include "platform/wire/RoomCode.h"
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>

@@ -4,7 +4,7 @@
 #include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetClient.h"
-#include "platform/net/RoomCode.h"
+#include "platform/wire/RoomCode.h"
 
 namespace zt {
 
