@@ -28,6 +28,21 @@ Module.arguments = Module.arguments || (function () {
   return ['--server', chosen || ownHost];
 })();
 
+// zintar.html?room=CODE joins a friend's private room once the lobby is connected, as --room does on the
+// desktop (the game checks the code). The link a private room's maker shares is this page's own
+// address with ?room=, the server choice kept.
+(function () {
+  const query = new URLSearchParams(location.search);
+  // Six characters without look-alikes, in any case, spaces and dashes ignored: as the game reads codes.
+  const asked = query.get('room') || '';
+  const room = asked.replace(/[\s-]/g, '').toUpperCase();
+  if (/^[A-HJ-NP-Z2-9]{6}$/.test(room)) Module.arguments.push('--room', room);
+  else if (asked) console.warn('room: "' + asked + '" in the page address is not a room code; the lobby opens as usual');
+  const page = new URL(location.pathname, location.origin);
+  if (query.has('server')) page.searchParams.set('server', query.get('server'));
+  Module.arguments.push('--page', page.href);
+})();
+
 // zintar.html?renderScale=F draws the 3D picture at that fraction of the screen's pixels for this visit
 // (0.4 to 1), as --render-scale does on the desktop; the HUD keeps every pixel.
 (function () {

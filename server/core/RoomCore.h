@@ -238,6 +238,9 @@ class RoomCore {
     void wrongCode(PeerId id, Peer& peer, const std::string& typed, double nowMs);
     /// Whether the peer's address may still try a code; false: turned away, slowly.
     bool mayTryCode(PeerId id, Peer& peer, double nowMs);
+    struct CodeGuesses;
+    /// One line for what an address guessed since its last line, at most one a second.
+    void logGuesses(const std::string& address, CodeGuesses& guesses, double nowMs);
     /// Sends a failure of a join by code once `wrongCodeDelayMs` has passed.
     void failSlowly(PeerId id, Peer& peer, std::string reason, double nowMs);
     void sendDueAnswers(double nowMs);
@@ -283,7 +286,10 @@ class RoomCore {
     struct CodeGuesses {
         TokenBucket allowed;
         double lastMs = 0;
-        uint32_t unlogged = 0;
+        // Not logged yet:
+        uint32_t wrong = 0;
+        uint32_t turnedAway = 0;
+        std::string lastCode;
         double lastLoggedMs = -1e18;
     };
     std::unordered_map<std::string, CodeGuesses> _codeGuesses;

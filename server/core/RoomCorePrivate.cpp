@@ -120,15 +120,8 @@ bool RoomCore::mayTryCode(PeerId id, Peer& peer, double nowMs) {
     // One token is what a wrong code will cost; a right one costs nothing, so it is only looked at here.
     TokenBucket probe = it->second.allowed;
     if (probe.take(1, nowMs)) return true;
-    ++it->second.unlogged;
-    if (nowMs - it->second.lastLoggedMs >= 1000) {
-        log::warn(
-            "room service: joins by code from {} turned away: too many wrong codes ({} since the last "
-            "line)",
-            peer.address, it->second.unlogged);
-        it->second.lastLoggedMs = nowMs;
-        it->second.unlogged = 0;
-    }
+    ++it->second.turnedAway;
+    logGuesses(peer.address, it->second, nowMs);
     failSlowly(id, peer, std::string(kTooManyGuesses), nowMs);
     return false;
 }
@@ -137,15 +130,23 @@ void RoomCore::wrongCode(PeerId id, Peer& peer, const std::string& typed, double
     CodeGuesses& guesses = _codeGuesses[peer.address];
     guesses.allowed.take(1, nowMs);
     guesses.lastMs = nowMs;
-    // Every wrong code is worth a line, at most one a second per address: the count says the rest.
-    ++guesses.unlogged;
-    if (nowMs - guesses.lastLoggedMs >= 1000) {
-        log::warn("room service: wrong room code \"{}\" from {} (peer {}, {} since the last line)",
-                  cleanText(typed, 16), peer.address, id, guesses.unlogged);
-        guesses.lastLoggedMs = nowMs;
-        guesses.unlogged = 0;
-    }
+    ++guesses.wrong;
+    guesses.lastCode = cleanText(typed, 16);
+    logGuesses(peer.address, guesses, nowMs);
     failSlowly(id, peer, std::string(kNoSuchCode), nowMs);
+}
+
+void RoomCore::logGuesses(const std::string& address, CodeGuesses& guesses, double nowMs) {
+    // Every guess counts toward a line, at most one a second per address; a burst's count comes out
+    // with a later tick.
+    if (guesses.wrong + guesses.turnedAway == 0 || nowMs - guesses.lastLoggedMs < 1000) return;
+    log::warn(
+        "room service: room codes guessed from {} since the last line: {} wrong, {} turned away for "
+        "too many wrong codes (the last wrong one \"{}\")",
+        address, guesses.wrong, guesses.turnedAway, guesses.lastCode);
+    guesses.lastLoggedMs = nowMs;
+    guesses.wrong = 0;
+    guesses.turnedAway = 0;
 }
 
 void RoomCore::failSlowly(PeerId id, Peer& peer, std::string reason, double nowMs) {
@@ -164,6 +165,8 @@ void RoomCore::sendDueAnswers(double nowMs) {
         fail(it->peer, Operation::joinByCode, std::move(it->reason));
     }
     _slowAnswers.erase(_slowAnswers.begin(), due);
+    for (auto& [address, guesses] : _codeGuesses)
+        logGuesses(address, guesses, nowMs);
     // An address that has not guessed for a minute has its whole allowance back: forget it.
     std::erase_if(_codeGuesses, [nowMs](const auto& entry) { return nowMs - entry.second.lastMs > 60000; });
 }
