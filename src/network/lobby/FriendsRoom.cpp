@@ -136,6 +136,7 @@ std::string FriendsRoom::readable(const std::string& reason) {
 }
 
 void FriendsRoom::line(std::string text) {
+    log::info("friends: {}", text);
     _lines.push_back(std::move(text));
     while (_lines.size() > kLines)
         _lines.pop_front();
