@@ -51,6 +51,7 @@ class FriendsScreen : public Component {
     Handle<ui::Text> lines;
     Handle<ui::Button> start;
     Handle<ui::Text> waiting;
+    Handle<ui::Text> backLabel;  ///< "Leave" in the room, "Back" elsewhere
 
     /// Shows the screen on the join field (`join`) or on the room being made.
     void open(bool join) {
@@ -100,6 +101,7 @@ class FriendsScreen : public Component {
             status->color(room->failure().empty() ? style::dimText : kProblem);
         }
         if (title) title->text(inRoom ? "Your room" : _joining ? "Join by code" : "Play with friends");
+        if (backLabel) backLabel->text(inRoom ? "Leave" : "Back");
         if (!inRoom) return;
         if (codeText) codeText->text(spaced(room->code()));
         if (linkText) {
@@ -203,9 +205,9 @@ void buildRoomPart(FriendsScreen* screen, GameObject* panel) {
     // Left: the code, what to do with it, the copy button and the link.
     style::label(part, "Code Label", "Room code", 34, TextAnchor::middleLeft, {0.05f, 0.74f}, {0.5f, 0.8f},
                  style::dimText);
-    screen->codeText = style::label(part, "Code", "", 120, TextAnchor::middleLeft, {0.05f, 0.56f},
+    screen->codeText = style::label(part, "Code", "", 120, TextAnchor::middleLeft, {0.05f, 0.59f},
                                     {0.5f, 0.75f}, style::accent);
-    ui::Button* copy = style::button(part, "Copy", "Copy", {0, 0.5f}, {240, 0}, {300, 100}, [self] {
+    ui::Button* copy = style::button(part, "Copy", "Copy", {0, 0.53f}, {240, 0}, {300, 90}, [self] {
         FriendsRoom* f = friends();
         FriendsScreen* s = self.get();
         if (!f || !s) return;
@@ -213,11 +215,12 @@ void buildRoomPart(FriendsScreen* screen, GameObject* panel) {
         s->copied(clipboard::copy("Join my Zintar room: " + f->code() + (link.empty() ? "" : " " + link)));
     });
     screen->copyLabel = copy->gameObject()->find("Label")->getComponent<ui::Text>();
-    screen->linkText = style::label(part, "Link", "", 30, TextAnchor::upperLeft, {0.05f, 0.28f},
-                                    {0.48f, 0.42f}, style::dimText);
+    screen->linkText = style::label(part, "Link", "", 30, TextAnchor::upperLeft, {0.05f, 0.35f},
+                                    {0.48f, 0.46f}, style::dimText);
     screen->linkText->wrap(true);
-    screen->lines = style::label(part, "Lines", "", 32, TextAnchor::lowerLeft, {0.05f, 0.14f}, {0.48f, 0.3f},
-                                 style::dimText);
+    // The newest line last, just above the Leave button.
+    screen->lines = style::label(part, "Lines", "", 32, TextAnchor::lowerLeft, {0.05f, 0.19f}, {0.48f, 0.35f},
+                                 style::white);
     screen->lines->wrap(true);
 
     // Right: who is in the room.
@@ -250,7 +253,8 @@ FriendsScreen* buildFriendsScreen() {
     screen->content = content;
     ui::createPanel(content, "Backdrop", style::backdrop);
     GameObject* panel = ui::createImage(content, "Panel", style::panel)->gameObject();
-    ui::placeAt(panel, {0.5f, 0.5f}, {0, 0}, {1900, 960});
+    // Below the banner the advertisements may show at the top of the screen.
+    ui::placeAt(panel, {0.5f, 0.5f}, {0, -70}, {1900, 900});
     screen->panel = panel;
     screen->title = style::label(panel, "Title", "Play with friends", 64, TextAnchor::middleCenter,
                                  {0, 0.86f}, {1, 0.97f});
@@ -259,9 +263,10 @@ FriendsScreen* buildFriendsScreen() {
     buildJoinPart(screen, panel);
     buildRoomPart(screen, panel);
     Handle<FriendsScreen> self(screen);
-    style::button(panel, "Back", "Leave", {0, 0}, {200, 90}, {300, 120}, [self] {
+    ui::Button* back = style::button(panel, "Back", "Back", {0, 0}, {200, 90}, {300, 120}, [self] {
         if (FriendsScreen* s = self.get()) s->close();
     });
+    screen->backLabel = back->gameObject()->find("Label")->getComponent<ui::Text>();
     content->setActive(false);
     return screen;
 }

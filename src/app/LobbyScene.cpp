@@ -111,7 +111,7 @@ const ui::TexturePtr& leftShade() {
 /// a room's master plays it for the whole room.
 void buildBotSkillPicker(GameObject* column) {
     GameObject* holder = ui::createElement(column, "Bot Skill");
-    ui::placeAt(holder, {0, 0.3f}, {865, 0}, {450, 170});
+    ui::placeAt(holder, {0, 0.33f}, {865, 0}, {450, 170});
     style::label(holder, "Label", "Bots", 32, TextAnchor::middleLeft, {0, 0.7f}, {1, 1}, style::dimText);
     auto* picker = holder->addComponent<BotSkillPicker>();
     picker->chosenColour = style::accent;
@@ -134,17 +134,18 @@ void buildBotSkillPicker(GameObject* column) {
     }
 }
 
-/// Under Play: a private room for friends, and joining a friend's by its code.
+/// Under Play, clear of the controls hint along the bottom: a private room for friends, and joining a
+/// friend's by its code.
 void buildFriendsButtons(GameObject* column) {
     const auto small = [](ui::Button* b) {
         if (auto* text = b->gameObject()->find("Label")) text->getComponent<ui::Text>()->fontSize(40);
     };
-    small(
-        style::button(column, "Play With Friends", "Play with friends", {0, 0.1f}, {590, 0}, {440, 110}, [] {
-            openFriendsScreen(false);
-            if (FriendsRoom* f = FriendsRoom::instance.get()) f->playWithFriends();
-        }));
-    small(style::button(column, "Join By Code", "Join by code", {0, 0.1f}, {1045, 0}, {430, 110},
+    small(style::button(column, "Play With Friends", "Play with friends", {0, 0.155f}, {590, 0}, {440, 100},
+                        [] {
+                            openFriendsScreen(false);
+                            if (FriendsRoom* f = FriendsRoom::instance.get()) f->playWithFriends();
+                        }));
+    small(style::button(column, "Join By Code", "Join by code", {0, 0.155f}, {1045, 0}, {430, 100},
                         [] { openFriendsScreen(true); }));
 }
 
@@ -200,7 +201,7 @@ MainMenuManager* buildMainMenu() {
     });
 
     ui::Button* play = style::button(
-        column, "Play", "Play", {0, 0.3f}, {300, 0}, {600, 170},
+        column, "Play", "Play", {0, 0.33f}, {300, 0}, {600, 170},
         [self] {
             if (MainMenuManager* m = self.get()) m->playClicked();
         },

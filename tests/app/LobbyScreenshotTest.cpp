@@ -40,7 +40,7 @@ TEST(LobbyScreenshotTest, DrawsTheLobbyOfAFirstStartAndWritesItsPreferences) {
     const Image& image = read.value();
     ASSERT_EQ(image.width, 1280);
     // The play button, in the menu's orange, left of the middle.
-    const glm::u8vec4 play = image.at(250, 480);
+    const glm::u8vec4 play = image.at(120, 490);  // left of its label
     EXPECT_GT(play.r, 200);
     EXPECT_NEAR(play.g, 163, 30);
     EXPECT_LT(play.b, 80);

@@ -19,7 +19,7 @@ class FriendsRoom : public Component, public net::NetListener {
   public:
     static inline Handle<FriendsRoom> instance;
     /// The lines about arrivals and departures the room's lobby keeps.
-    static constexpr std::size_t kLines = 5;
+    static constexpr std::size_t kLines = 4;
 
     /// Where the game's page is served (…/zintar.html), for the link a maker shares; empty: no link.
     std::string pageAddress;
