@@ -244,7 +244,9 @@ void RoomCore::handle(PeerId id, const Request& request, double nowMs) {
     const bool roomRequest = std::holds_alternative<JoinRandomRoomRequest>(request) ||
                              std::holds_alternative<CreateRoomRequest>(request) ||
                              std::holds_alternative<JoinRoomRequest>(request) ||
-                             std::holds_alternative<JoinOrCreateRoomRequest>(request);
+                             std::holds_alternative<JoinOrCreateRoomRequest>(request) ||
+                             std::holds_alternative<CreatePrivateRoomRequest>(request) ||
+                             std::holds_alternative<JoinByCodeRequest>(request);
     if (roomRequest && peer.awaitedQuestion != 0) {
         refuse(id, peer, Refused::state,
                fmt::format("{} while another waits for its placement", nameOf(request)), nowMs);
@@ -392,12 +394,6 @@ RoomCore::Room* RoomCore::localRandomRoom(const std::string& appKey) {
         if (room->appKey == appKey && room->visible && hasSpace(*room)) return room.get();
     }
     return nullptr;
-}
-
-template <typename Ask>
-PlacementAnswer RoomCore::placementAnswer(Ask&& ask) {
-    if (_resumedAnswer) return *std::exchange(_resumedAnswer, std::nullopt);
-    return ask(*_config.placement);
 }
 
 bool RoomCore::awaitPlacement(PeerId id, Peer& peer, const Request& request, const PlacementAnswer& answer) {
@@ -902,8 +898,8 @@ void RoomCore::removeMember(PeerId id, Peer& peer, const RemoveMemberRequest& r,
     }
     Member* target = room.member(r.actor);
     if (!target || r.actor == peer.actor) {
-        refuse(id, peer, Refused::authority, fmt::format("removing actor {}, who is not another member", r.actor),
-               nowMs);
+        refuse(id, peer, Refused::authority,
+               fmt::format("removing actor {}, who is not another member", r.actor), nowMs);
         return;
     }
     log::info("room service: actor {} removed actor {} from room {}", peer.actor, r.actor, room.name);

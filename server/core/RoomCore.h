@@ -175,9 +175,9 @@ class RoomCore {
         /// A room request waiting for the placement's answer to this question (0: none), and the request.
         uint64_t awaitedQuestion = 0;
         std::optional<Request> awaitedRequest;
-        std::string address;                  ///< the host part of where it connects from
-        TokenBucket privateRooms;             ///< private rooms it may still make
-        bool codeAnswerPending = false;       ///< a join by code of its waits for its slowed answer
+        std::string address;             ///< the host part of where it connects from
+        TokenBucket privateRooms;        ///< private rooms it may still make
+        bool codeAnswerPending = false;  ///< a join by code of its waits for its slowed answer
     };
 
     void hello(PeerId id, Peer& peer, const HelloRequest& r, double nowMs);
@@ -199,7 +199,10 @@ class RoomCore {
     Room* localRandomRoom(const std::string& appKey);
     /// The placement's answer: the one it gave later when the request resumes, else `ask`'s now.
     template <typename Ask>
-    PlacementAnswer placementAnswer(Ask&& ask);
+    PlacementAnswer placementAnswer(Ask&& ask) {
+        if (_resumedAnswer) return *std::exchange(_resumedAnswer, std::nullopt);
+        return ask(*_config.placement);
+    }
     /// Keeps a room request until the placement answers its question (`answer` is pending); whether
     /// it did (false: the answer is not pending).
     bool awaitPlacement(PeerId id, Peer& peer, const Request& request, const PlacementAnswer& answer);
@@ -232,8 +235,8 @@ class RoomCore {
     // Private rooms (RoomCorePrivate.cpp).
     void createPrivate(PeerId id, Peer& peer, const CreatePrivateRoomRequest& r, double nowMs);
     void joinByCode(PeerId id, Peer& peer, const JoinByCodeRequest& r, double nowMs);
-    /// A code no room here (or, asked, in the pool) has claimed; empty when none could be found.
-    std::string freeRoomCode(const std::string& appKey, const std::string& room, double nowMs);
+    /// Codes drawn afresh that no room here holds, for the pool to choose from.
+    std::vector<std::string> drawRoomCodes();
     /// Answers a join by a code no room holds, slowly, and counts it against the peer's address.
     void wrongCode(PeerId id, Peer& peer, const std::string& typed, double nowMs);
     /// Whether the peer's address may still try a code; false: turned away, slowly.

@@ -16,20 +16,15 @@ constexpr std::string_view kMatchEnded = "the room's match has ended";
 constexpr std::string_view kTooManyGuesses = "too many wrong codes from this address; try again in a minute";
 }  // namespace
 
-std::string RoomCore::freeRoomCode(const std::string& appKey, const std::string& room, double nowMs) {
+std::vector<std::string> RoomCore::drawRoomCodes() {
+    std::vector<std::string> codes;
     for (int attempt = 0; attempt < kCodeAttempts; ++attempt) {
         std::string code = _config.newRoomCode ? _config.newRoomCode() : room_code::generate();
-        if (!room_code::isCode(code) || _roomsByCode.contains(code)) continue;
-        if (!_config.placement) return code;
-        switch (_config.placement->claimCode(appKey, code, room, nowMs)) {
-            case CodeClaim::claimed:
-            case CodeClaim::unavailable:  // unique on this node, as names are while the pool is away
-                return code;
-            case CodeClaim::taken:
-                break;
-        }
+        if (room_code::isCode(code) && !_roomsByCode.contains(code) &&
+            std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.push_back(std::move(code));
     }
-    return {};
+    return codes;
 }
 
 void RoomCore::createPrivate(PeerId id, Peer& peer, const CreatePrivateRoomRequest& r, double nowMs) {
@@ -41,20 +36,35 @@ void RoomCore::createPrivate(PeerId id, Peer& peer, const CreatePrivateRoomReque
         fail(id, Operation::createPrivateRoom, why);
         return;
     }
-    if (!peer.privateRooms.take(1, nowMs)) {
+    // A request resumed with the pool's answer was counted when it first came.
+    if (!_resumedAnswer && !peer.privateRooms.take(1, nowMs)) {
         refuse(id, peer, Refused::rate, "more private rooms a minute than allowed", nowMs);
         fail(id, Operation::createPrivateRoom, "too many private rooms made; try again in a minute");
         return;
     }
-    std::string name = newRoomName(peer.appKey);
-    std::string code = freeRoomCode(peer.appKey, name, nowMs);
+    std::vector<std::string> codes = drawRoomCodes();
+    std::string code;
+    if (_config.placement && !codes.empty()) {
+        const PlacementAnswer answer =
+            placementAnswer([&](RoomPlacement& p) { return p.claimCode(peer.appKey, codes, nowMs); });
+        if (awaitPlacement(id, peer, r, answer)) return;
+        if (answer.kind == PlacementAnswer::Kind::refused) {
+            fail(id, Operation::createPrivateRoom, answer.reason);
+            return;
+        }
+        if (answer.kind == PlacementAnswer::Kind::local && room_code::isCode(answer.room) &&
+            !_roomsByCode.contains(answer.room))
+            code = answer.room;
+    }
+    // No pool, or none to ask: unique on this node, as names are while the pool is away.
+    if (code.empty() && !codes.empty()) code = codes.front();
     if (code.empty()) {
         log::warn("room service: no free room code found for peer {} in {} draws", id, kCodeAttempts);
         fail(id, Operation::createPrivateRoom, "no room code is free; try again");
         return;
     }
-    Room& room =
-        makeRoom(id, peer.appKey, std::move(name), memberLimit(r.maxMembers), true, false, r.properties);
+    Room& room = makeRoom(id, peer.appKey, newRoomName(peer.appKey), memberLimit(r.maxMembers), true, false,
+                          r.properties);
     room.code = code;
     room.hostActor = room.nextActor;  // the maker is the room's first member
     _roomsByCode[code] = &room;
@@ -81,7 +91,9 @@ void RoomCore::joinByCode(PeerId id, Peer& peer, const JoinByCodeRequest& r, dou
     std::string ticket = r.ticket;
     // A member sent here by another node with a ticket asks for a room of this node: no second lookup.
     if (!room && r.ticket.empty() && _config.placement) {
-        PlacementAnswer answer = _config.placement->joinByCode(peer.appKey, peer.carrier, *code, nowMs);
+        PlacementAnswer answer = placementAnswer(
+            [&](RoomPlacement& p) { return p.joinByCode(peer.appKey, peer.carrier, *code, nowMs); });
+        if (awaitPlacement(id, peer, r, answer)) return;
         switch (answer.kind) {
             case PlacementAnswer::Kind::remote:
                 answer.room = *code;  // the other node finds the room by its code, not by its name
@@ -94,9 +106,14 @@ void RoomCore::joinByCode(PeerId id, Peer& peer, const JoinByCodeRequest& r, dou
                 return;
             case PlacementAnswer::Kind::local:
                 ticket = answer.ticket;
+                // The listing may be ahead of this core (the room just left): look again.
+                if (auto again = _roomsByCode.find(*code); again != _roomsByCode.end()) room = again->second;
                 break;
             case PlacementAnswer::Kind::unavailable:
-                break;
+            case PlacementAnswer::Kind::pending:
+                // Rooms of other nodes cannot be found now: not the guesser's fault, so not counted.
+                fail(id, Operation::joinByCode, "room codes cannot be looked up just now; try again");
+                return;
         }
     }
     if (!room) {

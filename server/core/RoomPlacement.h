@@ -25,10 +25,6 @@ struct RoomListing {
     std::string code;  ///< a private room's code; empty for other rooms
 };
 
-/// The outcome of claiming a private room's code for the pool.
-enum class CodeClaim { claimed, taken, unavailable };
-
-
 struct PlacementAnswer {
     enum class Kind {
         local,        ///< here: join `room` (empty for a creation)
@@ -71,14 +67,14 @@ class RoomPlacement {
     /// room it names here.
     virtual PlacementAnswer joinOrCreate(const std::string& appKey, Carrier carrier, const std::string& room,
                                          const std::string& ticket, uint32_t maxMembers, double nowMs) = 0;
-    /// Claims `code` for the private room `room` about to be made here: taken when a room of the pool
-    /// holds it; unavailable when the directory cannot be asked (the core then keeps codes unique on
-    /// this node alone).
-    virtual CodeClaim claimCode(const std::string& appKey, const std::string& code, const std::string& room,
-                                double nowMs) = 0;
+    /// Claims for a private room about to be made here the first of `codes` that no room of the pool
+    /// holds: local, with `room` the code claimed; refused when every one is taken; unavailable when the
+    /// directory cannot be asked (the core then keeps codes unique on this node alone). May be pending.
+    virtual PlacementAnswer claimCode(const std::string& appKey, const std::vector<std::string>& codes,
+                                      double nowMs) = 0;
     /// A join by code: the room holding it, here or on another node, with the member's place claimed;
     /// refused with kNoSuchCode when no room of the pool holds it, or with the room's own refusal (full,
-    /// closed).
+    /// closed). May be pending.
     virtual PlacementAnswer joinByCode(const std::string& appKey, Carrier carrier, const std::string& code,
                                        double nowMs) = 0;
     /// A local room was made or its members or flags changed. `arrivedTicket`: the ticket of the member

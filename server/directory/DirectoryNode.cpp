@@ -303,22 +303,36 @@ PlacementAnswer DirectoryNode::joinOrCreate(const std::string& appKey, Carrier c
         PlacementAnswer{}, nowMs);
 }
 
-CodeClaim DirectoryNode::claimCode(const std::string& appKey, const std::string& code, const std::string& room,
-                                   double nowMs) {
-    auto claim = timed(true, [&] { return _directory.claimCode(code, appKey, room, _config.claimTtlMs, nowMs); });
-    if (!claim) return CodeClaim::unavailable;
-    return claim.value() ? CodeClaim::claimed : CodeClaim::taken;
+PlacementAnswer DirectoryNode::claimCode(const std::string& appKey, const std::vector<std::string>& codes,
+                                         double nowMs) {
+    const double ttl = _config.claimTtlMs;
+    return ask(
+        [=](Session& s) {
+            for (const std::string& code : codes) {
+                auto claim =
+                    s.call(true, [&](RoomDirectory& d) { return d.claimCode(code, appKey, ttl, nowMs); });
+                if (!claim) return PlacementAnswer{};  // the core keeps codes unique here meanwhile
+                if (claim.value()) return PlacementAnswer{PlacementAnswer::Kind::local, code};
+            }
+            return refusal("no room code is free; try again");
+        },
+        PlacementAnswer{}, nowMs);
 }
 
 PlacementAnswer DirectoryNode::joinByCode(const std::string& appKey, Carrier carrier, const std::string& code,
                                           double nowMs) {
     const std::string ticket = newTicket();
-    auto claim = timed(true, [&] {
-        return _directory.claimByCode(appKey, code, ticket, _config.claimTtlMs, nowMs, carrier);
-    });
-    if (!claim) return PlacementAnswer{};
-    if (!claim->placement) return PlacementAnswer{PlacementAnswer::Kind::refused, {}, {}, {}, claim->refusal};
-    return placed(*claim->placement, ticket, carrier);
+    const double ttl = _config.claimTtlMs;
+    return ask(
+        [=, self = _config.node](Session& s) {
+            auto claim = s.call(true, [&](RoomDirectory& d) {
+                return d.claimByCode(appKey, code, ticket, ttl, nowMs, carrier);
+            });
+            if (!claim) return PlacementAnswer{};
+            if (!claim->placement) return refusal(claim->refusal);
+            return placed(*claim->placement, self, ticket, carrier);
+        },
+        PlacementAnswer{}, nowMs);
 }
 
 void DirectoryNode::roomChanged(const RoomListing& room, const std::string& arrivedTicket, double /*nowMs*/) {

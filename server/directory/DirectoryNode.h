@@ -87,8 +87,8 @@ class DirectoryNode final : public RoomPlacement {
                            const std::string& ticket, uint32_t maxMembers, double nowMs) override;
     PlacementAnswer joinOrCreate(const std::string& appKey, Carrier carrier, const std::string& room,
                                  const std::string& ticket, uint32_t maxMembers, double nowMs) override;
-    CodeClaim claimCode(const std::string& appKey, const std::string& code, const std::string& room,
-                        double nowMs) override;
+    PlacementAnswer claimCode(const std::string& appKey, const std::vector<std::string>& codes,
+                              double nowMs) override;
     PlacementAnswer joinByCode(const std::string& appKey, Carrier carrier, const std::string& code,
                                double nowMs) override;
     void roomChanged(const RoomListing& room, const std::string& arrivedTicket, double nowMs) override;

@@ -168,7 +168,8 @@ for id, _ in pairs(listed) do redis.call('PEXPIRE', p .. 'room:' .. id, ttl) end
 for id, code in pairs(codes) do
   local ck = p .. 'code:' .. code
   local holder = redis.call('GET', ck)
-  if not holder or holder == id then redis.call('SET', ck, id, 'PX', ttl) end
+  local app = redis.call('HGET', p .. 'room:' .. id, 'app')
+  if not holder or holder == id or holder == '+' .. app then redis.call('SET', ck, id, 'PX', ttl) end
 end
 local count = redis.call('SCARD', mine)
 redis.call('HSET', nodeKey, 'address', addr, 'ws', ws, 'load', load, 'rooms', count)
@@ -225,7 +226,7 @@ return {node, address, ws}
 )lua";
 
 const std::string_view claimCode = R"lua(
-if redis.call('SET', p .. 'code:' .. ARGV[2], rid(ARGV[3], ARGV[4]), 'NX', 'PX', tonumber(ARGV[5])) then
+if redis.call('SET', p .. 'code:' .. ARGV[2], '+' .. ARGV[3], 'NX', 'PX', tonumber(ARGV[4])) then
   return 1
 end
 return 0
@@ -234,7 +235,7 @@ return 0
 const std::string_view claimByCode = R"lua(
 local app, code = ARGV[2], ARGV[3]
 local id = redis.call('GET', p .. 'code:' .. code)
-if not id then return 'no room has that code' end
+if not id or string.sub(id, 1, 1) == '+' then return 'no room has that code' end
 local r = redis.call('HMGET', p .. 'room:' .. id, 'app', 'name')
 if r[1] ~= app or not r[2] then return 'no room has that code' end
 return claimIn(app, r[2], ARGV[4], tonumber(ARGV[5]), ARGV[6] == 'ws')

@@ -8,8 +8,8 @@
 //   open:<app>        zset  id -> order: rooms that were open, visible and not full when last written
 //   claims:<id>       zset  ticket -> expiry (ms, the Redis server's clock)
 //   serial            counter for `order`, the first publication of each room
-//   code:<code>       string a private room's id; the claim's expiry until its node publishes the room
-//                     (with field `code` in room:<id>), then the room's
+//   code:<code>       string "+<app>" while claimed, for the claim's time; the private room's id once its
+//                     node publishes it (with field `code` in room:<id>), for the room's time
 // A room's id is "<length of app>:<app><name>", so no application key and name run into another.
 // open:<app> is an index, not the truth: a claim reads the room itself and drops stale entries.
 #include <string_view>
@@ -21,8 +21,8 @@ namespace zt::net::scripts {
 extern const std::string_view prelude;
 
 /// ARGV: prefix, node, address, ttl, load, full (0/1), room count, removed count, released count, then
-/// per room app, name, members, max, open (0/1), visible (0/1), code (empty: none); per removed room app, name; per released
-/// place app, name, ticket.
+/// per room app, name, members, max, open (0/1), visible (0/1), code (empty: none); per removed room app,
+/// name; per released place app, name, ticket.
 extern const std::string_view publish;
 /// ARGV: prefix, app, ticket, claim ttl. Returns {name, node, address} or nil.
 extern const std::string_view claimRandom;
@@ -38,7 +38,7 @@ extern const std::string_view holdNamed;
 extern const std::string_view claimHeld;
 /// ARGV: prefix. Returns {node, address} or nil.
 extern const std::string_view leastLoaded;
-/// ARGV: prefix, code, app, name, claim ttl. Returns 1 when claimed, 0 when a room holds the code.
+/// ARGV: prefix, code, app, claim ttl. Returns 1 when claimed, 0 when a room or a claim holds the code.
 extern const std::string_view claimCode;
 /// ARGV: prefix, app, code, ticket, claim ttl, carrier. Returns {name, node, address, ws} or the refusal.
 extern const std::string_view claimByCode;

@@ -74,7 +74,9 @@ Result<bool> MemoryDirectory::publish(const NodePublish& update, double nowMs) {
         if (!r.code.empty()) {
             // The claim becomes the room's: it lives as long as the room is listed.
             auto [code, fresh] = _codes.try_emplace(r.code, Code{key, 0});
-            if (fresh || code->second.room == key) code->second.expiresAt = room.expiresAt;
+            Code& held = code->second;
+            const bool claim = held.room.second.empty() && held.room.first == key.first;
+            if (fresh || claim || held.room == key) held = Code{key, room.expiresAt};
         }
     }
     for (const DirectoryRoom& r : update.removed)
@@ -212,11 +214,11 @@ Result<std::optional<NodeAddress>> MemoryDirectory::leastLoaded(double nowMs, Ca
         NodeAddress{best->first, best->second.address, best->second.webSocketAddress}};
 }
 
-Result<bool> MemoryDirectory::claimCode(const std::string& code, const std::string& appKey,
-                                        const std::string& room, double claimTtlMs, double nowMs) {
+Result<bool> MemoryDirectory::claimCode(const std::string& code, const std::string& appKey, double claimTtlMs,
+                                        double nowMs) {
     if (_down) return downError();
     expire(nowMs);
-    return _codes.try_emplace(code, Code{{appKey, room}, nowMs + claimTtlMs}).second;
+    return _codes.try_emplace(code, Code{{appKey, {}}, nowMs + claimTtlMs}).second;
 }
 
 Result<NamedClaim> MemoryDirectory::claimByCode(const std::string& appKey, const std::string& code,

@@ -28,10 +28,11 @@ class MemoryDirectory final : public RoomDirectory {
                                  double nowMs, Carrier carrier, bool orJoin) override;
     Result<std::optional<NodeAddress>> leastLoaded(double nowMs,
                                                    Carrier carrier = Carrier::datagram) override;
-    Result<bool> claimCode(const std::string& code, const std::string& appKey, const std::string& room,
-                           double claimTtlMs, double nowMs) override;
-    Result<NamedClaim> claimByCode(const std::string& appKey, const std::string& code, const std::string& ticket,
-                                   double claimTtlMs, double nowMs, Carrier carrier = Carrier::datagram) override;
+    Result<bool> claimCode(const std::string& code, const std::string& appKey, double claimTtlMs,
+                           double nowMs) override;
+    Result<NamedClaim> claimByCode(const std::string& appKey, const std::string& code,
+                                   const std::string& ticket, double claimTtlMs, double nowMs,
+                                   Carrier carrier = Carrier::datagram) override;
     Result<DirectoryCounts> counts(double nowMs) override;
     Result<bool> withdraw(const std::string& node, double nowMs) override;
 
@@ -78,7 +79,7 @@ class MemoryDirectory final : public RoomDirectory {
     std::map<std::string, Node> _nodes;
     std::map<RoomKey, Room> _rooms;
     struct Code {
-        RoomKey room;
+        RoomKey room;          ///< a claim's name is empty until a room is published with the code
         double expiresAt = 0;  ///< the claim's until the room is published with it, then the room's
     };
     std::map<std::string, Code> _codes;

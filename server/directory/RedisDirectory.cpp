@@ -116,10 +116,9 @@ bool RedisDirectory::ensureConnected(std::string& error) {
     _context = c;
     // Scripts are cached by Redis until it restarts; loading them on every connection covers that.
     static constexpr std::array<const std::string_view*, scriptCount> bodies = {
-        &scripts::publish,   &scripts::claimRandom,       &scripts::claimNamed,
-        &scripts::claimHeld, &scripts::leastLoaded,       &scripts::counts,
-        &scripts::withdraw,  &scripts::claimRandomOrHold, &scripts::holdNamed,
-        &scripts::claimCode, &scripts::claimByCode};
+        &scripts::publish,     &scripts::claimRandom, &scripts::claimNamed, &scripts::claimHeld,
+        &scripts::leastLoaded, &scripts::counts,      &scripts::withdraw,   &scripts::claimRandomOrHold,
+        &scripts::holdNamed,   &scripts::claimCode,   &scripts::claimByCode};
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const std::string source = std::string(scripts::prelude) + std::string(*bodies[i]);
         auto* reply =
@@ -271,9 +270,9 @@ Result<std::optional<NodeAddress>> RedisDirectory::leastLoaded(double /*nowMs*/,
         NodeAddress{*(*items)[0].text(), *(*items)[1].text(), *(*items)[2].text()}};
 }
 
-Result<bool> RedisDirectory::claimCode(const std::string& code, const std::string& appKey,
-                                       const std::string& room, double claimTtlMs, double /*nowMs*/) {
-    auto reply = run(claimCodeScript, {code, appKey, room, ms(claimTtlMs)});
+Result<bool> RedisDirectory::claimCode(const std::string& code, const std::string& appKey, double claimTtlMs,
+                                       double /*nowMs*/) {
+    auto reply = run(claimCodeScript, {code, appKey, ms(claimTtlMs)});
     if (!reply) return Result<bool>::failure(reply.error());
     return reply->integer().value_or(0) == 1;
 }

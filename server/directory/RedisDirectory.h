@@ -49,10 +49,11 @@ class RedisDirectory final : public RoomDirectory {
                                  double nowMs, Carrier carrier, bool orJoin) override;
     Result<std::optional<NodeAddress>> leastLoaded(double nowMs,
                                                    Carrier carrier = Carrier::datagram) override;
-    Result<bool> claimCode(const std::string& code, const std::string& appKey, const std::string& room,
-                           double claimTtlMs, double nowMs) override;
-    Result<NamedClaim> claimByCode(const std::string& appKey, const std::string& code, const std::string& ticket,
-                                   double claimTtlMs, double nowMs, Carrier carrier = Carrier::datagram) override;
+    Result<bool> claimCode(const std::string& code, const std::string& appKey, double claimTtlMs,
+                           double nowMs) override;
+    Result<NamedClaim> claimByCode(const std::string& appKey, const std::string& code,
+                                   const std::string& ticket, double claimTtlMs, double nowMs,
+                                   Carrier carrier = Carrier::datagram) override;
     Result<DirectoryCounts> counts(double nowMs) override;
     Result<bool> withdraw(const std::string& node, double nowMs) override;
 

@@ -139,11 +139,11 @@ class RoomDirectory {
 
     virtual Result<DirectoryCounts> counts(double nowMs) = 0;
 
-    /// Claims a private room's `code` for the whole pool, for the room `room` of `appKey` that is about to
-    /// be made: held `claimTtlMs` until the room's node publishes the room with the code, and from then
-    /// as long as the room lives. False: a room of the pool holds the code (or its claim stands).
-    virtual Result<bool> claimCode(const std::string& code, const std::string& appKey, const std::string& room,
-                                   double claimTtlMs, double nowMs) = 0;
+    /// Claims a private room's `code` for the whole pool, for a room of `appKey` about to be made: held
+    /// `claimTtlMs` until a node publishes its room with the code, and from then as long as that room
+    /// lives. False: a room of the pool holds the code (or another claim of it stands).
+    virtual Result<bool> claimCode(const std::string& code, const std::string& appKey, double claimTtlMs,
+                                   double nowMs) = 0;
     /// Claims a place in the room that holds `code`, as claimNamed does in a room; a code that no room of
     /// `appKey` holds is refused with kNoSuchCode.
     virtual Result<NamedClaim> claimByCode(const std::string& appKey, const std::string& code,

@@ -1,6 +1,7 @@
 #include "network/lobby/FriendsRoom.h"
 
 #include "match/BotSkill.h"
+#include "network/contract/RoomKeys.h"
 #include "network/lobby/ZintarLauncher.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetClient.h"
@@ -64,7 +65,7 @@ void FriendsRoom::act() {
             net::RoomOptions options;
             options.maxMembers = launcher ? launcher->maxPlayersPerRoom : 8;
             // The maker's bot level, as in any room it makes; the map is named when it starts the match.
-            options.properties.set(bot_skill::roomKey, bot_skill::toValue(bot_skill::fromPrefs()));
+            options.properties.set(room_keys::botSkill, bot_skill::toValue(bot_skill::fromPrefs()));
             log::info("friends: making a private room");
             net->createPrivateRoom(options);
         } else {
@@ -95,8 +96,7 @@ void FriendsRoom::start() {
     if (!net || !inPrivateLobby() || !net->isMasterClient()) return;
     const int map = ZintarLauncher::pickMap();
     log::info("friends: starting the match of room {} on map {}", code(), map);
-    net->setRoomProperties(
-        net::ValueTable{{ZintarLauncher::sceneIndexKey, net::Value(static_cast<int32_t>(map))}});
+    net->setRoomProperties(net::ValueTable{{room_keys::sceneIndex, net::Value(static_cast<int32_t>(map))}});
 }
 
 void FriendsRoom::remove(int32_t actor) {

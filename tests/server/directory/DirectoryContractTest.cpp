@@ -9,9 +9,9 @@
 #include <hiredis/hiredis.h>
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <set>
-#include <memory>
 #include <thread>
 
 namespace zt::net {
@@ -355,8 +355,8 @@ TEST(RedisDirectoryTest, NamesWithSeparatorsAndBinaryBytesStayApart) {
 TYPED_TEST(DirectoryContract, APrivateRoomsCodeIsThePoolsWhileTheRoomLives) {
     auto& dir = this->dir();
     const double now = this->store.now;
-    ASSERT_TRUE(dir.claimCode("ABCDEF", kApp, "secret", kClaim, now).value());
-    EXPECT_FALSE(dir.claimCode("ABCDEF", kApp, "other", kClaim, now).value()) << "claimed for another room";
+    ASSERT_TRUE(dir.claimCode("ABCDEF", kApp, kClaim, now).value());
+    EXPECT_FALSE(dir.claimCode("ABCDEF", kApp, kClaim, now).value()) << "claimed already";
     // Until the room is published with it, a join by the code finds nothing to join.
     EXPECT_EQ(dir.claimByCode(kApp, "ABCDEF", "t0", kClaim, now).value().refusal, kNoSuchCode);
 
@@ -377,14 +377,14 @@ TYPED_TEST(DirectoryContract, APrivateRoomsCodeIsThePoolsWhileTheRoomLives) {
     // The claim outlives its own time with the room, and leaves when the room does.
     this->store.advance(kClaim + 100);
     this->publish("a", {hidden});
-    EXPECT_FALSE(dir.claimCode("ABCDEF", kApp, "other", kClaim, this->store.now).value());
+    EXPECT_FALSE(dir.claimCode("ABCDEF", kApp, kClaim, this->store.now).value());
     hidden.members = 8;
     this->publish("a", {hidden});
     EXPECT_EQ(dir.claimByCode(kApp, "ABCDEF", "t4", kClaim, this->store.now).value().refusal,
               "the room is full");
     this->publish("a", {});
     EXPECT_EQ(dir.claimByCode(kApp, "ABCDEF", "t5", kClaim, this->store.now).value().refusal, kNoSuchCode);
-    EXPECT_TRUE(dir.claimCode("ABCDEF", kApp, "other", kClaim, this->store.now).value());
+    EXPECT_TRUE(dir.claimCode("ABCDEF", kApp, kClaim, this->store.now).value());
 }
 
 TYPED_TEST(DirectoryContract, TenThousandCreationsGetTenThousandCodes) {
@@ -395,11 +395,11 @@ TYPED_TEST(DirectoryContract, TenThousandCreationsGetTenThousandCodes) {
     std::set<std::string> held;
     int draws = 0;
     constexpr double kLong = 600000;
-    for (int room = 0; room < 10000; ++room) {
+    for (int rooms = 0; rooms < 10000; ++rooms) {
         for (;;) {
             ++draws;
             const std::string code = room_code::fromBits(rng() % 12000);
-            auto claimed = dir.claimCode(code, kApp, "room-" + std::to_string(room), kLong, this->store.now);
+            auto claimed = dir.claimCode(code, kApp, kLong, this->store.now);
             ASSERT_TRUE(claimed) << claimed.error();
             if (!claimed.value()) continue;
             ASSERT_TRUE(held.insert(code).second) << code << " claimed twice";
