@@ -35,7 +35,10 @@ TEST(CommandLineTest, GoodLinesOfEveryCommandParse) {
                             {"--offline", "--fullscreen", "--width=1920", "--height", "1080"},
                             {"sim", "--map", "2", "--json", "--bots-only", "--seed", "0"},
                             {"--screenshot", "a.png", "--map", "1", "--frames", "5"},
-                            {"walkthrough", "--out", "shots", "--fight", "5"}}) {
+                            {"walkthrough", "--out", "shots", "--fight", "5"},
+                            {"--room", "abc-234", "--page", "https://example.test/zintar.html"},
+                            {"client", "--private", "--start-after", "2.5", "--json"},
+                            {"client", "--room", "ABC 234"}}) {
         const app::ParsedCommandLine parsed = app::parseCommandLine(line);
         EXPECT_TRUE(parsed.run) << "'" << joined(line) << "': " << parsed.text;
     }
@@ -62,6 +65,10 @@ TEST(CommandLineTest, BadLinesAreRefusedWithAReasonAndTheUsage) {
              {{"--screenshot", "a.png", "--frames", "0"}, "--frames"},
              {{"--screenshot", "a.png", "--headless"}, "--headless"},
              {{"walkthrough"}, "--out"},
+             {{"--room", "ABC0O1"}, "is not a room code"},
+             {{"client", "--room", "ABCD"}, "is not a room code"},
+             {{"client", "--private", "--room", "ABC234"}, "excludes"},
+             {{"client", "--private", "--start-after", "-1"}, "--start-after"},
          }) {
         const app::ParsedCommandLine parsed = app::parseCommandLine(c.line);
         const std::string what = "'" + joined(c.line) + "'";
