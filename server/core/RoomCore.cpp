@@ -315,9 +315,9 @@ std::vector<Outgoing> RoomCore::takeOutgoing() {
 std::vector<RoomCore::RoomSummary> RoomCore::rooms() const {
     std::vector<RoomSummary> out;
     for (const auto& [serial, room] : _rooms) {
-        RoomSummary s{room->appKey,       room->name,       {},         room->masterActor,
-                      room->cache.size(), room->cacheBytes, room->open, room->visible,
-                      room->code};
+        RoomSummary s{room->appKey,      room->name,         {},
+                      room->masterActor, room->cache.size(), room->cacheBytes,
+                      room->open,        room->visible,      room->code};
         for (const Member& m : room->members)
             s.actors.push_back(m.actor);
         out.push_back(std::move(s));
