@@ -65,6 +65,13 @@ class GatedDirectory final : public RoomDirectory {
     Result<bool> withdraw(const std::string& node, double now) override {
         return pass([&] { return _inner.withdraw(node, now); });
     }
+    Result<bool> claimCode(const std::string& code, const std::string& a, double ttl, double now) override {
+        return pass([&] { return _inner.claimCode(code, a, ttl, now); });
+    }
+    Result<NamedClaim> claimByCode(const std::string& a, const std::string& code, const std::string& t,
+                                   double ttl, double now, Carrier c) override {
+        return pass([&] { return _inner.claimByCode(a, code, t, ttl, now, c); });
+    }
 
   private:
     template <typename F>
