@@ -14,12 +14,18 @@ function argumentsFor(url) {
   const warnings = [];
   const sandbox = {
     Module: {},
-    location: { search: page.search, hostname: page.hostname, protocol: page.protocol },
+    location: { search: page.search, hostname: page.hostname, protocol: page.protocol, origin: page.origin,
+                pathname: page.pathname },
     URLSearchParams,
+    URL,
     console: { warn: (text) => warnings.push(text), log: () => {} },
   };
   runInNewContext(preJs, sandbox);
-  return { args: [...sandbox.Module.arguments], warnings };  // an array of the stand-in page's realm
+  const all = [...sandbox.Module.arguments];  // an array of the stand-in page's realm
+  // Every page passes its own address for the links a private room's maker shares.
+  const at = all.indexOf('--page');
+  const pageAddress = at >= 0 ? all.splice(at, 2)[1] : null;
+  return { args: all, warnings, pageAddress };
 }
 
 test('the page names its server, or takes its own host at the WebSocket port', () => {
@@ -50,4 +56,23 @@ test('a server the page cannot use is said in the log, and the default is taken'
     assert.equal(warnings.length, 1, bad);
     assert.match(warnings[0], new RegExp(`is not HOST\\[:PORT\\]; using own\\.example:${port}`), bad);
   }
+});
+
+test('a friend\'s room code in the address is joined, and the page gives its own address for links', () => {
+  const cases = [
+    ['http://h:8080/zintar.html?room=abc-234', ['--server', `h:${port}`, '--room', 'ABC234'], 'http://h:8080/zintar.html'],
+    ['http://h/zintar.html?server=10.0.0.2:4000&room=ABC%20234',
+     ['--server', '10.0.0.2:4000', '--room', 'ABC234'], 'http://h/zintar.html?server=10.0.0.2%3A4000'],
+  ];
+  for (const [url, expected, link] of cases) {
+    const { args, warnings, pageAddress } = argumentsFor(url);
+    assert.deepEqual(args, expected, url);
+    assert.deepEqual(warnings, [], url);
+    assert.equal(pageAddress, link, url);
+  }
+  // Look-alikes or the wrong length: said in the log, and the lobby opens as usual.
+  const { args, warnings } = argumentsFor('http://h/zintar.html?room=ABC0O1');
+  assert.deepEqual(args, ['--server', `h:${port}`]);
+  assert.equal(warnings.length, 1);
+  assert.match(warnings[0], /not a room code/);
 });
