@@ -32,8 +32,8 @@ void RoomCore::createPrivate(PeerId id, Peer& peer, const CreatePrivateRoomReque
         fail(id, Operation::createPrivateRoom, "already in a room");
         return;
     }
-    if (std::string why = creationRefused({}, r.properties); !why.empty()) {
-        fail(id, Operation::createPrivateRoom, why);
+    if (Result<void> allowed = creationAllowed({}, r.properties); !allowed) {
+        fail(id, Operation::createPrivateRoom, allowed.error());
         return;
     }
     // A request resumed with the pool's answer was counted when it first came.
