@@ -159,7 +159,6 @@ class HeadlessMember {
   private:
     enum class Phase { lobby, joining, playing, lingering, leaving, fallingBack };
     static constexpr double kLingerSeconds = 2.0;
-    static constexpr double kSettleSeconds = 0.5;
 
     void frame() {
         auto* match = World::findObjectOfType<OnlineDeathmatchManager>();
@@ -212,15 +211,21 @@ class HeadlessMember {
                     // others see the end of the match before they see it go.
                     _phase = Phase::lingering;
                     _leaveAt = _seconds + (match->isMatchEnded ? kLingerSeconds : 0.0);
+                    _membersAtTheEnd.clear();
+                    for (const net::NetMember& m : _net->members())
+                        _membersAtTheEnd.push_back(m.actorNumber);
                 }
                 return;
             case Phase::lingering:
-                // Read again once the kills announced just before the end have all arrived, and before
-                // anyone has left (a member leaving takes its fighters' rows with it).
-                if (!_settled && _seconds >= _leaveAt - kLingerSeconds + kSettleSeconds) {
-                    _settled = true;
-                    if (match) capture(*match, _endedByRules);
-                }
+                // The kills announced just before the end keep arriving for a while: the members' ends
+                // lie apart by their clocks' differences, and a far member's last notice may need a
+                // resend. So the board is read again on every frame until the first member leaves (a
+                // member leaving takes its fighters' rows with it); every member then reports what the
+                // service had passed on before that departure.
+                if (!_boardFinal && match && everyoneStillHere())
+                    capture(*match, _endedByRules);
+                else
+                    _boardFinal = true;
                 if (_seconds < _leaveAt) return;
                 _net->leaveRoom();
                 _phase = Phase::leaving;
@@ -256,6 +261,11 @@ class HeadlessMember {
             _started = true;
             friends->start();
         }
+    }
+
+    bool everyoneStillHere() const {
+        return std::all_of(_membersAtTheEnd.begin(), _membersAtTheEnd.end(),
+                           [&](int32_t actor) { return _net->member(actor) != nullptr; });
     }
 
     void capture(OnlineDeathmatchManager& match, bool ended) {
@@ -315,7 +325,8 @@ class HeadlessMember {
     double _matchStartSeconds = 0;
     double _leaveAt = 0;
     bool _endedByRules = false;
-    bool _settled = false;
+    std::vector<int32_t> _membersAtTheEnd;
+    bool _boardFinal = false;
     bool _announced = false;
     std::vector<int32_t> _announcedScore;
     double _leaveUntil = 0;

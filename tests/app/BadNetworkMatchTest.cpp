@@ -26,8 +26,11 @@ TEST(BadNetworkMatch, FourMembersThroughDelayJitterAndLossPlayOneMatchAlike) {
         EXPECT_EQ(r["room"], reports[0]["room"]);
         EXPECT_EQ(r["score"], reports[0]["score"]);
         EXPECT_EQ(r["winner"], reports[0]["winner"]);
-        EXPECT_EQ(r["fighters"], reports[0]["fighters"]) << r["fighters"].dump() << "\n"
-                                                         << reports[0]["fighters"].dump();
+        EXPECT_EQ(r["fighters"], reports[0]["fighters"])
+            << r["fighters"].dump() << "\n"
+            << reports[0]["fighters"].dump() << "\nthis member's log:\n"
+            << match.logs[i] << "\nthe master's log:\n"
+            << match.logs[0];
         int players = 0;
         for (const auto& f : r["fighters"])
             players += f["type"] == "player";
