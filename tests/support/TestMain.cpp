@@ -15,6 +15,10 @@
 
 #include "support/Skip.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr const char* kVariable = "ZINTAR_EXPECTED_SKIPS";
@@ -111,5 +115,11 @@ int main(int argc, char** argv) {
     auto* check = new SkipCheck(std::move(expected));  // the listener list owns it
     ::testing::UnitTest::GetInstance()->listeners().Append(check);
     const int status = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check runs here, while every thread the tests left (the GL driver's workers) idles,
+    // rather than at exit, where it races their teardown and now and then crashes itself doing so.
+    // What the tests leaked is as unreachable here as at exit.
+    __lsan_do_leak_check();
+#endif
     return status != 0 || check->anyUnexpected() ? 1 : 0;
 }
