@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiSystem.h"
@@ -29,7 +30,8 @@ struct Arena {
 
     Arena() {
         ui::installUi(engine);
-        engine.addSubsystem<net::NetClient>();  // the match master's, offline
+        engine.addSubsystem<net::NetClient>(nullptr, net::steadyTimeSource(),
+                                            net::localRooms());  // the match master's, offline
         registerArenaScenes(engine.world());
         engine.world().loadSceneNow(1);
         GameObject::create("Match")->addComponent<MatchMaster>();  // the roster the radar reads

@@ -2,7 +2,9 @@
 
 #include "platform/core/Log.h"
 #include "server/core/RoomHost.h"
+#include "server/hub/LocalRoom.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -39,6 +41,12 @@ struct MemoryHub::State final : PeerSink {
 
     double now = 0;
     double coreTime = 0;  ///< the time the core sees: when the message in hand arrives
+    TimeSource clock;     ///< set: `now` follows it rather than advance()
+
+    /// Brings `now` to the outside clock, if the hub follows one; it never runs backwards.
+    void sync() {
+        if (clock) now = std::max(now, clock());
+    }
     RoomHost host;
     double latency = 0;
     bool shutDown = false;
@@ -62,6 +70,7 @@ struct MemoryHub::State final : PeerSink {
     }
 
     void pump() {
+        sync();
         while (!toServer.empty() && toServer.front().due <= now) {
             InFlight item = std::move(toServer.front());
             toServer.pop_front();
@@ -103,6 +112,7 @@ class MemoryHubTransport final : public NetTransport {
             _pendingFailure = DisconnectCause::connectFailed;
             return;
         }
+        _state->sync();
         _state->coreTime = _state->now;
         _peer = _state->host.admit(*_state, "memory");
         _state->links.emplace(_peer, Link{});
@@ -116,12 +126,14 @@ class MemoryHubTransport final : public NetTransport {
         _peer = 0;
     }
 
-    void send(const Request& request) override {
-        if (_peer == 0 || _state->shutDown) return;
+    bool send(const Request& request) override {
+        if (_peer == 0 || _state->shutDown) return false;
+        _state->sync();
         InFlight item{_state->now + _state->latency, _peer, encodeRequest(request)};
         ++_state->stats.requests;
         _state->stats.requestBytes += item.bytes.size();
         _state->toServer.push_back(std::move(item));
+        return true;
     }
 
     void poll(std::vector<TransportEvent>& out) override {
@@ -174,6 +186,11 @@ class MemoryHubTransport final : public NetTransport {
 
 MemoryHub::MemoryHub(RoomCoreConfig config) : _state(std::make_shared<State>(config)) {}
 
+MemoryHub::MemoryHub(RoomCoreConfig config, TimeSource clock) : MemoryHub(config) {
+    _state->clock = std::move(clock);
+    _state->sync();
+}
+
 MemoryHub::~MemoryHub() {
     _state->shutDown = true;
     _state->links.clear();
@@ -185,7 +202,7 @@ std::unique_ptr<NetTransport> MemoryHub::makeTransport() {
 }
 
 std::unique_ptr<NetClient> MemoryHub::makeClient(std::string nickname) {
-    auto client = std::make_unique<NetClient>(makeTransport(), clock());
+    auto client = std::make_unique<NetClient>(makeTransport(), clock(), localRooms());
     client->nickname(std::move(nickname));
     return client;
 }
@@ -195,6 +212,7 @@ double MemoryHub::nowMs() const {
 }
 
 void MemoryHub::advance(double ms) {
+    if (_state->clock) return;
     if (ms > 0) _state->now += ms;
     _state->coreTime = _state->now;
 }

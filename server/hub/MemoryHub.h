@@ -2,7 +2,8 @@
 // Several NetClients in one process, connected through a real RoomCore. Every request and every reply
 // is encoded to bytes and decoded again, exactly as on the network, so multi-member tests exercise the
 // wire format too. Time is a virtual clock that the test advances; an optional one-way latency delays
-// every message by that much of it. Deterministic: the order of calls decides everything.
+// every message by that much of it. Deterministic: the order of calls decides everything. Offline play's
+// local room is one of these too, on the client's clock.
 #include "platform/net/NetClient.h"
 #include "server/core/RoomCore.h"
 
@@ -14,6 +15,9 @@ namespace zt::net {
 class MemoryHub {
   public:
     explicit MemoryHub(RoomCoreConfig config = {});
+    /// A hub on `clock` instead of a virtual clock of its own: a room in this process for a client on
+    /// that clock (advance() does nothing then).
+    MemoryHub(RoomCoreConfig config, TimeSource clock);
     /// Clients still connected see their connection end (serverShutdown) at their next service().
     ~MemoryHub();
     MemoryHub(const MemoryHub&) = delete;

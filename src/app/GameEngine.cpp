@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/net/browser/BrowserWebSocketTransport.h"
@@ -55,9 +56,7 @@ class DesktopTransport final : public net::NetTransport {
     void close() override {
         if (_current) _current->close();
     }
-    void send(const net::Request& request) override {
-        if (_current) _current->send(request);
-    }
+    bool send(const net::Request& request) override { return _current && _current->send(request); }
     void poll(std::vector<net::TransportEvent>& out) override {
         if (_current) _current->poll(out);
     }
@@ -99,7 +98,8 @@ GameServices addGameServices(Engine& engine, Window* window, bool nullAudio,
     installLabelSight(ui::installUi(engine));
     installTweens(engine);
     auto& net = engine.addSubsystem<net::NetClient>(
-        std::move(transport), [] { return Time::current().realtimeSinceStartup() * 1000.0; });
+        std::move(transport), [] { return Time::current().realtimeSinceStartup() * 1000.0; },
+        net::localRooms());
     net.sceneLoader([&engine](int i) { engine.world().loadScene(i); });
     engine.addSubsystem<PhysicsWorld>();
     engine.addSubsystem<AnimationSystem>();

@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -27,7 +28,7 @@ void FixtureMaster::characterDead(Character* character, Character* shooter) {
 
 BotArena::BotArena(uint64_t seed, TestGun gun)
     : engine({.headless = true, .seed = seed, .memoryPrefs = true}) {
-    engine.addSubsystem<net::NetClient>();
+    engine.addSubsystem<net::NetClient>(nullptr, net::steadyTimeSource(), net::localRooms());
     engine.addSubsystem<PhysicsWorld>();
     engine.addSubsystem<AnimationSystem>();
     buildCatalogue(gun);

@@ -11,6 +11,7 @@
 #include "match/PlayerStatUI.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
+#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/RectTransform.h"
@@ -43,7 +44,7 @@ class RecordingMaster : public MatchMaster {
 class Fighter : public ::testing::Test {
   protected:
     Fighter() : engine({.headless = true, .seed = 7, .memoryPrefs = true}) {
-        engine.addSubsystem<net::NetClient>();
+        engine.addSubsystem<net::NetClient>(nullptr, net::steadyTimeSource(), net::localRooms());
     }
 
     Character* makeFighter(const std::string& name, CharacterType kind = CharacterType::humanAI,

@@ -32,6 +32,7 @@
 #include "platform/core/Templates.h"
 #include "platform/core/World.h"
 #include "platform/net/NetClient.h"
+#include "server/hub/LocalRoom.h"
 #include "server/hub/MemoryHub.h"
 #include "settings/InGameAudioManager.h"
 #include "settings/MatchSceneParts.h"
@@ -95,10 +96,11 @@ class MatchTestWorld {
         : _options(options), engine({.headless = true, .seed = 7, .memoryPrefs = true}) {
         physics = addPhysics(engine);
         if (options.hub) {
-            client = &engine.addSubsystem<net::NetClient>(options.hub->makeTransport(), options.hub->clock());
+            client = &engine.addSubsystem<net::NetClient>(options.hub->makeTransport(), options.hub->clock(),
+                                                          net::localRooms());
         } else {
             client = &engine.addSubsystem<net::NetClient>(
-                nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; });
+                nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; }, net::localRooms());
         }
         client->nickname(options.nickname);
         defineTemplates();

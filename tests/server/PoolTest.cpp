@@ -5,6 +5,7 @@
 #include "ServerConfig.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/native/EnetTransport.h"
+#include "server/hub/LocalRoom.h"
 #include "platform/wire/HostPort.h"
 #include "server/directory/RedisDirectory.h"
 #include "support/RedisProcess.h"
@@ -31,7 +32,8 @@ constexpr int kExpiryMs = 1000;
 /// A member as the lobby plays it, with one streamed fighter: each record carries a running count.
 class Member final : public net::NetListener, public net::NetObserver {
   public:
-    explicit Member(uint16_t frontDoor) : client(std::make_unique<net::EnetTransport>()) {
+    explicit Member(uint16_t frontDoor)
+        : client(std::make_unique<net::EnetTransport>(), net::steadyTimeSource(), net::localRooms()) {
         client.gameVersion("1");
         client.nickname("m" + std::to_string(frontDoor));
         client.addListener(*this);

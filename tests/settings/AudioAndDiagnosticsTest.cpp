@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
+#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
 #include "platform/ui/Text.h"
 #include "settings/DebugScript.h"
@@ -33,7 +34,7 @@ TEST(InGameAudio, StartsASilentSoundtrackOnceAndReportsWhetherItPlayed) {
 class Diagnostics : public ::testing::Test {
   protected:
     Diagnostics() : engine({.headless = true, .frameTime = 1.0 / 40.0, .seed = 7, .memoryPrefs = true}) {
-        client = &engine.addSubsystem<net::NetClient>();
+        client = &engine.addSubsystem<net::NetClient>(nullptr, net::steadyTimeSource(), net::localRooms());
     }
     DebugScript* make(bool offline) {
         ConstructionScope scope;
@@ -79,7 +80,7 @@ TEST_F(Diagnostics, SwitchesToOfflineModeOnceAndLaterCopiesRemoveThemselves) {
 
 TEST(DiagnosticsRate, AnAverageJustBelowAWholeNumberIsTruncated) {
     Engine engine({.headless = true, .frameTime = 1.0 / 29.9, .seed = 7, .memoryPrefs = true});
-    engine.addSubsystem<net::NetClient>();
+    engine.addSubsystem<net::NetClient>(nullptr, net::steadyTimeSource(), net::localRooms());
     GameObject* go = GameObject::create("Diagnostics");
     ui::Text* text = GameObject::create("Fps", go)->addComponent<ui::Text>();
     DebugScript* d = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Text.h"
@@ -135,7 +136,7 @@ MatchSimulation::MatchSimulation(const SimConfig& config)
     Engine& engine = *_engine;
     // The service clock runs on game time (milliseconds), so nothing in the match reads the wall clock.
     auto& client = engine.addSubsystem<net::NetClient>(
-        nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; });
+        nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; }, net::localRooms());
     client.nickname("Sim");
     engine.addSubsystem<PhysicsWorld>();
     // Animation drives the reloads (the magazine is refilled by the reload animation). No audio service:

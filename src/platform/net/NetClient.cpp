@@ -1,5 +1,5 @@
-// NetClient: connection, offline mode, rooms, properties, events and the delivery queue. Views, remote
-// calls and the clock are in NetClientViews.cpp.
+// NetClient: the connection and its redirects, the room requests, and the delivery queue that hands
+// what the service said to the room, the views and the listeners.
 #include "platform/net/NetClient.h"
 
 #include "platform/core/Log.h"
@@ -7,31 +7,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace zt::net {
 
 namespace {
 
-constexpr int32_t kOfflineActor = 1;
 const std::vector<NetMember> kNoMembers;
 const ValueTable kNoProperties;
 
-NetMember memberFrom(const MemberInfo& info, int32_t localActor) {
-    return NetMember{info.actor, info.nickname, info.properties, info.actor == localActor};
-}
-
 }  // namespace
-
-template <typename F>
-void NetClient::notify(F&& f) {
-    ++_notifyDepth;
-    // Listeners added meanwhile hear from the next notification on; removed ones are skipped.
-    const std::size_t count = _listeners.size();
-    for (std::size_t i = 0; i < count && i < _listeners.size(); ++i) {
-        if (NetListener* listener = _listeners[i]) f(*listener);
-    }
-    if (--_notifyDepth == 0) std::erase(_listeners, nullptr);
-}
 
 std::string_view toString(ConnectionState state) {
     switch (state) {
@@ -51,22 +36,20 @@ std::string_view toString(ConnectionState state) {
     return "?";
 }
 
-NetClient::NetClient(std::unique_ptr<NetTransport> transport, TimeSource time)
-    : _transport(std::move(transport)), _time(time ? std::move(time) : steadyTimeSource()) {}
+NetClient::NetClient(std::unique_ptr<NetTransport> transport, TimeSource time, LocalRoomFactory localRoom)
+    : _transport(std::move(transport)),
+      _localRoomFactory(std::move(localRoom)),
+      _time(time ? std::move(time) : steadyTimeSource()),
+      _clock(_time) {}
 
 NetClient::~NetClient() {
-    if (_transport && _state != ConnectionState::disconnected && !_offline) _transport->close();
-    for (NetListener* listener : _listeners) {
-        if (listener) listener->_client = nullptr;
-    }
-    for (NetView* view : _views)
-        view->_client = nullptr;
+    if (_state != ConnectionState::disconnected) closeLink();
 }
 
 // ---- Connection ----
 
 bool NetClient::connect(const NetSettings& settings) {
-    if (_offline) {
+    if (offlineMode()) {
         log::warn("net: connect ignored in offline mode");
         return false;
     }
@@ -75,81 +58,101 @@ bool NetClient::connect(const NetSettings& settings) {
         return false;
     }
     _settings = settings;
-    _state = ConnectionState::connecting;
-    _greeted = false;
-    dropTransportEvents();
-    _clockSamples.clear();
-    _clockOffsetMs = 0;
-    _lastServerTimeMs = 0;
     if (!_transport) {
+        _state = ConnectionState::connecting;
+        dropTransportEvents();
         _queue.push_back(Pending{
             TransportEvent{TransportEvent::Kind::disconnected, {}, DisconnectCause::noTransport}, {}});
         return true;
     }
-    _connectDeadline = _time() + settings.connectTimeoutMs;
-    _transport->open(settings);
+    openLink(*_transport);
     return true;
+}
+
+void NetClient::openLink(NetTransport& link) {
+    _link = &link;
+    _state = ConnectionState::connecting;
+    _greeted = false;
+    _unsentLogged = false;
+    dropTransportEvents();
+    _clock.reset();
+    _connectDeadline = _time() + _settings.connectTimeoutMs;
+    _link->open(_settings);
+}
+
+void NetClient::closeLink() {
+    if (_link) _link->close();
+    _link = nullptr;
+    _localRoom.reset();
 }
 
 void NetClient::disconnect() {
     if (_state == ConnectionState::disconnected) return;
-    const bool wasInRoom = _room.has_value();
-    if (_offline) {
-        _offline = false;
-    } else if (_transport) {
-        _transport->close();
-    }
+    const bool wasInRoom = _room.present();
+    closeLink();
     _state = ConnectionState::disconnected;
-    _room.reset();
+    _room.leave();
     _queue.clear();
     _lastCause = DisconnectCause::clientDisconnect;
     _roomRequest.reset();
-    if (wasInRoom) queueLocal([this] { notify([](NetListener& l) { l.onLeftRoom(); }); });
-    queueLocal(
-        [this] { notify([](NetListener& l) { l.onDisconnected(DisconnectCause::clientDisconnect); }); });
-}
-
-bool NetClient::connected() const {
-    return _offline || (_state != ConnectionState::disconnected && _state != ConnectionState::connecting);
+    if (wasInRoom) queueLocal([this] { _listeners.notify([](NetListener& l) { l.onLeftRoom(); }); });
+    queueLocal([this] {
+        _listeners.notify([](NetListener& l) { l.onDisconnected(DisconnectCause::clientDisconnect); });
+    });
 }
 
 void NetClient::offlineMode(bool enabled) {
-    if (enabled == _offline) return;
-    if (enabled) {
-        if (connected()) {
-            log::warn("net: offline mode cannot start while connected to the service");
-            return;
-        }
-        if (_state == ConnectionState::connecting && _transport) _transport->close();
-        dropTransportEvents();
-        _room.reset();
-        _offline = true;
-        _state = ConnectionState::connectedToMaster;
-        _lastServerTimeMs = 0;
-        // At once, as a real connection would report it: callers rely on being connected right after.
-        notify([](NetListener& l) { l.onConnectedToMaster(); });
+    if (enabled == offlineMode()) return;
+    if (!enabled) {
+        closeLink();
+        _room.leave();
+        _roomRequest.reset();
+        _queue.clear();
+        _state = ConnectionState::disconnected;
         return;
     }
-    _offline = false;
-    _room.reset();
-    _queue.clear();
-    _state = ConnectionState::disconnected;
+    if (connected()) {
+        log::warn("net: offline mode cannot start while connected to the service");
+        return;
+    }
+    if (!_localRoomFactory) {
+        log::error("net: offline mode needs a local room, and this client was made without one");
+        return;
+    }
+    closeLink();
+    _room.leave();
+    _roomRequest.reset();
+    _localRoom = _localRoomFactory(_time);
+    openLink(*_localRoom);
+    // At once, as callers rely on being connected right after; the welcome's notice too.
+    _connectedNoticeAtOnce = true;
+    takeAnswers();
+    _connectedNoticeAtOnce = false;
+    if (!connected()) log::error("net: the local room did not welcome this client");
+}
+
+void NetClient::takeAnswers() {
+    if (_takingAnswers || !_link || !_link->answersAtOnce()) return;
+    _takingAnswers = true;
+    NetTransport* const link = _link;
+    // An answer may ask something itself (a welcome after a redirect goes on with the room request):
+    // its answer comes in the next round.
+    for (;;) {
+        _answers.clear();
+        link->poll(_answers);
+        if (_answers.empty()) break;
+        for (TransportEvent& event : _answers) {
+            process(event);
+            if (_link != link) break;  // the connection ended: what is left belongs to no one
+        }
+        if (_link != link) break;
+    }
+    _answers.clear();
+    _takingAnswers = false;
 }
 
 void NetClient::nickname(std::string name) {
     _nickname = std::move(name);
-    if (_offline) {
-        if (NetMember* self = findMember(localActor())) {
-            self->nickname = _nickname;
-            queueLocal([this] {
-                if (const NetMember* m = localMember()) {
-                    const NetMember copy = *m;
-                    notify([&](NetListener& l) { l.onMemberPropertiesChanged(copy, {}); });
-                }
-            });
-        }
-        return;
-    }
     if (connected()) send(SetNicknameRequest{_nickname});
 }
 
@@ -164,10 +167,6 @@ bool NetClient::joinRandomRoom() {
         log::warn("net: joinRandomRoom ignored while {}", toString(_state));
         return false;
     }
-    if (_offline) {
-        enterOfflineRoom({}, RoomOptions{});
-        return true;
-    }
     _state = ConnectionState::joining;
     _roomRequest = RoomRequest{Operation::joinRandomRoom};
     send(JoinRandomRoomRequest{});
@@ -178,10 +177,6 @@ bool NetClient::createRoom(std::string name, RoomOptions options) {
     if (_state != ConnectionState::connectedToMaster) {
         log::warn("net: createRoom ignored while {}", toString(_state));
         return false;
-    }
-    if (_offline) {
-        enterOfflineRoom(std::move(name), options);
-        return true;
     }
     _state = ConnectionState::joining;
     CreateRoomRequest request{std::move(name), options.maxMembers, options.open, options.visible,
@@ -196,10 +191,6 @@ bool NetClient::joinRoom(std::string name) {
         log::warn("net: joinRoom ignored while {}", toString(_state));
         return false;
     }
-    if (_offline) {
-        enterOfflineRoom(std::move(name), RoomOptions{});
-        return true;
-    }
     _state = ConnectionState::joining;
     JoinRoomRequest request{std::move(name)};
     _roomRequest = RoomRequest{Operation::joinRoom, std::nullopt, request};
@@ -212,10 +203,6 @@ bool NetClient::joinOrCreateRoom(RoomOptions options, std::string name) {
         log::warn("net: joinOrCreateRoom ignored while {}", toString(_state));
         return false;
     }
-    if (_offline) {
-        enterOfflineRoom(std::move(name), options);
-        return true;
-    }
     _state = ConnectionState::joining;
     JoinOrCreateRoomRequest request{std::move(name), options.maxMembers, std::move(options.properties), {}};
     _roomRequest = RoomRequest{Operation::joinOrCreateRoom};
@@ -226,91 +213,51 @@ bool NetClient::joinOrCreateRoom(RoomOptions options, std::string name) {
 
 bool NetClient::leaveRoom() {
     if (!requireRoom("leaveRoom")) return false;
-    if (_offline) {
-        _room.reset();
-        _state = ConnectionState::connectedToMaster;
-        queueLocal([this] { notify([](NetListener& l) { l.onLeftRoom(); }); });
-        return true;
-    }
     _state = ConnectionState::leaving;
     send(LeaveRoomRequest{});
     return true;
 }
 
 const std::vector<NetMember>& NetClient::members() const {
-    return inRoom() ? _room->members : kNoMembers;
+    return inRoom() ? _room.room()->members : kNoMembers;
 }
 
 const NetMember* NetClient::member(int32_t actor) const {
-    if (!inRoom()) return nullptr;
-    for (const NetMember& m : _room->members) {
-        if (m.actorNumber == actor) return &m;
-    }
-    return nullptr;
-}
-
-NetMember* NetClient::findMember(int32_t actor) {
-    return _room ? const_cast<NetMember*>(std::as_const(*this).member(actor)) : nullptr;
+    return inRoom() ? _room.member(actor) : nullptr;
 }
 
 const NetMember* NetClient::masterClient() const {
-    return _room ? member(_room->masterActor) : nullptr;
+    return _room.present() ? member(_room.room()->masterActor) : nullptr;
 }
 
 const ValueTable& NetClient::roomProperties() const {
-    return inRoom() ? _room->properties : kNoProperties;
+    return inRoom() ? _room.room()->properties : kNoProperties;
 }
 
 bool NetClient::setRoomProperties(const ValueTable& changes, const ValueTable& expected) {
     if (!requireRoom("setRoomProperties")) return false;
-    if (_offline) {
-        for (const auto& [key, value] : expected) {
-            const Value* held = _room->properties.find(key);
-            if (value.isNil() ? held != nullptr : held == nullptr || !(*held == value)) {
-                std::string reason = "property \"" + key + "\" does not hold the expected value";
-                queueLocal(
-                    [this, reason] { notify([&](NetListener& l) { l.onSetRoomPropertiesFailed(reason); }); });
-                return true;
-            }
-        }
-        _room->properties.merge(changes);
-        queueLocal([this, changes] { notify([&](NetListener& l) { l.onRoomPropertiesChanged(changes); }); });
-        return true;
-    }
     // Without a check the change shows at once, so a read right after a write sees it; the service's
     // echo then brings every member, this one included, to the service's order of changes.
-    if (expected.empty()) _room->properties.merge(changes);
-    send(SetRoomPropertiesRequest{changes, expected});
-    return true;
+    if (expected.empty()) _room.writeProperties(changes);
+    return send(SetRoomPropertiesRequest{changes, expected});
 }
 
 bool NetClient::setLocalMemberProperties(const ValueTable& changes) {
     if (!requireRoom("setLocalMemberProperties")) return false;
-    NetMember* self = findMember(localActor());
-    if (self) self->properties.merge(changes);
-    if (_offline) {
-        queueLocal([this, changes] {
-            if (const NetMember* m = localMember()) {
-                const NetMember copy = *m;
-                notify([&](NetListener& l) { l.onMemberPropertiesChanged(copy, changes); });
-            }
-        });
-        return true;
-    }
-    send(SetMemberPropertiesRequest{changes});
-    return true;
+    _room.writeLocalMemberProperties(changes);
+    return send(SetMemberPropertiesRequest{changes});
 }
 
 void NetClient::roomOpen(bool open) {
     if (!requireRoom("roomOpen") || !requireMaster("roomOpen")) return;
-    _room->open = open;
-    if (!_offline) send(SetRoomFlagsRequest{open, std::nullopt});
+    _room.writeOpen(open);
+    send(SetRoomFlagsRequest{open, std::nullopt});
 }
 
 void NetClient::roomVisible(bool visible) {
     if (!requireRoom("roomVisible") || !requireMaster("roomVisible")) return;
-    _room->visible = visible;
-    if (!_offline) send(SetRoomFlagsRequest{std::nullopt, visible});
+    _room.writeVisible(visible);
+    send(SetRoomFlagsRequest{std::nullopt, visible});
 }
 
 bool NetClient::disconnectMember(int32_t actor) {
@@ -319,88 +266,85 @@ bool NetClient::disconnectMember(int32_t actor) {
         log::warn("net: disconnectMember: actor {} is not another member of the room", actor);
         return false;
     }
-    send(DisconnectMemberRequest{actor});
-    return true;
+    return send(DisconnectMemberRequest{actor});
 }
 
 bool NetClient::raiseEvent(uint8_t code, const Value& content, const RaiseEventOptions& options) {
     if (!requireRoom("raiseEvent")) return false;
-    if (_offline) {
-        // Alone and master: "all" and "master client" come straight back, "others" reach nobody, and the
-        // cache has no one to serve.
-        if (options.caching == EventCaching::removeFromRoomCache) return true;
-        if (options.receivers == Receivers::all || options.receivers == Receivers::masterClient) {
-            queueLocal([this, event = NetEvent{code, content, kOfflineActor}] {
-                if (inRoom()) deliverEvent(event);
-            });
-        }
-        return true;
-    }
-    send(RaiseEventRequest{code, content, options.receivers, options.caching});
-    return true;
+    return send(RaiseEventRequest{code, content, options.receivers, options.caching});
 }
 
-void NetClient::enterOfflineRoom(std::string name, const RoomOptions& options) {
-    NetRoom room;
-    room.name = name.empty() ? "offline room" : std::move(name);
-    room.maxMembers = options.maxMembers;
-    room.open = options.open;
-    room.visible = options.visible;
-    room.properties.merge(options.properties);
-    room.members.push_back(NetMember{kOfflineActor, _nickname, {}, true});
-    room.masterActor = kOfflineActor;
-    room.localActor = kOfflineActor;
-    room.offline = true;
-    _room = JoinedRoom{std::move(room), {}};
-    _state = ConnectionState::inRoom;
-    _nextViewNumber = 1;
-    queueLocal([this] { notify([](NetListener& l) { l.onJoinedRoom(); }); });
+// ---- Views ----
+
+void NetClient::registerView(NetView& view) {
+    _views.add(view);
+}
+
+void NetClient::unregisterView(NetView& view) {
+    if (!_views.holds(view)) return;
+    _streams.forget(view.viewId());
+    _views.remove(view);
+}
+
+bool NetClient::allocateViewId(NetView& view) {
+    if (!inRoom()) {
+        log::warn("net: a view id can only be allocated in a room");
+        return false;
+    }
+    return _views.allocate(view, localActor());
+}
+
+bool NetClient::rpc(const NetView& view, std::string_view method, RpcTarget target, ValueArray args) {
+    if (!requireRoom("rpc")) return false;
+    const int32_t id = view.viewId();
+    if (!isValidViewId(id)) {
+        log::warn("net: call \"{}\" through view {} that has no valid id", method, id);
+        return false;
+    }
+    if (target == RpcTarget::others && view.ownerActor() != localActor()) {
+        log::warn("net: call \"{}\" to others through view {} that this member does not own", method, id);
+        return false;
+    }
+    return send(RpcRequest{id, std::string(method), std::move(args), target});
 }
 
 // ---- Listeners ----
 
 void NetClient::addListener(NetListener& listener) {
-    if (listener._client == this) return;
-    if (listener._client) listener._client->removeListener(listener);
-    listener._client = this;
-    _listeners.push_back(&listener);
+    _listeners.add(listener);
 }
 
 void NetClient::removeListener(NetListener& listener) {
-    if (listener._client != this) return;
-    listener._client = nullptr;
-    auto it = std::find(_listeners.begin(), _listeners.end(), &listener);
-    if (it == _listeners.end()) return;
-    if (_notifyDepth > 0) {
-        *it = nullptr;  // compacted when the notification is over
-    } else {
-        _listeners.erase(it);
-    }
+    _listeners.remove(listener);
 }
 
 // ---- Frame and delivery ----
 
 void NetClient::service() {
     const double now = _time();
-    if (_transport && !_offline && _state != ConnectionState::disconnected) {
+    if (_link && _state != ConnectionState::disconnected) {
         _polled.clear();
-        _transport->poll(_polled);
+        _link->poll(_polled);
         for (TransportEvent& event : _polled)
             _queue.push_back(Pending{std::move(event), {}});
         if (_state == ConnectionState::connecting && now >= _connectDeadline) {
-            _transport->close();
+            _link->close();
             _connectDeadline = std::numeric_limits<double>::infinity();
             _queue.push_back(Pending{
                 TransportEvent{TransportEvent::Kind::disconnected, {}, DisconnectCause::connectFailed}, {}});
         }
     }
     deliverQueued();
-    if (!_queueRunning || _offline) return;
-    if (connected() && now >= _nextClockSyncAt) {
+    if (!_queueRunning) return;
+    if (connected() && _clock.due(now)) {
         send(PingRequest{now});
-        _nextClockSyncAt = now + _settings.clockSyncIntervalMs;
+        _clock.measured(now, _settings.clockSyncIntervalMs);
     }
-    if (inRoom()) writeViewRecords(now);
+    if (inRoom()) {
+        if (auto records = _streams.write(now, _views, localActor(), _settings.serializationRate,
+                                          _room.room()->members.size()))
+            send(*records);
+    }
 }
 
 void NetClient::messageQueueRunning(bool running) {
@@ -429,6 +373,14 @@ void NetClient::dropTransportEvents() {
     std::erase_if(_queue, [](const Pending& p) { return p.transport.has_value(); });
 }
 
+void NetClient::deliver(std::function<void()> action) {
+    if (_takingAnswers) {
+        queueLocal(std::move(action));
+    } else {
+        action();
+    }
+}
+
 void NetClient::deliverQueued() {
     if (_delivering) return;  // service() called from inside a handler: the outer loop goes on
     _delivering = true;
@@ -442,6 +394,18 @@ void NetClient::deliverQueued() {
         }
     }
     _delivering = false;
+}
+
+bool NetClient::send(const Request& request) {
+    if (!_link) return false;
+    const bool sent = _link->send(request);
+    if (!sent && !_unsentLogged) {
+        _unsentLogged = true;
+        log::warn("net: {} not sent: the connection did not take it (later ones on it go unlogged)",
+                  nameOf(request));
+    }
+    takeAnswers();
+    return sent;
 }
 
 void NetClient::process(TransportEvent& event) {
@@ -464,10 +428,10 @@ void NetClient::process(TransportEvent& event) {
 void NetClient::connectionLost(DisconnectCause cause) {
     if (_state == ConnectionState::disconnected) return;
     _roomRequest.reset();
-    const bool wasInRoom = _room.has_value();
-    if (_transport) _transport->close();
+    const bool wasInRoom = _room.present();
+    closeLink();
     _state = ConnectionState::disconnected;
-    _room.reset();
+    _room.leave();
     _lastCause = cause;
     if (cause != DisconnectCause::noTransport) log::info("net: disconnected ({})", toString(cause));
     if (wasInRoom) notify([](NetListener& l) { l.onLeftRoom(); });
@@ -481,38 +445,37 @@ void NetClient::process(ServerMessage& message) {
             if constexpr (std::is_same_v<M, WelcomeMessage>) {
                 onWelcome(m);
             } else if constexpr (std::is_same_v<M, PongMessage>) {
-                clockSample(m.serverTimeMs, m.clientTimeMs);
+                _clock.sample(m.serverTimeMs, m.clientTimeMs);
             } else if constexpr (std::is_same_v<M, OperationFailedMessage>) {
                 onOperationFailed(m);
             } else if constexpr (std::is_same_v<M, JoinedMessage>) {
                 onJoined(m);
             } else if constexpr (std::is_same_v<M, LeftRoomMessage>) {
-                if (_state != ConnectionState::leaving && _state != ConnectionState::inRoom) return;
-                _room.reset();
-                _state = ConnectionState::connectedToMaster;
-                notify([](NetListener& l) { l.onLeftRoom(); });
+                onLeft();
             } else if constexpr (std::is_same_v<M, MemberEnteredMessage>) {
                 onMemberEntered(m);
             } else if constexpr (std::is_same_v<M, MemberLeftMessage>) {
                 onMemberLeft(m);
             } else if constexpr (std::is_same_v<M, RoomPropertiesChangedMessage>) {
-                if (!_room) return;
-                _room->properties.merge(m.changes);
-                _room->serviceProperties.merge(m.changes);
-                notify([&](NetListener& l) { l.onRoomPropertiesChanged(m.changes); });
+                if (!_room.present()) return;
+                _room.propertiesChanged(m.changes);
+                notify([changes = m.changes](NetListener& l) { l.onRoomPropertiesChanged(changes); });
             } else if constexpr (std::is_same_v<M, RoomFlagsChangedMessage>) {
-                if (!_room) return;
-                _room->open = m.open;
-                _room->visible = m.visible;
+                _room.flagsChanged(m.open, m.visible);
             } else if constexpr (std::is_same_v<M, MemberChangedMessage>) {
                 onMemberChanged(m);
             } else if constexpr (std::is_same_v<M, EventMessage>) {
-                if (!_room) return;
-                deliverEvent(NetEvent{m.code, std::move(m.content), m.sender});
+                onEventMessage(m);
             } else if constexpr (std::is_same_v<M, ViewRecordsMessage>) {
-                if (_room) deliverRecords(m);
+                if (!_room.present()) return;
+                deliver([this, records = std::move(m)] {
+                    if (_room.present()) _views.readRecords(records);
+                });
             } else if constexpr (std::is_same_v<M, RpcMessage>) {
-                if (_room) deliverRpc(m.viewId, m.method, m.args, m.sender);
+                if (!_room.present()) return;
+                deliver([this, call = std::move(m)] {
+                    if (_room.present()) _views.invoke(call.viewId, call.method, call.args, call.sender);
+                });
             } else if constexpr (std::is_same_v<M, RedirectMessage>) {
                 onRedirect(m);
             } else if constexpr (std::is_same_v<M, RoomCodeMessage>) {
@@ -528,13 +491,18 @@ void NetClient::process(ServerMessage& message) {
 void NetClient::onWelcome(const WelcomeMessage& m) {
     if (_state != ConnectionState::connecting) return;
     _state = ConnectionState::connectedToMaster;
-    clockSample(m.serverTimeMs, _helloSentAt);
-    _nextClockSyncAt = _time() + _settings.clockSyncIntervalMs;
+    _clock.sample(m.serverTimeMs, _helloSentAt);
+    _clock.measured(_time(), _settings.clockSyncIntervalMs);
     if (_roomRequest && _roomRequest->hopping) {
         // Arrived at the node a redirect named: the room request goes on here, unseen by the game.
         _roomRequest->hopping = false;
         _state = ConnectionState::joining;
         resendRoomRequest();
+        return;
+    }
+    if (_connectedNoticeAtOnce) {
+        _connectedNoticeAtOnce = false;
+        _listeners.notify([](NetListener& l) { l.onConnectedToMaster(); });
         return;
     }
     notify([](NetListener& l) { l.onConnectedToMaster(); });
@@ -585,16 +553,16 @@ void NetClient::onRedirect(const RedirectMessage& m) {
     _roomRequest->hopping = true;
     log::info("net: room request goes on at {}", m.address.substr(0, 64));
     // The old connection ends quietly; the game sees one room request that ends in a join or a failure.
-    if (_transport) _transport->close();
+    NetTransport* link = _link;
+    if (link) link->close();
     dropTransportEvents();
     _settings.host = to->host;
     _settings.port = to->port;
     _state = ConnectionState::connecting;
     _greeted = false;
-    _clockSamples.clear();
-    _clockOffsetMs = 0;
+    _clock.remeasure();
     _connectDeadline = _time() + _settings.connectTimeoutMs;
-    if (_transport) _transport->open(_settings);
+    if (link) link->open(_settings);
 }
 
 void NetClient::roomOperationFailed(Operation operation, const std::string& reason) {
@@ -603,22 +571,22 @@ void NetClient::roomOperationFailed(Operation operation, const std::string& reas
     if (_state == ConnectionState::joining) _state = ConnectionState::connectedToMaster;
     switch (operation) {
         case Operation::joinRandomRoom:
-            notify([&](NetListener& l) { l.onJoinRandomFailed(reason); });
+            notify([reason](NetListener& l) { l.onJoinRandomFailed(reason); });
             break;
         case Operation::createRoom:
-            notify([&](NetListener& l) { l.onCreateRoomFailed(reason); });
+            notify([reason](NetListener& l) { l.onCreateRoomFailed(reason); });
             break;
         case Operation::joinRoom:
-            notify([&](NetListener& l) { l.onJoinRoomFailed(reason); });
+            notify([reason](NetListener& l) { l.onJoinRoomFailed(reason); });
             break;
         case Operation::joinOrCreateRoom:
-            notify([&](NetListener& l) { l.onJoinOrCreateFailed(reason); });
+            notify([reason](NetListener& l) { l.onJoinOrCreateFailed(reason); });
             break;
         case Operation::createPrivateRoom:
-            notify([&](NetListener& l) { l.onCreatePrivateRoomFailed(reason); });
+            notify([reason](NetListener& l) { l.onCreatePrivateRoomFailed(reason); });
             break;
         case Operation::joinByCode:
-            notify([&](NetListener& l) { l.onJoinByCodeFailed(reason); });
+            notify([reason](NetListener& l) { l.onJoinByCodeFailed(reason); });
             break;
         case Operation::setRoomProperties:
             break;
@@ -626,14 +594,14 @@ void NetClient::roomOperationFailed(Operation operation, const std::string& reas
 }
 
 std::string NetClient::nodeAddress() const {
-    if (_offline || !connected()) return {};
+    if (offlineMode() || !connected()) return {};
     return formatHostPort(_settings.host, _settings.port);
 }
 
 void NetClient::onOperationFailed(const OperationFailedMessage& m) {
     if (m.operation == Operation::setRoomProperties) {
         restoreServiceProperties();
-        notify([&](NetListener& l) { l.onSetRoomPropertiesFailed(m.reason); });
+        notify([reason = m.reason](NetListener& l) { l.onSetRoomPropertiesFailed(reason); });
         return;
     }
     // A random join that a redirect turned into a join by name fails as the random join it was.
@@ -644,21 +612,9 @@ void NetClient::onOperationFailed(const OperationFailedMessage& m) {
 }
 
 void NetClient::restoreServiceProperties() {
-    // The service answers requests in order, so its word so far includes every write it took before
-    // the refused one; writes of ours after it show again with their echoes.
-    if (!_room || _room->properties == _room->serviceProperties) return;
-    ValueTable changes;
-    for (const auto& [key, value] : _room->properties) {
-        const Value* held = _room->serviceProperties.find(key);
-        if (!held)
-            changes.set(key, Value());
-        else if (!(*held == value))
-            changes.set(key, *held);
-    }
-    for (const auto& [key, value] : _room->serviceProperties)
-        if (!_room->properties.contains(key)) changes.set(key, value);
-    _room->properties = _room->serviceProperties;
-    notify([&](NetListener& l) { l.onRoomPropertiesChanged(changes); });
+    ValueTable changes = _room.restoreServiceProperties();
+    if (changes.empty()) return;
+    notify([changes = std::move(changes)](NetListener& l) { l.onRoomPropertiesChanged(changes); });
 }
 
 void NetClient::onJoined(JoinedMessage& m) {
@@ -666,94 +622,56 @@ void NetClient::onJoined(JoinedMessage& m) {
         log::warn("net: joined room \"{}\" while {}; ignored", m.room.substr(0, 64), toString(_state));
         return;
     }
-    NetRoom room;
-    room.name = std::move(m.room);
-    room.maxMembers = m.maxMembers;
-    room.open = m.open;
-    room.visible = m.visible;
-    room.properties = std::move(m.properties);
-    for (const MemberInfo& info : m.members)
-        room.members.push_back(memberFrom(info, m.localActor));
-    std::sort(room.members.begin(), room.members.end(),
-              [](const NetMember& a, const NetMember& b) { return a.actorNumber < b.actorNumber; });
-    room.masterActor = m.masterActor;
-    room.localActor = m.localActor;
-    if (_arrivingCode) {
-        room.code = std::move(_arrivingCode->code);
-        room.hostActor = _arrivingCode->hostActor;
-        _arrivingCode.reset();
-    }
-    _room = JoinedRoom{std::move(room), {}};
-    _room->serviceProperties = _room->properties;
+    _room.enter(m, offlineMode(), std::exchange(_arrivingCode, std::nullopt));
     _roomRequest.reset();
     _state = ConnectionState::inRoom;
-    _nextViewNumber = 1;
-    _nextSerializeAt = 0;
-    _sentRecords.clear();
+    _views.restartNumbering();
+    _streams.restart();
     notify([](NetListener& l) { l.onJoinedRoom(); });
 }
 
-void NetClient::onMemberEntered(MemberEnteredMessage& m) {
-    if (!_room || findMember(m.member.actor)) return;
-    NetMember member = memberFrom(m.member, _room->localActor);
-    auto& list = _room->members;
-    auto at = std::upper_bound(list.begin(), list.end(), member.actorNumber,
-                               [](int32_t actor, const NetMember& x) { return actor < x.actorNumber; });
-    list.insert(at, member);
-    _sentRecords.clear();  // the newcomer has heard nothing yet: the next records all go
-    notify([&](NetListener& l) { l.onMemberEntered(member); });
+void NetClient::onLeft() {
+    if (_state != ConnectionState::leaving && _state != ConnectionState::inRoom) return;
+    _room.leave();
+    _state = ConnectionState::connectedToMaster;
+    notify([](NetListener& l) { l.onLeftRoom(); });
+}
+
+void NetClient::onMemberEntered(const MemberEnteredMessage& m) {
+    const NetMember* member = _room.memberEntered(m.member);
+    if (!member) return;
+    _streams.everyoneListens();  // the newcomer has heard nothing yet: the next records all go
+    notify([copy = *member](NetListener& l) { l.onMemberEntered(copy); });
 }
 
 void NetClient::onMemberLeft(const MemberLeftMessage& m) {
-    if (!_room) return;
-    auto& list = _room->members;
-    auto it =
-        std::find_if(list.begin(), list.end(), [&](const NetMember& x) { return x.actorNumber == m.actor; });
-    if (it == list.end()) return;
-    const NetMember gone = std::move(*it);
-    list.erase(it);
-    const int32_t oldMaster = _room->masterActor;
-    _room->masterActor = m.masterActor;
-    log::info("net: actor {} left the room; the master client is actor {}", gone.actorNumber, m.masterActor);
-    notify([&](NetListener& l) { l.onMemberLeft(gone); });
-    endViewsOf(gone.actorNumber);
-    if (m.masterActor != oldMaster) {
+    std::optional<RoomMirror::Departure> departure = _room.memberLeft(m.actor, m.masterActor);
+    if (!departure) return;
+    log::info("net: actor {} left the room; the master client is actor {}", m.actor, m.masterActor);
+    deliver([this, gone = std::move(departure->member), switched = departure->masterSwitched] {
+        _listeners.notify([&](NetListener& l) { l.onMemberLeft(gone); });
+        _views.ownerLeft(gone.actorNumber);
+        if (!switched) return;
         if (const NetMember* master = masterClient()) {
             const NetMember copy = *master;
-            notify([&](NetListener& l) { l.onMasterClientSwitched(copy); });
+            _listeners.notify([&](NetListener& l) { l.onMasterClientSwitched(copy); });
         }
-    }
-}
-
-void NetClient::endViewsOf(int32_t actor) {
-    // A snapshot with lifetime tokens: a handler may destroy or register views.
-    std::vector<std::pair<NetView*, std::weak_ptr<int>>> leaving;
-    for (NetView* view : _views)
-        if (view->_ownerLeft && isValidViewId(view->viewId()) && view->ownerActor() == actor)
-            leaving.emplace_back(view, view->_alive);
-    for (auto& [view, alive] : leaving) {
-        if (alive.expired() || view->_client != this || view->ownerActor() != actor) continue;
-        const std::function<void()> handler = view->_ownerLeft;
-        handler();
-    }
+    });
 }
 
 void NetClient::onMemberChanged(MemberChangedMessage& m) {
-    NetMember* member = findMember(m.actor);
+    const NetMember* member = _room.memberChanged(m);
     if (!member) return;
-    if (m.nickname) member->nickname = *m.nickname;
-    member->properties.merge(m.changes);
-    const NetMember copy = *member;
-    notify([&](NetListener& l) { l.onMemberPropertiesChanged(copy, m.changes); });
+    notify([copy = *member, changes = std::move(m.changes)](NetListener& l) {
+        l.onMemberPropertiesChanged(copy, changes);
+    });
 }
 
-void NetClient::deliverEvent(const NetEvent& event) {
-    notify([&](NetListener& l) { l.onEvent(event); });
-}
-
-void NetClient::send(const Request& request) {
-    if (_offline || !_transport) return;
-    _transport->send(request);
+void NetClient::onEventMessage(EventMessage& m) {
+    if (!_room.present()) return;
+    deliver([this, event = NetEvent{m.code, std::move(m.content), m.sender}] {
+        if (_room.present()) _listeners.notify([&](NetListener& l) { l.onEvent(event); });
+    });
 }
 
 bool NetClient::requireRoom(std::string_view operation) const {

@@ -3,22 +3,30 @@
 // event cache, members with actor numbers and a master client, custom events, networked views with
 // observed streams and remote calls, a shared clock, and scene loads with message delivery paused.
 //
-// One NetClient per game process (several in tests). Behind it sits a NetTransport (the in-memory hub,
-// the network) or nothing; game code never knows which. Nothing is delivered from inside a call: every
+// One NetClient per game process (several in tests). Behind it sits a NetTransport: the network, the
+// in-memory hub of tests, or in offline mode a room of one in this process; game code never knows
+// which, and every one of them runs the same code here. Nothing is delivered from inside a call: every
 // notification, event, stream record and remote call waits in a queue until service(), which the
-// engine calls at the start of each frame on the main thread (beginFrame). The two exceptions are
-// spelled out where they happen (switching offline mode on).
+// engine calls at the start of each frame on the main thread (beginFrame). The one exception is spelled
+// out where it happens (switching offline mode on).
+//
+// This file is the connection (its states, redirects, the room requests in flight) and the delivery
+// queue; the room, the views, their streams, the listeners and the clock each have their own piece.
 #include "platform/core/Subsystem.h"
+#include "platform/net/ListenerList.h"
 #include "platform/net/NetListener.h"
 #include "platform/net/NetTransport.h"
 #include "platform/net/NetView.h"
+#include "platform/net/RoomMirror.h"
+#include "platform/net/ServerClock.h"
+#include "platform/net/ViewRegistry.h"
+#include "platform/net/ViewStreamWriter.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zt::net {
@@ -40,21 +48,6 @@ struct RoomOptions {
     ValueTable properties;   ///< initial custom properties
 };
 
-/// The current room as this client sees it.
-struct NetRoom {
-    std::string name;
-    uint8_t maxMembers = 0;
-    bool open = true;
-    bool visible = true;
-    ValueTable properties;
-    std::vector<NetMember> members;  ///< in actor-number order (the service's member order)
-    int32_t masterActor = 0;
-    int32_t localActor = 0;
-    bool offline = false;
-    std::string code;       ///< a private room's code (empty for other rooms)
-    int32_t hostActor = 0;  ///< a private room's maker; 0 for other rooms
-};
-
 /// Who gets a custom event and whether the room keeps it for later arrivals. Custom events always go
 /// reliably and in order; only stream records are sent unreliably.
 struct RaiseEventOptions {
@@ -62,11 +55,16 @@ struct RaiseEventOptions {
     EventCaching caching = EventCaching::doNotCache;
 };
 
+/// Makes the transport that offline mode plays through: a room service of one in this process, on the
+/// client's clock. A fresh one each time offline mode is switched on.
+using LocalRoomFactory = std::function<std::unique_ptr<NetTransport>(TimeSource clock)>;
+
 class NetClient : public Subsystem {
   public:
-    /// `transport` may be null: then only offline mode works and connect() reports a disconnection.
+    /// `transport` may be null: then connect() reports a disconnection. Without `localRoom`, offline
+    /// mode cannot be switched on.
     explicit NetClient(std::unique_ptr<NetTransport> transport = nullptr,
-                       TimeSource time = steadyTimeSource());
+                       TimeSource time = steadyTimeSource(), LocalRoomFactory localRoom = {});
     ~NetClient() override;
     NetClient(const NetClient&) = delete;
     NetClient& operator=(const NetClient&) = delete;
@@ -83,14 +81,21 @@ class NetClient : public Subsystem {
     void disconnect();
     ConnectionState state() const { return _state; }
     /// Connected to the service, in or out of a room; always true in offline mode.
-    bool connected() const;
+    bool connected() const {
+        return _state != ConnectionState::disconnected && _state != ConnectionState::connecting;
+    }
     DisconnectCause lastDisconnectCause() const { return _lastCause; }
 
     /// Offline mode: no service, the local member is alone in a local room and master client with actor
-    /// number 1. Switching it on (when not connected) makes the client connected at once and calls
-    /// onConnectedToMaster before returning. Switching it off leaves the local room quietly.
-    bool offlineMode() const { return _offline; }
+    /// number 1; every room request enters that room. Switching it on (when not connected) makes the
+    /// client connected at once and calls onConnectedToMaster before returning. Switching it off leaves
+    /// the local room quietly. The room is the same room service as online, in this process (made by
+    /// the LocalRoomFactory), and it answers within each call: a room operation's outcome holds when
+    /// the call returns, while its notifications wait for service() as always.
+    bool offlineMode() const { return _localRoom != nullptr; }
     void offlineMode(bool enabled);
+    /// How offline mode makes its room.
+    void localRoomFactory(LocalRoomFactory factory) { _localRoomFactory = std::move(factory); }
 
     // ---- The local member ----
 
@@ -98,9 +103,9 @@ class NetClient : public Subsystem {
     /// What other members see; sent at once when connected.
     void nickname(std::string name);
     /// 0 outside a room.
-    int32_t localActor() const { return _room ? _room->localActor : 0; }
+    int32_t localActor() const { return _room.localActor(); }
     const NetMember* localMember() const;
-    bool isMasterClient() const { return _room && _room->masterActor == _room->localActor; }
+    bool isMasterClient() const { return _room.localIsMaster(); }
 
     // ---- Rooms ----
 
@@ -127,10 +132,9 @@ class NetClient : public Subsystem {
     bool joinByCode(std::string_view code);
     /// Master client only: removes another member, who hears cause removedByHost.
     bool removeMember(int32_t actor);
-
     bool inRoom() const { return _state == ConnectionState::inRoom; }
     /// nullptr outside a room.
-    const NetRoom* room() const { return inRoom() ? &*_room : nullptr; }
+    const NetRoom* room() const { return inRoom() ? _room.room() : nullptr; }
     /// In actor-number order; empty outside a room.
     const std::vector<NetMember>& members() const;
     const NetMember* member(int32_t actor) const;
@@ -143,10 +147,10 @@ class NetClient : public Subsystem {
     /// onSetRoomPropertiesFailed.
     bool setRoomProperties(const ValueTable& changes, const ValueTable& expected = {});
     bool setLocalMemberProperties(const ValueTable& changes);
-    bool roomOpen() const { return _room && _room->open; }
+    bool roomOpen() const { return _room.present() && _room.room()->open; }
     /// Master client only: a closed room takes no new members.
     void roomOpen(bool open);
-    bool roomVisible() const { return _room && _room->visible; }
+    bool roomVisible() const { return _room.present() && _room.room()->visible; }
     void roomVisible(bool visible);
     /// Master client only: ends another member's connection.
     bool disconnectMember(int32_t actor);
@@ -154,7 +158,8 @@ class NetClient : public Subsystem {
     // ---- Custom events ----
 
     /// Sends a custom event with a one-byte code. Every member that receives it gets onEvent with this
-    /// client's actor number as sender. See Receivers and EventCaching for the options.
+    /// client's actor number as sender. See Receivers and EventCaching for the options. False when it
+    /// was not sent: outside a room, or the transport did not take it (logged once a connection).
     bool raiseEvent(uint8_t code, const Value& content, const RaiseEventOptions& options = {});
 
     // ---- Networked views ----
@@ -165,10 +170,12 @@ class NetClient : public Subsystem {
     /// room or when every id of the block is taken.
     bool allocateViewId(NetView& view);
     /// The registered view with this id (the last one to take it), or nullptr.
-    NetView* findView(int32_t viewId) const;
+    NetView* findView(int32_t viewId) const { return _views.find(viewId); }
     /// Registered views in registration order.
-    std::vector<NetView*> views() const { return _views; }
-    /// See NetView::rpc.
+    std::vector<NetView*> views() const { return _views.all(); }
+    /// A registered view's id changed (NetView::viewId tells its client).
+    void viewIdChanged(NetView& view, int32_t oldId) { _views.reindex(view, oldId); }
+    /// See NetView::rpc; false also when the transport did not take the call.
     bool rpc(const NetView& view, std::string_view method, RpcTarget target, ValueArray args);
 
     // ---- Listeners ----
@@ -180,7 +187,7 @@ class NetClient : public Subsystem {
 
     /// The service's clock in milliseconds, the same on every member of a room (within the measured
     /// latency), never running backwards; the local clock in offline mode.
-    double serverTimeMs() const;
+    double serverTimeMs() const { return _clock.nowMs(); }
     double serverTime() const { return serverTimeMs() / 1000.0; }
 
     // ---- Frame and scene loading ----
@@ -202,6 +209,7 @@ class NetClient : public Subsystem {
     void loadScene(int buildIndex);
     void sceneLoaded() override;
 
+    /// The online transport (not offline mode's room).
     NetTransport* transport() const { return _transport.get(); }
     /// Where the client connects now: after a redirect, the node that hosts its room.
     const NetSettings& settings() const { return _settings; }
@@ -212,10 +220,8 @@ class NetClient : public Subsystem {
     static constexpr int kMaxRedirects = 3;
 
   private:
-    friend class NetView;
-
-    /// One queued delivery: something from the transport, or a local notification (offline mode, a
-    /// client-side disconnect).
+    /// One queued delivery: something from the transport, or a local notification (a client-side
+    /// disconnect, or what the answers of a room in this process tell the game).
     struct Pending {
         std::optional<TransportEvent> transport;
         std::function<void()> local;
@@ -224,12 +230,26 @@ class NetClient : public Subsystem {
     void queueLocal(std::function<void()> action) {
         _queue.push_back(Pending{std::nullopt, std::move(action)});
     }
+    /// Runs what reaches game code now, or queues it while answers are taken inside a call.
+    void deliver(std::function<void()> action);
+    template <typename F>
+    void notify(F f) {
+        deliver([this, f = std::move(f)] { _listeners.notify(f); });
+    }
     void deliverQueued();
     void dropTransportEvents();
+
+    /// Starts a connection over `link` with the current settings.
+    void openLink(NetTransport& link);
+    /// Ends the connection at once, and lets offline mode's room go.
+    void closeLink();
+    /// A transport that answers within the call (a room in this process): takes its answers now.
+    void takeAnswers();
+
     void process(TransportEvent& event);
     void process(ServerMessage& message);
     void connectionLost(DisconnectCause cause);
-    void send(const Request& request);
+    bool send(const Request& request);
     bool requireRoom(std::string_view operation) const;
     bool requireMaster(std::string_view operation) const;
 
@@ -239,45 +259,34 @@ class NetClient : public Subsystem {
     void roomOperationFailed(Operation operation, const std::string& reason);
     void onOperationFailed(const OperationFailedMessage& m);
     void onJoined(JoinedMessage& m);
-    void onMemberEntered(MemberEnteredMessage& m);
+    void onLeft();
+    void onMemberEntered(const MemberEnteredMessage& m);
     void onMemberLeft(const MemberLeftMessage& m);
-    /// The owner-left handlers of the views that `actor` owned.
-    void endViewsOf(int32_t actor);
     void onMemberChanged(MemberChangedMessage& m);
-
-    void enterOfflineRoom(std::string name, const RoomOptions& options);
-    void deliverEvent(const NetEvent& event);
-    void deliverRecords(const ViewRecordsMessage& m);
-    void deliverRpc(int32_t viewId, const std::string& method, const ValueArray& args, int32_t sender);
-    void writeViewRecords(double nowMs);
-    void clockSample(double serverMs, double sentAtLocalMs);
-    void reindexView(NetView& view, int32_t oldId);
-    NetMember* findMember(int32_t actor);
-
-    template <typename F>
-    void notify(F&& f);
+    void onEventMessage(EventMessage& m);
+    void restoreServiceProperties();
 
     std::unique_ptr<NetTransport> _transport;
+    LocalRoomFactory _localRoomFactory;
+    /// Offline mode's room while it is on.
+    std::unique_ptr<NetTransport> _localRoom;
+    /// The transport of the current connection: `_transport`, `_localRoom` or none.
+    NetTransport* _link = nullptr;
     TimeSource _time;
     NetSettings _settings;
     std::string _gameVersion;
     std::string _nickname;
     ConnectionState _state = ConnectionState::disconnected;
     bool _greeted = false;
-    bool _offline = false;
     DisconnectCause _lastCause = DisconnectCause::none;
     double _connectDeadline = 0;
     double _helloSentAt = 0;
-
-    /// The room, and its properties as the service last told them: without this member's own writes
-    /// that it has not answered yet, which show in `properties` at once. A refused write goes back to
-    /// these.
-    struct JoinedRoom : NetRoom {
-        ValueTable serviceProperties;
-    };
-    std::optional<JoinedRoom> _room;
-    /// Takes back what a refused write changed locally, telling the listeners what changed.
-    void restoreServiceProperties();
+    /// Switching offline mode on reports the connection before it returns.
+    bool _connectedNoticeAtOnce = false;
+    /// Answers of a room in this process are being taken inside a call: what they tell waits.
+    bool _takingAnswers = false;
+    /// A send the transport refused has been logged on this connection.
+    bool _unsentLogged = false;
 
     /// The room request in flight, kept so that a redirect can take it to another node.
     struct RoomRequest {
@@ -297,35 +306,17 @@ class NetClient : public Subsystem {
     std::optional<RoomCodeMessage> _arrivingCode;
     std::deque<Pending> _queue;
     std::vector<TransportEvent> _polled;
+    std::vector<TransportEvent> _answers;
     bool _queueRunning = true;
     bool _pausedForSceneLoad = false;
     bool _delivering = false;
     std::function<void(int)> _sceneLoader;
 
-    std::vector<NetListener*> _listeners;
-    int _notifyDepth = 0;
-
-    /// The last record sent for each owned view, so that one saying nothing new can be left out.
-    struct SentRecord {
-        ValueArray values;
-        bool repeated = false;  ///< the same values went twice in a row: the readers have seen them settle
-        double sentAtMs = 0;
-    };
-    std::unordered_map<int32_t, SentRecord> _sentRecords;
-
-    std::vector<NetView*> _views;
-    std::unordered_map<int32_t, NetView*> _viewsById;
-    int32_t _nextViewNumber = 1;
-    double _nextSerializeAt = 0;
-
-    struct ClockSample {
-        double offsetMs;
-        double rttMs;
-    };
-    std::vector<ClockSample> _clockSamples;  ///< the most recent few
-    double _clockOffsetMs = 0;
-    double _nextClockSyncAt = 0;
-    mutable double _lastServerTimeMs = 0;
+    RoomMirror _room;
+    ListenerList _listeners{*this};
+    ViewRegistry _views{*this};
+    ViewStreamWriter _streams;
+    ServerClock _clock;
 };
 
 }  // namespace zt::net

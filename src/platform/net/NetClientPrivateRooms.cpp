@@ -11,11 +11,6 @@ bool NetClient::createPrivateRoom(RoomOptions options) {
         log::warn("net: createPrivateRoom ignored while {}", toString(_state));
         return false;
     }
-    if (_offline) {
-        options.visible = false;
-        enterOfflineRoom({}, options);
-        return true;
-    }
     _state = ConnectionState::joining;
     CreatePrivateRoomRequest request{options.maxMembers, std::move(options.properties)};
     _roomRequest = RoomRequest{Operation::createPrivateRoom};
@@ -32,10 +27,9 @@ bool NetClient::joinByCode(std::string_view typed) {
     const std::optional<std::string> code = room_code::normalise(typed);
     _state = ConnectionState::joining;
     _roomRequest = RoomRequest{Operation::joinByCode};
-    if (_offline || !code) {
+    if (!code) {
         // Answered as the service answers, from the queue, so the caller meets one path.
-        std::string reason = _offline ? "offline: no server to find the room on" : std::string(kNoSuchCode);
-        queueLocal([this, reason] { roomOperationFailed(Operation::joinByCode, reason); });
+        queueLocal([this] { roomOperationFailed(Operation::joinByCode, std::string(kNoSuchCode)); });
         return true;
     }
     JoinByCodeRequest request{*code, {}};
@@ -50,9 +44,7 @@ bool NetClient::removeMember(int32_t actor) {
         log::warn("net: removeMember: actor {} is not another member of the room", actor);
         return false;
     }
-    if (_offline) return false;
-    send(RemoveMemberRequest{actor});
-    return true;
+    return send(RemoveMemberRequest{actor});
 }
 
 void NetClient::resendRoomRequest() {

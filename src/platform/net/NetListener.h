@@ -3,6 +3,7 @@
 // overrides what it needs and registers with NetClient::addListener. Every notification arrives on the
 // main thread from NetClient::service(), except onConnectedToMaster when offline mode is switched on,
 // which arrives at once, inside that call. A listener unregisters itself when it is destroyed.
+#include "platform/net/NetClientKey.h"
 #include "platform/wire/NetTypes.h"
 
 #include <string>
@@ -66,8 +67,12 @@ class NetListener {
     virtual void onMasterClientSwitched(const NetMember& /*newMaster*/) {}
     virtual void onEvent(const NetEvent& /*event*/) {}
 
+    /// The client this listener is registered with (NetClient::addListener), or nullptr.
+    NetClient* registeredClient() const { return _client; }
+    /// Kept by the client's listener list; nobody else holds the key.
+    void registeredWith(NetClient* client, NetClientKey) { _client = client; }
+
   private:
-    friend class NetClient;
     NetClient* _client = nullptr;
 };
 

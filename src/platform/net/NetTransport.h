@@ -1,7 +1,7 @@
 #pragma once
-// The connection behind a NetClient: the in-memory hub in tests, the network in the game. A transport
-// moves whole messages; it never interprets them. Single-threaded: every call comes from the client's
-// thread, and received messages wait in the transport until poll().
+// The connection behind a NetClient: the network in the game, a room in this process offline, the
+// in-memory hub in tests. A transport moves whole messages; it never interprets them. Single-threaded: every
+// call comes from the client's thread, and received messages wait in the transport until poll().
 #include "platform/wire/DefaultPorts.h"
 #include "platform/wire/Protocol.h"
 
@@ -50,11 +50,17 @@ class NetTransport {
     virtual void open(const NetSettings& settings) = 0;
     /// Ends the connection at once; no further events arrive for it.
     virtual void close() = 0;
-    /// Sends one request (only between `connected` and the end of the connection).
-    virtual void send(const Request& request) = 0;
+    /// Sends one request (only between `connected` and the end of the connection). True when the
+    /// transport took it (it may still be lost with the connection); false when it was dropped (no
+    /// connection, or the transport could not take it), the reason logged by the transport where there
+    /// is one beyond "not connected".
+    [[nodiscard]] virtual bool send(const Request& request) = 0;
     /// Appends what arrived since the last call, in order.
     virtual void poll(std::vector<TransportEvent>& out) = 0;
     virtual TransportStats stats() const { return {}; }
+    /// A transport to a room in this process answers within the call that sent: its answers are in the
+    /// next poll() at once, so the client takes them before it returns.
+    virtual bool answersAtOnce() const { return false; }
 };
 
 }  // namespace zt::net

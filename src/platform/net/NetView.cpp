@@ -17,7 +17,7 @@ void NetView::viewId(int32_t id) {
     if (id == _viewId) return;
     const int32_t old = _viewId;
     _viewId = id;
-    if (_client) _client->reindexView(*this, old);
+    if (_client) _client->viewIdChanged(*this, old);
 }
 
 bool NetView::isMine() const {
@@ -49,6 +49,12 @@ bool NetView::rpc(std::string_view method, RpcTarget target, ValueArray args) {
         return false;
     }
     return _client->rpc(*this, method, target, std::move(args));
+}
+
+void NetView::ownerHasLeft() {
+    // A copy: the handler usually destroys the view, and this handler with it.
+    const std::function<void()> handler = _ownerLeft;
+    if (handler) handler();
 }
 
 void NetView::writeStream(NetStreamWriter& writer) {

@@ -3,6 +3,7 @@
 // (the member whose actor number the id carries) writes observed-stream records that every other member
 // reads, and anyone can make named remote calls on it. The view knows nothing of scene objects; a
 // component owns it, adds itself as an observer and registers its remote-call handlers.
+#include "platform/net/NetClientKey.h"
 #include "platform/wire/NetTypes.h"
 
 #include <functional>
@@ -131,16 +132,28 @@ class NetView {
     /// owner may). Returns false when the call cannot be sent (no client, not in a room, no id).
     bool rpc(std::string_view method, RpcTarget target, ValueArray args = {});
 
-  private:
-    friend class NetClient;
+    // ---- The client's side ----
 
-    template <typename... Args, typename F, std::size_t... I>
-    static bool invokeTyped(F& f, const ValueArray& args, const NetRpcInfo& info, std::index_sequence<I...>);
-
+    /// Whether any observer takes part in the stream (a view without one sends no records).
+    bool observed() const { return !_observers.empty(); }
+    /// Has every observer write its part of one record, in the order they were added.
     void writeStream(NetStreamWriter& writer);
+    /// Has every observer read its part of a received record.
     void readStream(NetStreamReader& reader, const NetStreamInfo& info);
     /// Runs the first matching handler; false when none took the call.
     bool invokeRpc(const std::string& method, const ValueArray& args, const NetRpcInfo& info);
+    /// Whether an owner-left handler is set, and running it (see onOwnerLeft).
+    bool endsWithOwner() const { return static_cast<bool>(_ownerLeft); }
+    void ownerHasLeft();
+    /// Expires when the view is destroyed, so that a caller can tell whether a callback it ran took the
+    /// view with it.
+    std::weak_ptr<const int> lifetime() const { return _alive; }
+    /// Kept by the client's view registry; nobody else holds the key.
+    void registeredWith(NetClient* client, NetClientKey) { _client = client; }
+
+  private:
+    template <typename... Args, typename F, std::size_t... I>
+    static bool invokeTyped(F& f, const ValueArray& args, const NetRpcInfo& info, std::index_sequence<I...>);
 
     int32_t _viewId = 0;
     NetClient* _client = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiFactory.h"
+#include "server/hub/LocalRoom.h"
 #include "server/hub/MemoryHub.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -53,10 +54,11 @@ class LobbyWorld {
         : _hub(hub), engine({.headless = true, .seed = seed, .prefsFile = prefsFile}) {
         installTweens(engine);
         if (hub)
-            client = &engine.addSubsystem<net::NetClient>(hub->makeTransport(), hub->clock());
+            client =
+                &engine.addSubsystem<net::NetClient>(hub->makeTransport(), hub->clock(), net::localRooms());
         else
             client = &engine.addSubsystem<net::NetClient>(
-                nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; });
+                nullptr, [] { return Time::current().realtimeSinceStartup() * 1000.0; }, net::localRooms());
         client->sceneLoader([this](int i) { engine.world().loadScene(i); });
         World& world = engine.world();
         world.registerScene(0, "lobby", [this](Scene&) { buildLobby(); });

@@ -1,4 +1,5 @@
-// Offline mode: one member alone in a local room, no service behind it.
+// Offline mode: one member alone in a local room, the room service in this process behind it.
+#include "server/hub/LocalRoom.h"
 #include "platform/net/NetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class OfflineModeTest : public testing::Test {
   protected:
     zt::test::LogCapture logs;
     double clockMs = 5000;
-    NetClient client{nullptr, [this] { return clockMs; }};
+    NetClient client{nullptr, [this] { return clockMs; }, localRooms()};
     test::Recorder recorder;
 
     void SetUp() override {
@@ -41,7 +42,8 @@ class OfflineModeTest : public testing::Test {
 
 TEST(OfflineMode, ADisconnectionFallsBackToOfflineAndReportsConnectedAtOnce) {
     zt::test::LogCapture logs;
-    NetClient client;  // no transport: the connection cannot be made
+    NetClient client{nullptr, steadyTimeSource(),
+                     localRooms()};  // no transport: the connection cannot be made
     FallsBackOffline lobby(client);
     client.addListener(lobby);
     ASSERT_TRUE(client.connect(NetSettings{}));

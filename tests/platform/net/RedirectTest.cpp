@@ -22,12 +22,13 @@ class ScriptedService final : public NetTransport {
         _inbox.push_back(TransportEvent{TransportEvent::Kind::connected, {}, {}});
     }
     void close() override { _inbox.clear(); }
-    void send(const Request& request) override {
+    bool send(const Request& request) override {
         if (std::holds_alternative<HelloRequest>(request)) {
             push(WelcomeMessage{0});
         } else if (!std::holds_alternative<PingRequest>(request)) {
             push(answer(request, _settings));
         }
+        return true;
     }
     void poll(std::vector<TransportEvent>& out) override {
         for (auto& e : _inbox)

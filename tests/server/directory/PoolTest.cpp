@@ -30,9 +30,7 @@ class PoolTransport final : public NetTransport {
         _inner.reset();
         _failed = false;
     }
-    void send(const Request& request) override {
-        if (_inner) _inner->send(request);
-    }
+    bool send(const Request& request) override { return _inner && _inner->send(request); }
     void poll(std::vector<TransportEvent>& out) override {
         if (_failed) {
             out.push_back(

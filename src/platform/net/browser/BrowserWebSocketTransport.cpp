@@ -86,18 +86,18 @@ bool BrowserWebSocketTransport::backedUp() const {
            _figures.unansweredMs(emscripten_get_now()) > overdueMs;
 }
 
-void BrowserWebSocketTransport::send(const Request& request) {
-    if (!_socket || !_open) return;
+bool BrowserWebSocketTransport::send(const Request& request) {
+    if (!_socket || !_open) return false;
     if (const auto* ping = std::get_if<PingRequest>(&request))
         _figures.pingSent(ping->clientTimeMs, emscripten_get_now());
     if (const auto* records = std::get_if<ViewRecordsRequest>(&request)) {
         if (!_backlog.empty() || backedUp()) {
             _backlog.hold(records->records);
             if (!backedUp()) sendBacklog();
-            return;
+            return true;
         }
     }
-    sendBytes(encodeRequest(request));
+    return sendBytes(encodeRequest(request));
 }
 
 TransportStats BrowserWebSocketTransport::stats() const {
@@ -106,15 +106,16 @@ TransportStats BrowserWebSocketTransport::stats() const {
     return s;
 }
 
-void BrowserWebSocketTransport::sendBytes(const Bytes& bytes) {
-    if (!zintar_socket_send(_socket, bytes.data(), static_cast<uint32_t>(bytes.size()))) return;
+bool BrowserWebSocketTransport::sendBytes(const Bytes& bytes) {
+    if (!zintar_socket_send(_socket, bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
     _stats.bytesOut += frameBytes(bytes.size(), true);
+    return true;
 }
 
 void BrowserWebSocketTransport::sendBacklog() {
     ViewRecordsRequest request;
     request.records = _backlog.take();
-    if (!request.records.empty()) sendBytes(encodeRequest(request));
+    if (!request.records.empty()) (void)sendBytes(encodeRequest(request));
 }
 
 void BrowserWebSocketTransport::poll(std::vector<TransportEvent>& out) {

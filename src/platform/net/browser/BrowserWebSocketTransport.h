@@ -37,7 +37,7 @@ class BrowserWebSocketTransport final : public NetTransport {
 
     void open(const NetSettings& settings) override;
     void close() override;
-    void send(const Request& request) override;
+    bool send(const Request& request) override;
     void poll(std::vector<TransportEvent>& out) override;
     /// The round trip is the latest ping's, or how long the oldest unanswered one has waited if longer.
     TransportStats stats() const override;
@@ -45,7 +45,8 @@ class BrowserWebSocketTransport final : public NetTransport {
   private:
     void end(DisconnectCause cause, std::vector<TransportEvent>& out);
     bool backedUp() const;
-    void sendBytes(const Bytes& bytes);
+    /// False when the page's socket would not take them.
+    bool sendBytes(const Bytes& bytes);
     void sendBacklog();
     void read(const Bytes& bytes, double arrivedMs, double nowMs, std::vector<TransportEvent>& out);
     void publishFigures(double nowMs);

@@ -72,18 +72,22 @@ void EnetTransport::close() {
     release();
 }
 
-void EnetTransport::send(const Request& request) {
-    if (!_peer || !_connected) return;
+bool EnetTransport::send(const Request& request) {
+    if (!_peer || !_connected) return false;
     const Bytes bytes = encodeRequest(request);
     const Delivery delivery = deliveryOf(request);
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), enet::packetFlagsOf(delivery));
-    if (!packet) return;
+    if (!packet) {
+        log::warn("net: no packet for {} of {} bytes", nameOf(request), bytes.size());
+        return false;
+    }
     if (enet_peer_send(_peer, enet::channelOf(delivery), packet) != 0) {
         enet_packet_destroy(packet);
         log::warn("net: {} of {} bytes could not be sent", nameOf(request), bytes.size());
-        return;
+        return false;
     }
     enet_host_flush(_host);
+    return true;
 }
 
 void EnetTransport::poll(std::vector<TransportEvent>& out) {

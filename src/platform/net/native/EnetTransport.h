@@ -21,7 +21,7 @@ class EnetTransport final : public NetTransport {
 
     void open(const NetSettings& settings) override;
     void close() override;
-    void send(const Request& request) override;
+    bool send(const Request& request) override;
     void poll(std::vector<TransportEvent>& out) override;
     TransportStats stats() const override;
 

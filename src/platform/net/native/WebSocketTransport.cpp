@@ -113,12 +113,12 @@ void WebSocketTransport::end(DisconnectCause cause) {
     _events.push_back({TransportEvent::Kind::disconnected, {}, cause});
 }
 
-void WebSocketTransport::send(const Request& request) {
-    if (!_wsi || !_connected || _closing) return;
+bool WebSocketTransport::send(const Request& request) {
+    if (!_wsi || !_connected || _closing) return false;
     if (const auto* records = std::get_if<ViewRecordsRequest>(&request);
         records && (_held || !_backlog.empty())) {
         _backlog.hold(records->records);
-        return;
+        return true;
     }
     Bytes bytes = encodeRequest(request);
     _queuedBytes += bytes.size();
@@ -126,9 +126,10 @@ void WebSocketTransport::send(const Request& request) {
     if (_queuedBytes > kMaxQueuedBytes) {
         log::warn("net: the room server has not taken {} bytes: the connection is stuck", _queuedBytes);
         end(DisconnectCause::timeout);
-        return;
+        return false;
     }
     if (!_held) lws_callback_on_writable(_wsi);
+    return true;
 }
 
 bool WebSocketTransport::backedUp() const {

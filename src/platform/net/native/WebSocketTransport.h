@@ -28,7 +28,7 @@ class WebSocketTransport final : public NetTransport, private websocket::Context
 
     void open(const NetSettings& settings) override;
     void close() override;
-    void send(const Request& request) override;
+    bool send(const Request& request) override;
     void poll(std::vector<TransportEvent>& out) override;
     TransportStats stats() const override;
 
