@@ -10,10 +10,12 @@ namespace zt::net {
 
 namespace {
 
-/// A room of one has nobody to protect from its member: no quota of the service applies.
+/// A room of one has nobody to protect from its member: no quota or size bound of the service applies
+/// (only the nesting bound, which no message of the game comes near).
 RoomCoreConfig unlimited() {
     constexpr double kNoEnd = std::numeric_limits<double>::infinity();
     RoomCoreConfig config;
+    config.limits.maxBytes = config.limits.maxElements = config.limits.maxStringBytes = SIZE_MAX;
     RoomQuotas& q = config.quotas;
     q.maxMessageBytes = SIZE_MAX;
     q.messagesPerSecond = q.messageBurst = kNoEnd;

@@ -34,11 +34,14 @@ struct InFlight {
 
 struct MemoryHub::State final : PeerSink {
     explicit State(RoomCoreConfig config)
-        : host(config,
+        : replyLimits(config.limits),
+          host(config,
                RoomHostConfig{
                    .maxConnections = SIZE_MAX, .connectionsPerAddress = SIZE_MAX, .logConnections = false},
                [this] { return coreTime; }) {}
 
+    /// Replies are read under the bounds the core reads requests under.
+    DecodeLimits replyLimits;
     double now = 0;
     double coreTime = 0;  ///< the time the core sees: when the message in hand arrives
     TimeSource clock;     ///< set: `now` follows it rather than advance()
@@ -166,7 +169,7 @@ class MemoryHubTransport final : public NetTransport {
         while (!link.inbox.empty() && link.inbox.front().due <= _state->now) {
             std::shared_ptr<const Bytes> bytes = std::move(link.inbox.front().bytes);
             link.inbox.pop_front();
-            Result<ServerMessage> message = decodeServerMessage(*bytes);
+            Result<ServerMessage> message = decodeServerMessage(*bytes, _state->replyLimits);
             if (!message) {
                 log::warn("net: malformed message from the room service dropped: {}", message.error());
                 continue;

@@ -163,3 +163,25 @@ TEST_F(OfflineModeTest, SwitchingOfflineModeOffLeavesQuietlyAndDisconnectReports
 
 }  // namespace
 }  // namespace zt::net
+
+namespace zt::net {
+namespace {
+
+TEST_F(OfflineModeTest, NoQuotaOfTheServiceHoldsBackTheLocalRoom) {
+    // More events at once than the service lets a member send, and room properties larger than it keeps
+    // or the wire carries.
+    constexpr int kEvents = 2000;
+    for (int i = 0; i < kEvents; ++i)
+        ASSERT_TRUE(client.raiseEvent(104, Value(i), {Receivers::all, EventCaching::addToRoomCache}));
+    ASSERT_TRUE(client.setRoomProperties(ValueTable{{"big", Value(std::string(100 * 1024, 'x'))}}));
+    client.service();
+    const std::vector<std::string> lines = recorder.take();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("event 104"); }),
+              kEvents);
+    EXPECT_EQ(lines.back().substr(0, 15), "room properties");
+    EXPECT_FALSE(logs.warned("dropped"));
+}
+
+}  // namespace
+}  // namespace zt::net

@@ -506,3 +506,42 @@ TEST_F(RefusedWriteTest, TheWriterTakesTheRoomsValuesBack) {
 
 }  // namespace
 }  // namespace zt::net
+
+namespace zt::net {
+namespace {
+
+TEST(DroppedMessages, CallsAndEventsTheTransportDidNotTakeReportFailureAndAreLoggedOnce) {
+    zt::test::LogCapture logs;
+    auto hub = std::make_unique<MemoryHub>();
+    std::unique_ptr<NetClient> client = hub->makeClient("ann");
+    test::Recorder recorder;
+    client->addListener(recorder);
+    auto settle = [&] {
+        for (int i = 0; i < 4; ++i)
+            client->service();
+    };
+    client->connect(NetSettings{});
+    settle();
+    ASSERT_TRUE(client->createRoom());
+    settle();
+    ASSERT_TRUE(client->inRoom());
+    NetView view;
+    ASSERT_TRUE(client->allocateViewId(view));
+    EXPECT_TRUE(client->raiseEvent(1, Value(1))) << "taken while the service is there";
+
+    // The service is gone, and the client has not heard yet: nothing it sends goes anywhere.
+    hub.reset();
+    EXPECT_TRUE(client->inRoom());
+    EXPECT_FALSE(client->raiseEvent(1, Value(2)));
+    EXPECT_FALSE(view.rpc("getDamage", RpcTarget::owner, {Value(10), Value(1000)}));
+    EXPECT_FALSE(client->setRoomProperties(ValueTable{{"k", Value(1)}}));
+    EXPECT_EQ(std::count_if(logs.warnings.begin(), logs.warnings.end(),
+                            [](const std::string& w) { return w.find("not sent") != std::string::npos; }),
+              1)
+        << "one line for the connection, not one per message";
+    client->service();
+    EXPECT_FALSE(client->connected());
+}
+
+}  // namespace
+}  // namespace zt::net
