@@ -11,8 +11,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
+#include "server/hub/LocalRoom.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/net/browser/BrowserWebSocketTransport.h"
 #else

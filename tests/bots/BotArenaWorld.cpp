@@ -12,11 +12,11 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
-#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/wire/Value.h"
+#include "server/hub/LocalRoom.h"
 #include "support/SmallArena.h"
 
 namespace zt::test {

@@ -11,11 +11,11 @@
 #include "match/PlayerStatUI.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
-#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "server/hub/LocalRoom.h"
 #include "support/LogCapture.h"
 
 namespace zt {

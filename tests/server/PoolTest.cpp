@@ -5,9 +5,9 @@
 #include "ServerConfig.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/native/EnetTransport.h"
-#include "server/hub/LocalRoom.h"
 #include "platform/wire/HostPort.h"
 #include "server/directory/RedisDirectory.h"
+#include "server/hub/LocalRoom.h"
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
 

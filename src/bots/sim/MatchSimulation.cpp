@@ -18,11 +18,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "server/hub/LocalRoom.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "server/hub/LocalRoom.h"
 #include "weapons/GunTemplates.h"
 #include "weapons/WeaponHitManager.h"
 

@@ -1,6 +1,6 @@
 // Offline mode: one member alone in a local room, the room service in this process behind it.
-#include "server/hub/LocalRoom.h"
 #include "platform/net/NetTestSupport.h"
+#include "server/hub/LocalRoom.h"
 
 #include <gtest/gtest.h>
 
