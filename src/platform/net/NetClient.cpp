@@ -132,23 +132,20 @@ void NetClient::offlineMode(bool enabled) {
 }
 
 void NetClient::takeAnswers() {
-    if (_takingAnswers || !_link || !_link->answersAtOnce()) return;
-    _takingAnswers = true;
+    if (!_link || !_link->answersAtOnce()) return;
+    ++_answerDepth;
     NetTransport* const link = _link;
-    // An answer may ask something itself (a welcome after a redirect goes on with the room request):
-    // its answer comes in the next round.
-    for (;;) {
-        _answers.clear();
-        link->poll(_answers);
-        if (_answers.empty()) break;
-        for (TransportEvent& event : _answers) {
+    // Each send takes its own answers at once, so a batch holds the answers to one request (a join's
+    // room and its cached events); one that asks something itself takes that answer inside, in order.
+    std::vector<TransportEvent> answers;
+    for (link->poll(answers); !answers.empty() && _link == link; link->poll(answers)) {
+        std::vector<TransportEvent> batch = std::exchange(answers, {});
+        for (TransportEvent& event : batch) {
             process(event);
             if (_link != link) break;  // the connection ended: what is left belongs to no one
         }
-        if (_link != link) break;
     }
-    _answers.clear();
-    _takingAnswers = false;
+    --_answerDepth;
 }
 
 void NetClient::nickname(std::string name) {
@@ -374,7 +371,7 @@ void NetClient::dropTransportEvents() {
 }
 
 void NetClient::deliver(std::function<void()> action) {
-    if (_takingAnswers) {
+    if (_answerDepth > 0) {
         queueLocal(std::move(action));
     } else {
         action();

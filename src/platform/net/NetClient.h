@@ -86,7 +86,7 @@ class NetClient : public Subsystem {
     }
     DisconnectCause lastDisconnectCause() const { return _lastCause; }
 
-    /// Offline mode: no service, the local member is alone in a local room and master client with actor
+    /// Offline mode: no server; the local member is alone in a local room and master client with actor
     /// number 1; every room request enters that room. Switching it on (when not connected) makes the
     /// client connected at once and calls onConnectedToMaster before returning. Switching it off leaves
     /// the local room quietly. The room is the same room service as online, in this process (made by
@@ -94,8 +94,6 @@ class NetClient : public Subsystem {
     /// the call returns, while its notifications wait for service() as always.
     bool offlineMode() const { return _localRoom != nullptr; }
     void offlineMode(bool enabled);
-    /// How offline mode makes its room.
-    void localRoomFactory(LocalRoomFactory factory) { _localRoomFactory = std::move(factory); }
 
     // ---- The local member ----
 
@@ -283,8 +281,9 @@ class NetClient : public Subsystem {
     double _helloSentAt = 0;
     /// Switching offline mode on reports the connection before it returns.
     bool _connectedNoticeAtOnce = false;
-    /// Answers of a room in this process are being taken inside a call: what they tell waits.
-    bool _takingAnswers = false;
+    /// Answers of a room in this process are being taken inside a call (nested this deep): what they
+    /// tell the game waits in the queue.
+    int _answerDepth = 0;
     /// A send the transport refused has been logged on this connection.
     bool _unsentLogged = false;
 
@@ -306,7 +305,6 @@ class NetClient : public Subsystem {
     std::optional<RoomCodeMessage> _arrivingCode;
     std::deque<Pending> _queue;
     std::vector<TransportEvent> _polled;
-    std::vector<TransportEvent> _answers;
     bool _queueRunning = true;
     bool _pausedForSceneLoad = false;
     bool _delivering = false;
