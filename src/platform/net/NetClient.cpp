@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 namespace zt::net {
 
@@ -128,7 +127,7 @@ void NetClient::offlineMode(bool enabled) {
     _connectedNoticeAtOnce = true;
     takeAnswers();
     _connectedNoticeAtOnce = false;
-    if (!connected()) log::error("net: the local room did not welcome this client");
+    if (_localRoom && !connected()) log::error("net: the local room did not welcome this client");
 }
 
 void NetClient::takeAnswers() {
@@ -137,9 +136,10 @@ void NetClient::takeAnswers() {
     NetTransport* const link = _link;
     // Each send takes its own answers at once, so a batch holds the answers to one request (a join's
     // room and its cached events); one that asks something itself takes that answer inside, in order.
-    std::vector<TransportEvent> answers;
-    for (link->poll(answers); !answers.empty() && _link == link; link->poll(answers)) {
-        std::vector<TransportEvent> batch = std::exchange(answers, {});
+    while (_link == link) {
+        std::vector<TransportEvent> batch;
+        link->poll(batch);
+        if (batch.empty()) break;
         for (TransportEvent& event : batch) {
             process(event);
             if (_link != link) break;  // the connection ended: what is left belongs to no one

@@ -185,3 +185,40 @@ TEST_F(OfflineModeTest, NoQuotaOfTheServiceHoldsBackTheLocalRoom) {
 
 }  // namespace
 }  // namespace zt::net
+
+namespace zt::net {
+namespace {
+
+/// Asks for a room, or ends the connection, from inside offline mode's switch.
+class ActsOnConnection : public test::Recorder {
+  public:
+    ActsOnConnection(NetClient& c, bool leave) : client(c), leave(leave) {}
+    NetClient& client;
+    bool leave;
+    void onConnectedToMaster() override {
+        Recorder::onConnectedToMaster();
+        if (leave)
+            client.disconnect();
+        else
+            client.joinRandomRoom();
+    }
+};
+
+TEST(OfflineMode, AListenerMayJoinOrLeaveFromInsideTheSwitch) {
+    zt::test::LogCapture logs;
+    for (bool leave : {false, true}) {
+        NetClient client{nullptr, steadyTimeSource(), localRooms()};
+        ActsOnConnection listener(client, leave);
+        client.addListener(listener);
+        client.offlineMode(true);
+        EXPECT_EQ(client.inRoom(), !leave);
+        EXPECT_EQ(client.offlineMode(), !leave);
+        client.service();
+        EXPECT_EQ(listener.take(),
+                  leave ? std::vector<std::string>{"connected", "disconnected clientDisconnect"}
+                        : std::vector<std::string>{"connected", "joined"});
+    }
+}
+
+}  // namespace
+}  // namespace zt::net
