@@ -192,7 +192,7 @@ namespace {
 /// Asks for a room, or ends the connection, from inside offline mode's switch.
 class ActsOnConnection : public test::Recorder {
   public:
-    ActsOnConnection(NetClient& c, bool leave) : client(c), leave(leave) {}
+    ActsOnConnection(NetClient& c, bool leaves) : client(c), leave(leaves) {}
     NetClient& client;
     bool leave;
     void onConnectedToMaster() override {
@@ -214,9 +214,10 @@ TEST(OfflineMode, AListenerMayJoinOrLeaveFromInsideTheSwitch) {
         EXPECT_EQ(client.inRoom(), !leave);
         EXPECT_EQ(client.offlineMode(), !leave);
         client.service();
-        EXPECT_EQ(listener.take(),
-                  leave ? std::vector<std::string>{"connected", "disconnected clientDisconnect"}
-                        : std::vector<std::string>{"connected", "joined"});
+        const std::vector<std::string> expected =
+            leave ? std::vector<std::string>{"connected", "disconnected clientDisconnect"}
+                  : std::vector<std::string>{"connected", "joined"};
+        EXPECT_EQ(listener.take(), expected);
     }
 }
 
