@@ -8,6 +8,7 @@
 
 namespace zt::net {
 
+/// Offline play lifts every quota for its room of one (server/hub/LocalRoom.cpp): a new one goes there too.
 struct RoomQuotas {
     /// Largest request, in bytes of its encoding.
     std::size_t maxMessageBytes = 16 * 1024;

@@ -21,6 +21,7 @@ RoomCoreConfig unlimited() {
     q.messagesPerSecond = q.messageBurst = kNoEnd;
     q.bytesPerSecond = q.byteBurst = kNoEnd;
     q.cachedEventsPerMember = q.cachedEventsPerRoom = SIZE_MAX;
+    q.cachedBytesPerMember = q.cachedBytesPerRoom = SIZE_MAX;
     q.maxRoomPropertiesBytes = q.maxMemberPropertiesBytes = SIZE_MAX;
     q.handshakeTimeoutMs = q.idleTimeoutMs = q.kickAfterMs = kNoEnd;
     return config;
