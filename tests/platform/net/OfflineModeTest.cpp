@@ -223,3 +223,35 @@ TEST(OfflineMode, AListenerMayJoinOrLeaveFromInsideTheSwitch) {
 
 }  // namespace
 }  // namespace zt::net
+
+namespace zt::net {
+namespace {
+
+class HearsCodeFailures : public test::Recorder {
+  public:
+    void onJoinByCodeFailed(const std::string& reason) override {
+        lines.push_back("code refused: " + reason);
+    }
+};
+
+TEST(OfflineMode, APrivateRoomIsTheHiddenLocalRoomAndNoCodeCanBeJoined) {
+    zt::test::LogCapture logs;
+    NetClient client{nullptr, steadyTimeSource(), localRooms()};
+    HearsCodeFailures recorder;
+    client.addListener(recorder);
+    client.offlineMode(true);
+    ASSERT_TRUE(client.joinByCode("ABC234"));
+    client.service();
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{
+                                   "connected", "code refused: offline: no server to find the room on"}));
+    EXPECT_FALSE(client.inRoom());
+
+    ASSERT_TRUE(client.createPrivateRoom());
+    ASSERT_TRUE(client.inRoom()) << "at once";
+    EXPECT_TRUE(client.room()->code.empty());
+    EXPECT_FALSE(client.room()->visible);
+    EXPECT_TRUE(client.isMasterClient());
+}
+
+}  // namespace
+}  // namespace zt::net
