@@ -33,7 +33,7 @@ test('the page names its server, or takes its own host at the WebSocket port', (
     ['http://127.0.0.1:8080/zintar.html', ['--server', `127.0.0.1:${port}`]],
     ['https://play.example/zintar.html', ['--server', `play.example:${port}`]],
     ['http://[::1]:8080/zintar.html', ['--server', `[::1]:${port}`]],
-    ['http://h/zintar.html?server=10.0.0.2:4000', ['--server', '10.0.0.2:4000']],
+    ['http://h/zintar.html?server=127.0.0.2:4000', ['--server', '127.0.0.2:4000']],
     ['http://h/zintar.html?server=node-2.example', ['--server', `node-2.example:${port}`]],
     ['http://h/zintar.html?server=[::1]:5', ['--server', '[::1]:5']],
     ['http://h/zintar.html?server=::1', ['--server', `[::1]:${port}`]],
@@ -61,8 +61,8 @@ test('a server the page cannot use is said in the log, and the default is taken'
 test('a friend\'s room code in the address is joined, and the page gives its own address for links', () => {
   const cases = [
     ['http://h:8080/zintar.html?room=abc-234', ['--server', `h:${port}`, '--room', 'ABC234'], 'http://h:8080/zintar.html'],
-    ['http://h/zintar.html?server=10.0.0.2:4000&room=ABC%20234',
-     ['--server', '10.0.0.2:4000', '--room', 'ABC234'], 'http://h/zintar.html?server=10.0.0.2%3A4000'],
+    ['http://h/zintar.html?server=127.0.0.2:4000&room=ABC%20234',
+     ['--server', '127.0.0.2:4000', '--room', 'ABC234'], 'http://h/zintar.html?server=127.0.0.2%3A4000'],
   ];
   for (const [url, expected, link] of cases) {
     const { args, warnings, pageAddress } = argumentsFor(url);

@@ -72,7 +72,7 @@ TEST(RoomCode, NormalisesWhatPlayersTypeAndRefusesWhatCannotBeACode) {
 
 TEST(PrivateRoom, FriendsJoinByCodeWhileRandomJoinsNeverLandInIt) {
     Harness h;
-    h.connectFrom(1, "10.0.0.1:5000");
+    h.connectFrom(1, "127.0.1.1:5000");
     const std::string code = h.makePrivate(1);
     ASSERT_TRUE(room_code::isCode(code)) << code;
     const auto rooms = h.core.rooms();
@@ -80,13 +80,13 @@ TEST(PrivateRoom, FriendsJoinByCodeWhileRandomJoinsNeverLandInIt) {
     EXPECT_NE(rooms[0].name, code) << "the code is not the room's name";
     EXPECT_FALSE(rooms[0].visible);
 
-    h.connectFrom(2, "10.0.0.2:5000");
+    h.connectFrom(2, "127.0.1.2:5000");
     h.send(2, JoinRandomRoomRequest{});
     EXPECT_EQ(h.failures(2), std::vector<std::string>{"no open room with space"});
     h.send(2, JoinOrCreateRoomRequest{});
     EXPECT_EQ(h.core.rooms().size(), 2u) << "Play makes a room of its own beside the private one";
 
-    h.connectFrom(3, "10.0.0.3:5000");
+    h.connectFrom(3, "127.0.1.3:5000");
     std::string typed = code;
     for (char& c : typed)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -100,12 +100,12 @@ TEST(PrivateRoom, FriendsJoinByCodeWhileRandomJoinsNeverLandInIt) {
 
 TEST(PrivateRoom, FullAndEndedRoomsSayWhy) {
     Harness h;
-    h.connectFrom(1, "10.0.0.1:1");
+    h.connectFrom(1, "127.0.1.1:1");
     h.send(1, CreatePrivateRoomRequest{2, {}});
     const std::string code = h.takeOf<RoomCodeMessage>(1).at(0).code;
-    h.connectFrom(2, "10.0.0.2:1");
+    h.connectFrom(2, "127.0.1.2:1");
     h.send(2, JoinByCodeRequest{code, {}});
-    h.connectFrom(3, "10.0.0.3:1");
+    h.connectFrom(3, "127.0.1.3:1");
     h.send(3, JoinByCodeRequest{code, {}});
     EXPECT_EQ(h.failures(3), std::vector<std::string>{"the room is full"});
     h.send(1, SetRoomFlagsRequest{false, std::nullopt});  // the master closes the room as its match ends
@@ -133,11 +133,11 @@ TEST(PrivateRoom, TheHostRemovesAMemberWithItsOwnCause) {
 
 TEST(PrivateRoom, WrongCodesAreAnsweredSlowlyAndCountedPerAddress) {
     Harness h;
-    h.connectFrom(1, "10.0.0.1:1");
+    h.connectFrom(1, "127.0.1.1:1");
     const std::string code = h.makePrivate(1);
     // Two connections from one address share its allowance of three wrong codes a minute.
-    h.connectFrom(2, "10.9.9.9:1000");
-    h.connectFrom(3, "10.9.9.9:1001");
+    h.connectFrom(2, "127.0.9.9:1000");
+    h.connectFrom(3, "127.0.9.9:1001");
     const std::string wrong = code == "AAAAAA" ? "BBBBBB" : "AAAAAA";
     h.send(2, JoinByCodeRequest{wrong, {}});
     EXPECT_TRUE(h.failures(2).empty()) << "the answer waits";
@@ -157,7 +157,7 @@ TEST(PrivateRoom, WrongCodesAreAnsweredSlowlyAndCountedPerAddress) {
     EXPECT_EQ(h.failures(3),
               std::vector<std::string>{"too many wrong codes from this address; try again in a minute"});
     // Another address is not held back, and the room went on untouched.
-    h.connectFrom(4, "10.0.0.4:1");
+    h.connectFrom(4, "127.0.1.4:1");
     h.send(4, JoinByCodeRequest{code, {}});
     EXPECT_EQ(h.takeOf<JoinedMessage>(4).size(), 1u);
     // A minute later the address may try again.
