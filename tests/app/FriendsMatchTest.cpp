@@ -3,8 +3,10 @@
 // play on the maker's team while a stranger who presses Play gets a room of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <regex>
+#include <string>
 
 #include "support/ClientProcess.h"
 #include "support/ServerProcess.h"
@@ -16,10 +18,16 @@ using namespace std::chrono_literals;
 
 /// The code a client logged when it was in its private room; empty when it never was.
 std::string roomCodeOf(test::ClientProcess& member) {
-    if (!member.waitForLog("friends: in the private room of code ", 20s)) return {};
-    std::smatch m;
+    const std::string marker = "friends: in the private room of code ";
+    if (!member.waitForLog(marker, 20s)) return {};
     const std::string log = member.log();
-    return std::regex_search(log, m, std::regex("private room of code ([A-Z0-9]{6})")) ? m[1].str() : "";
+    const std::size_t found = log.find(marker);
+    if (found == std::string::npos) return {};
+    const std::string code = log.substr(found + marker.size(), 6);
+    const bool whole = code.size() == 6 && std::all_of(code.begin(), code.end(), [](unsigned char c) {
+                           return std::isupper(c) || std::isdigit(c);
+                       });
+    return whole ? code : "";
 }
 
 /// The team of the player named `nickname` in a report's scoreboard; −1 when it is not there.
