@@ -23,7 +23,8 @@ def main(path):
         if case.get("status") not in ("fail", "failed") and case.find("failure") is None:
             continue
         output = "".join(case.itertext())
-        if TRACER_CRASH in output and not any(finding in output for finding in REAL_FINDINGS):
+        passed = "[  PASSED  ]" in output
+        if TRACER_CRASH in output and passed and not any(finding in output for finding in REAL_FINDINGS):
             print(case.get("name"))
         else:
             other = True
