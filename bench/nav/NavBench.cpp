@@ -26,18 +26,16 @@
 #include "platform/nav/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/Alternate.h"
+#include "support/TempDir.h"
 
 namespace zt {
 namespace {
 
+/// The navigation cache of this run: a scratch directory of its own, removed when the run ends.
 const std::filesystem::path& cacheDir() {
-    static const std::filesystem::path dir = [] {
-        char pattern[] = "/tmp/zintar-nav-bench-XXXXXX";
-        std::filesystem::path p = mkdtemp(pattern);
-        setenv("ZINTAR_CACHE_DIR", p.c_str(), 1);
-        return p;
-    }();
-    return dir;
+    static const test::TempDir dir("nav-bench");
+    static const test::ScopedEnv cacheVariable("ZINTAR_CACHE_DIR", dir.path().string());
+    return dir.path();
 }
 
 struct Arena {

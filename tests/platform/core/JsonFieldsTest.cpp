@@ -49,7 +49,7 @@ TEST(JsonFields, EachKindOfFieldReadsOrNamesItsProblem) {
          "t.json: v: must be a number from 0 to 1"},
         {"a number at an excluded minimum", R"({"v": 0})", number({.min = 0, .exclusiveMin = true}),
          "t.json: v: must be a number above 0"},
-        // Above 0 as written, 0 as the float it is kept as.
+        // 1e-50 is above 0, but the float the reader keeps rounds it to 0, which the minimum excludes.
         {"a number that is 0 as a float", R"({"v": 1e-50})", number({.min = 0, .exclusiveMin = true}),
          "t.json: v: must be a number above 0"},
         {"a number past what a float holds", R"({"v": 1e300})", number({}), "t.json: v: must be a number"},
